@@ -1,0 +1,40 @@
+# make demo   installs what is missing, builds, and starts a station on the demo site
+# make test   installs what is missing, builds, and runs every test (plain and sanitized)
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build build-asan test test-plain test-asan demo demo-reset bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B build -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build -j $(JOBS)
+
+build-asan: deps
+	@cmake -S . -B build-asan -G Ninja -DVELP_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+
+test-plain: build
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+test-asan: build-asan
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+test: test-plain test-asan
+
+demo: build
+	@scripts/demo.sh
+
+demo-reset:
+	rm -rf demo-site
+
+bench: build
+	@[ -x build/bin/velp_bench ] && build/bin/velp_bench || echo "no benchmarks built"
+
+clean:
+	rm -rf build build-asan
