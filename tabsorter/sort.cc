@@ -1,0 +1,112 @@
+// Consolidation of a tab file. Which lines were merged is kept beside the input, so no
+// description is ever overwritten with a marker.
+#include "tabsorter/sort.h"
+
+#include <exception>
+
+#include "shared/errors.h"
+#include "shared/recordfile.h"
+#include "shared/tape.h"
+
+namespace velp::tabsorter {
+namespace {
+
+using R = CheckLineRecord;
+
+// Food lines (each one a kitchen order of its own) and cancelled lines stay as they are.
+bool NeverMerged(const R& line) {
+  char c = static_cast<char>(line.bytes[R::kLineClass.offset]);
+  return c == 'F' || c == 'f' || c == 'Z' || c == 'z';
+}
+
+bool Sent(const R& line) { return line.bytes[R::kSent.offset] == 'P'; }
+
+bool SameBytes(const R& a, const R& b, Field f) {
+  for (size_t i = f.offset; i < static_cast<size_t>(f.offset) + f.width; ++i) {
+    if (a.bytes[i] != b.bytes[i]) return false;
+  }
+  return true;
+}
+
+// Lines merge only where the guest (patron) and the kitchen (sent state) would not notice.
+bool Mergeable(const R& a, const R& b) {
+  return SameBytes(a, b, R::kDescription) && SameBytes(a, b, R::kPatron) && Sent(a) == Sent(b);
+}
+
+// Adds the field of `from` to that of `into`, in double precision, and stores the sum as
+// decimal text cut or padded to the field's width.
+void AddDecimal(R* into, const R& from, Field f) {
+  into->SetDecimalDouble(f, into->Decimal(f) + from.Decimal(f));
+}
+
+}  // namespace
+
+std::vector<CheckLineRecord> Consolidate(const CheckLineRecord& header,
+                                         const std::vector<CheckLineRecord>& lines) {
+  std::vector<R> out;
+  out.reserve(lines.size() + 1);
+  out.push_back(header);
+  std::vector<bool> merged(lines.size(), false);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (merged[i]) continue;
+    out.push_back(lines[i]);
+    if (NeverMerged(lines[i])) continue;
+    R& line = out.back();
+    for (size_t k = i + 1; k < lines.size(); ++k) {
+      if (merged[k] || NeverMerged(lines[k]) || !Mergeable(line, lines[k])) continue;
+      line.SetInt(R::kQuantity, line.Int(R::kQuantity) + lines[k].Int(R::kQuantity));
+      AddDecimal(&line, lines[k], R::kPrice);
+      AddDecimal(&line, lines[k], R::kTax);
+      AddDecimal(&line, lines[k], R::kAmount);
+      merged[k] = true;
+    }
+  }
+  out[0].SetInt(R::kProductPage, static_cast<double>(out.size() + 1));
+  return out;
+}
+
+void SortTabFile(std::string_view dos_path) {
+  RecordFile tab = OpenTabFile(dos_path);
+  R header;
+  tab.ReadRequired(1, header.span());
+  const long next_free = header.Int(R::kProductPage);
+  std::vector<R> lines;
+  for (long n = 2; n < next_free; ++n) {
+    R line;
+    tab.ReadRequired(n, line.span());
+    lines.push_back(line);
+  }
+  std::vector<R> out = Consolidate(header, lines);
+  for (size_t n = 0; n < out.size(); ++n) tab.Write(static_cast<long>(n + 1), out[n].span());
+  tab.Close();
+}
+
+std::string ArgumentText(int argc, const char* const* argv) {
+  std::string text;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) text += ' ';
+    text += argv[i];
+  }
+  size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+int RunSort(std::string arg, std::ostream& err) {
+  size_t first = arg.find_first_not_of(' ');
+  arg = first == std::string::npos ? std::string() : arg.substr(first);
+  if (arg.empty()) {
+    err << kProgramName << ": usage: " << kProgramName << " TABFILE\n";
+    return 2;
+  }
+  try {
+    SortTabFile(arg);
+    return 0;
+  } catch (const Error& e) {
+    err << ErrorReport(kProgramName, e) << '\n';
+  } catch (const std::exception& e) {
+    err << kProgramName << ": " << arg << ": " << e.what() << '\n';
+  }
+  return 1;
+}
+
+}  // namespace velp::tabsorter

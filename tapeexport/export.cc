@@ -1,0 +1,127 @@
+// Columns of the export, in the order they are written. Numbers are re-written as decimal text;
+// text columns are the record's bytes as they stand.
+#include "tapeexport/export.h"
+
+#include <exception>
+
+#include "shared/errors.h"
+#include "shared/numtext.h"
+#include "shared/recordfile.h"
+
+namespace velp::tapeexport {
+namespace {
+
+using R = CheckLineRecord;
+
+// A text column: its bytes inside quotes, each double quote doubled so the line stays valid
+// comma-delimited text.
+void AppendText(std::string* line, const R& record, Field f) {
+  *line += '"';
+  for (char c : record.Text(f)) {
+    if (c == '"') *line += '"';
+    *line += c;
+  }
+  *line += '"';
+}
+
+// A number column: the decimal text padded with blanks to `width`, never cut, so a check
+// number of 1234 or a price of 12345.67 comes out whole.
+void AppendNumber(std::string* line, std::string text, size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  *line += '"';
+  *line += text;
+  *line += '"';
+}
+
+void AppendInt(std::string* line, const R& record, Field f, size_t width) {
+  AppendNumber(line, NumberToText(static_cast<float>(record.Int(f))), width);
+}
+
+void AppendDecimal(std::string* line, const R& record, Field f, size_t width) {
+  AppendNumber(line, NumberToText(record.Decimal(f)), width);
+}
+
+// The table number as the record holds it: two blanks (a direct-sale line) are 0, anything
+// else is the 2-byte integer.
+void AppendTable(std::string* line, const R& record) {
+  int table = record.Text(R::kTable) == "  " ? 0 : record.Int(R::kTable);
+  AppendNumber(line, NumberToText(static_cast<float>(table)), 4);
+}
+
+}  // namespace
+
+std::string ExportLine(const CheckLineRecord& r) {
+  std::string line;
+  line.reserve(200);
+  auto comma = [&line] { line += ','; };
+  AppendText(&line, r, R::kTimeStamp); comma();
+  AppendText(&line, r, R::kAmPm); comma();
+  AppendInt(&line, r, R::kOperator, 4); comma();
+  AppendText(&line, r, R::kLineClass); comma();
+  AppendInt(&line, r, R::kProductPage, 4); comma();
+  AppendNumber(&line, NumberToText(r.Single(R::kKeyIndex)), 8); comma();
+  AppendInt(&line, r, R::kQuantity, 4); comma();
+  AppendDecimal(&line, r, R::kPrice, 8); comma();
+  AppendDecimal(&line, r, R::kTax, 8); comma();
+  AppendDecimal(&line, r, R::kAmount, 8); comma();
+  AppendText(&line, r, R::kRemark); comma();
+  AppendText(&line, r, R::kDescription); comma();
+  AppendDecimal(&line, r, R::kReferenceNumber, 4); comma();
+  AppendText(&line, r, R::kReferenceFlag); comma();
+  AppendText(&line, r, R::kCondiment); comma();
+  AppendText(&line, r, R::kSent); comma();
+  AppendText(&line, r, R::kLineCode); comma();
+  AppendInt(&line, r, R::kCheckNumber, 4); comma();
+  AppendText(&line, r, R::kPatron); comma();
+  AppendTable(&line, r); comma();
+  AppendText(&line, r, Field{102, 2}); comma();
+  AppendText(&line, r, Field{104, 2}); comma();
+  AppendText(&line, r, Field{106, 2});
+  return line;
+}
+
+std::string ExportText(std::string_view dos_path) {
+  RecordFile input = RecordFile::Open(dos_path, R::kSize, {});
+  R record;
+  input.ReadRequired(1, record.span());
+  const long count = input.Count();
+  std::string text;
+  text.reserve(static_cast<size_t>(count > 1 ? count - 1 : 0) * 200);
+  for (long n = 2; n <= count; ++n) {
+    input.ReadRequired(n, record.span());
+    text += ExportLine(record);
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string ArgumentText(int argc, const char* const* argv) {
+  std::string text;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) text += ' ';
+    text += argv[i];
+  }
+  size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+int RunExport(std::string arg, std::ostream& err) {
+  size_t first = arg.find_first_not_of(' ');
+  arg = first == std::string::npos ? std::string() : arg.substr(first);
+  if (arg.empty()) {
+    err << kProgramName << ": usage: " << kProgramName << " FILE (a tape or tab file)\n";
+    return 2;
+  }
+  try {
+    std::string text = ExportText(arg);
+    WriteTextFile(kOutputFileName, text);
+    return 0;
+  } catch (const Error& e) {
+    err << ErrorReport(kProgramName, e) << '\n';
+  } catch (const std::exception& e) {
+    err << kProgramName << ": " << arg << ": " << e.what() << '\n';
+  }
+  return 1;
+}
+
+}  // namespace velp::tapeexport

@@ -1,0 +1,16 @@
+// velpconv FILE: writes the check records of FILE as comma-delimited text to testqa.dat.
+#include <cstring>
+#include <iostream>
+
+#include "tapeexport/export.h"
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::cout << "usage: velpconv FILE\n"
+                 "Writes records 2 to the end of FILE (a register tape or a tab file of\n"
+                 "108-byte check records) as comma-delimited text to testqa.dat in the\n"
+                 "current directory, one line of 23 quoted columns per record.\n";
+    return 0;
+  }
+  return velp::tapeexport::RunExport(velp::tapeexport::ArgumentText(argc, argv), std::cerr);
+}
