@@ -1,0 +1,386 @@
+// The fixed-length records: field encodings byte by byte, field offsets against hand-made
+// byte images, and encode/decode/encode round trips for every record type.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "shared/checkline_record.h"
+#include "shared/errors.h"
+#include "shared/keyindex_record.h"
+#include "shared/operator_record.h"
+#include "shared/product_record.h"
+#include "shared/status_record.h"
+#include "shared/table_record.h"
+
+namespace velp {
+namespace {
+
+template <size_t N>
+std::string Bytes(const FixedRecord<N>& r) {
+  return std::string(reinterpret_cast<const char*>(r.bytes.data()), N);
+}
+
+// Little-endian 2-byte integer as bytes.
+std::string Le16(int v) {
+  auto u = static_cast<uint16_t>(v);
+  return std::string{static_cast<char>(u & 0xff), static_cast<char>(u >> 8)};
+}
+
+std::string Le32(uint32_t u) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += static_cast<char>((u >> (8 * i)) & 0xff);
+  return s;
+}
+
+// Every field of a record, read back, then written again into a record that starts from
+// different bytes: the second encoding must equal the first.
+enum class Kind { kText, kInt, kSingle };
+struct FieldSpec {
+  Field field;
+  Kind kind;
+};
+
+template <size_t N>
+FixedRecord<N> Reencode(const FixedRecord<N>& source, const std::vector<FieldSpec>& fields,
+                        uint8_t fill) {
+  FixedRecord<N> copy;
+  copy.bytes.fill(fill);
+  for (const FieldSpec& s : fields) {
+    switch (s.kind) {
+      case Kind::kText: copy.SetText(s.field, source.Text(s.field)); break;
+      case Kind::kInt: copy.SetInt(s.field, source.Int(s.field)); break;
+      case Kind::kSingle: copy.SetSingle(s.field, source.Single(s.field)); break;
+    }
+  }
+  return copy;
+}
+
+// The fields must cover the record exactly once, in order.
+template <size_t N>
+void ExpectCovers(const std::vector<FieldSpec>& fields) {
+  size_t next = 0;
+  for (const FieldSpec& s : fields) {
+    EXPECT_EQ(s.field.offset, next);
+    next = s.field.offset + s.field.width;
+  }
+  EXPECT_EQ(next, N);
+}
+
+using C = CheckLineRecord;
+const std::vector<FieldSpec> kCheckLineFields = {
+    {C::kTimeStamp, Kind::kText},     {C::kAmPm, Kind::kText},
+    {C::kOperator, Kind::kInt},       {C::kLineClass, Kind::kText},
+    {C::kProductPage, Kind::kInt},    {C::kKeyIndex, Kind::kSingle},
+    {C::kQuantity, Kind::kInt},       {C::kPrice, Kind::kText},
+    {C::kTax, Kind::kText},           {C::kAmount, Kind::kText},
+    {C::kRemark, Kind::kText},        {C::kDescription, Kind::kText},
+    {C::kReferenceNumber, Kind::kText}, {C::kReferenceFlag, Kind::kText},
+    {C::kCondiment, Kind::kText},     {C::kSent, Kind::kText},
+    {C::kLineCode, Kind::kText},      {C::kCheckNumber, Kind::kInt},
+    {C::kPatron, Kind::kText},        {C::kTable, Kind::kInt},
+    {C::kReferenceCodes, Kind::kText},
+};
+
+CheckLineRecord SampleLine() {
+  CheckLineRecord r;
+  r.SetText(C::kTimeStamp, "1047");
+  r.SetText(C::kAmPm, "a");
+  r.SetInt(C::kOperator, 7);
+  r.SetText(C::kLineClass, "d");
+  r.SetInt(C::kProductPage, 3);
+  r.SetSingle(C::kKeyIndex, 12);
+  r.SetInt(C::kQuantity, -2);
+  r.SetDecimal(C::kPrice, 2.0f);
+  r.SetDecimal(C::kTax, 0.12f);
+  r.SetDecimal(C::kAmount, 2.12f);
+  r.SetText(C::kRemark, "");
+  r.SetText(C::kDescription, "Draft Beer");
+  r.SetText(C::kReferenceNumber, "12");
+  r.SetText(C::kReferenceFlag, "R");
+  r.SetText(C::kCondiment, "COND");
+  r.SetText(C::kSent, "P");
+  r.SetText(C::kLineCode, "00");
+  r.SetInt(C::kCheckNumber, 515);
+  r.SetText(C::kPatron, "1");
+  r.SetInt(C::kTable, 12);
+  r.SetText(C::kReferenceCodes, "A1B2C3");
+  return r;
+}
+
+TEST(RecordsTest, CheckLineMatchesHandMadeImage) {
+  std::string image;
+  image += "1047";                              // 0  time stamp
+  image += "a";                                 // 4  am/pm
+  image += Le16(7);                             // 5  operator
+  image += "d";                                 // 7  line class
+  image += Le16(3);                             // 8  product page
+  image += Le32(0x41400000);                    // 10 key index 12.0f
+  image += std::string("\xfe\xff", 2);          // 14 quantity -2
+  image += " 2      ";                          // 16 price
+  image += " .12    ";                          // 24 tax
+  image += " 2.12   ";                          // 32 amount
+  image += std::string(20, ' ');                // 40 remark
+  image += "Draft Beer          ";              // 60 description
+  image += "12  ";                              // 80 reference number
+  image += "R";                                 // 84 reference flag
+  image += "COND";                              // 85 condiment
+  image += "P     ";                            // 89 sent
+  image += "00";                                // 95 line code
+  image += std::string("\x03\x02", 2);          // 97 check number 515
+  image += "1";                                 // 99 patron
+  image += Le16(12);                            // 100 table
+  image += "A1B2C3";                            // 102 reference codes
+  ASSERT_EQ(image.size(), 108u);
+  CheckLineRecord r = SampleLine();
+  EXPECT_EQ(Bytes(r), image);
+
+  EXPECT_EQ(r.Text(C::kDescription), "Draft Beer          ");
+  EXPECT_EQ(r.Int(C::kQuantity), -2);
+  EXPECT_EQ(r.Int(C::kCheckNumber), 515);
+  EXPECT_EQ(r.Single(C::kKeyIndex), 12.0f);
+  EXPECT_DOUBLE_EQ(r.Decimal(C::kPrice), 2.0);
+  EXPECT_DOUBLE_EQ(r.Decimal(C::kTax), 0.12);
+  EXPECT_DOUBLE_EQ(r.Decimal(C::kReferenceNumber), 12.0);
+}
+
+TEST(RecordsTest, CheckLineRoundTrip) {
+  ExpectCovers<108>(kCheckLineFields);
+  const CheckLineRecord samples[] = {SampleLine(), CheckLineRecord::Initial(),
+                                     CheckLineRecord::EmptyTabHeader()};
+  for (const CheckLineRecord& first : samples) {
+    for (uint8_t fill : {0x00, 0xff}) {
+      SCOPED_TRACE(fill);
+      FixedRecord<108> second = Reencode(first, kCheckLineFields, fill);
+      EXPECT_EQ(Bytes(second), Bytes(first));
+    }
+  }
+}
+
+TEST(RecordsTest, InitialRecordBytes) {
+  std::string image;
+  image += "    ";                      // time stamp
+  image += " ";                         // am/pm
+  image += std::string(2, '\0');        // operator 0
+  image += " ";                         // line class
+  image += std::string(2, '\0');        // product page 0
+  image += std::string(4, '\0');        // key index 0.0f
+  image += std::string(2, '\0');        // quantity 0
+  image += "0       0       0       ";  // price, tax, amount: "0" without sign position
+  image += "INIT" + std::string(16, ' ');
+  image += "INIT" + std::string(16, ' ');
+  image += std::string(4 + 1 + 4 + 6, ' ');
+  image += "00";
+  image += "  ";                        // check number: two blanks
+  image += " ";                         // patron
+  image += std::string(2, '\0');        // table 0
+  image += "000000";
+  ASSERT_EQ(image.size(), 108u);
+  EXPECT_EQ(Bytes(CheckLineRecord::Initial()), image);
+  // Readers see the initial amounts as zero.
+  EXPECT_EQ(CheckLineRecord::Initial().Decimal(C::kAmount), 0);
+}
+
+TEST(RecordsTest, EmptyTabHeader) {
+  CheckLineRecord header = CheckLineRecord::EmptyTabHeader();
+  EXPECT_EQ(header.Int(C::kOperator), 0);
+  EXPECT_EQ(header.Int(C::kProductPage), 2);
+  CheckLineRecord expected = CheckLineRecord::Initial();
+  expected.bytes[8] = 2;
+  EXPECT_EQ(Bytes(header), Bytes(expected));
+}
+
+TEST(RecordsTest, StatusRoundTrip) {
+  const std::vector<FieldSpec> fields = {{StatusRecord::kTapeName, Kind::kText},
+                                         {StatusRecord::kRecordCount, Kind::kInt},
+                                         {StatusRecord::kCheckNumber, Kind::kInt}};
+  ExpectCovers<15>(fields);
+  StatusRecord r;
+  r.SetText(StatusRecord::kTapeName, "a122326.TAP");
+  r.SetInt(StatusRecord::kRecordCount, 300);
+  r.SetInt(StatusRecord::kCheckNumber, 1001);
+  EXPECT_EQ(Bytes(r), "a122326.TAP" + Le16(300) + Le16(1001));
+  EXPECT_EQ(Bytes(Reencode(r, fields, 0xaa)), Bytes(r));
+}
+
+TEST(RecordsTest, KeyIndexRoundTrip) {
+  std::vector<FieldSpec> fields;
+  for (int p = 1; p <= KeyIndexRecord::kPages; ++p) {
+    fields.push_back({KeyIndexRecord::Page(p), Kind::kInt});
+  }
+  ExpectCovers<30>(fields);
+  KeyIndexRecord r;
+  r.SetInt(KeyIndexRecord::Page(1), 4);
+  r.SetInt(KeyIndexRecord::Page(2), 9);
+  r.SetInt(KeyIndexRecord::Page(3), KeyIndexRecord::kEndOfList);
+  r.SetInt(KeyIndexRecord::Page(15), 258);
+  std::string image = Le16(4) + Le16(9) + Le16(99) + std::string(22, '\0') + Le16(258);
+  EXPECT_EQ(Bytes(r), image);
+  EXPECT_EQ(Bytes(Reencode(r, fields, 0x55)), Bytes(r));
+}
+
+TEST(RecordsTest, OperatorRoundTrip) {
+  using O = OperatorRecord;
+  const std::vector<FieldSpec> fields = {{O::kPassword, Kind::kText},
+                                         {O::kAccessLevel, Kind::kInt},
+                                         {O::kName, Kind::kText},
+                                         {O::kReserved, Kind::kText}};
+  ExpectCovers<48>(fields);
+  O r;
+  r.SetText(O::kPassword, "1234");
+  r.SetInt(O::kAccessLevel, 2);
+  r.SetText(O::kName, "A name longer than thirty characters");
+  r.SetText(O::kReserved, "");
+  EXPECT_EQ(Bytes(r), "1234    " + Le16(2) + "A name longer than thirty char" +
+                          std::string(8, ' '));
+  EXPECT_FALSE(r.IsFree());
+  EXPECT_EQ(Bytes(Reencode(r, fields, 0x00)), Bytes(r));
+
+  O free_record = O::Free();
+  EXPECT_EQ(Bytes(free_record), "99999999" + Le16(0) + "AVAILABLE" + std::string(21, ' ') +
+                                    std::string(8, ' '));
+  EXPECT_TRUE(free_record.IsFree());
+  EXPECT_EQ(Bytes(Reencode(free_record, fields, 0xff)), Bytes(free_record));
+}
+
+TEST(RecordsTest, ProductRoundTrip) {
+  using P = ProductRecord;
+  std::vector<FieldSpec> fields = {{P::kName, Kind::kText},
+                                   {P::kReserved1, Kind::kText},
+                                   {P::kReserved2, Kind::kText},
+                                   {P::kClass, Kind::kText}};
+  for (int n = 1; n <= 5; ++n) fields.push_back({P::Price(n), Kind::kText});
+  for (Field f : {P::kTaxable, P::kReferenceNumber, P::kCondiment, P::kReferenceFlag,
+                  P::kReferenceCodes, P::kModifiers, P::kReserved3}) {
+    fields.push_back({f, Kind::kText});
+  }
+  ExpectCovers<96>(fields);
+  P r;
+  r.bytes.fill(0);
+  r.SetText(P::kName, "Draft Beer");
+  r.SetText(P::kReserved1, "");
+  r.SetText(P::kReserved2, "");
+  r.SetText(P::kClass, "d");
+  r.SetDecimal(P::Price(1), 3.5f);
+  r.SetDecimal(P::Price(2), 2.75f);
+  r.SetDecimal(P::Price(3), 0.0f);
+  r.SetDecimal(P::Price(4), 12345.67f);  // needs 9 characters: the last digit is lost
+  r.SetDecimal(P::Price(5), -1.0f);
+  r.SetText(P::kTaxable, "Y");
+  r.SetText(P::kReferenceNumber, "101");
+  r.SetText(P::kCondiment, "");
+  r.SetText(P::kReferenceFlag, "");
+  r.SetText(P::kReferenceCodes, "010203");
+  r.SetText(P::kModifiers, "y");
+  r.SetText(P::kReserved3, "");
+  std::string image = "Draft Beer" + std::string(10, ' ') + std::string(6, ' ') + "d" +
+                      " 3.5    " + " 2.75   " + " 0      " + " 12345.6" + "-1      " + "Y" +
+                      "101 " + "    " + " " + "010203" + "y" + std::string(12, ' ');
+  ASSERT_EQ(image.size(), 96u);
+  EXPECT_EQ(Bytes(r), image);
+  EXPECT_FLOAT_EQ(static_cast<float>(r.Decimal(P::Price(4))), 12345.6f);
+  EXPECT_EQ(Bytes(Reencode(r, fields, 0x00)), Bytes(r));
+}
+
+TEST(RecordsTest, TableRoundTrip) {
+  const std::vector<FieldSpec> fields = {{TableRecord::kRow, Kind::kInt},
+                                         {TableRecord::kColumn, Kind::kInt},
+                                         {TableRecord::kStatus, Kind::kText}};
+  ExpectCovers<5>(fields);
+  TableRecord r;
+  r.SetInt(TableRecord::kRow, 14);
+  r.SetInt(TableRecord::kColumn, 70);
+  r.SetText(TableRecord::kStatus, "a");
+  EXPECT_EQ(Bytes(r), Le16(14) + Le16(70) + "a");
+  EXPECT_EQ(Bytes(Reencode(r, fields, 0x20)), Bytes(r));
+}
+
+TEST(RecordsTest, IntegerFieldEncoding) {
+  struct Row {
+    const char* name;
+    double value;
+    const char* bytes;
+    int16_t read_back;
+  } rows[] = {
+      {"zero", 0, "\x00\x00", 0},
+      {"one", 1, "\x01\x00", 1},
+      {"high byte", 256, "\x00\x01", 256},
+      {"minus one", -1, "\xff\xff", -1},
+      {"largest", 32767, "\xff\x7f", 32767},
+      {"smallest", -32768, "\x00\x80", -32768},
+      {"half to even", 2.5, "\x02\x00", 2},
+      {"negative half to even", -3.5, "\xfc\xff", -4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TableRecord r;
+    r.SetInt(TableRecord::kRow, row.value);
+    EXPECT_EQ(Bytes(r).substr(0, 2), std::string(row.bytes, 2));
+    EXPECT_EQ(r.Int(TableRecord::kRow), row.read_back);
+  }
+}
+
+TEST(RecordsTest, IntegerOverflowLeavesFieldUnchanged) {
+  TableRecord r;
+  r.SetInt(TableRecord::kRow, 5);
+  try {
+    r.SetInt(TableRecord::kRow, 32768);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.number(), kErrOverflow);
+  }
+  EXPECT_EQ(r.Int(TableRecord::kRow), 5);
+}
+
+TEST(RecordsTest, SingleFieldEncoding) {
+  CheckLineRecord r;
+  const float values[] = {0.0f, -0.0f, 1.0f, 26.0f, -1.5f, 3.4e38f, 1e-45f};
+  for (float v : values) {
+    SCOPED_TRACE(v);
+    r.SetSingle(C::kKeyIndex, v);
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    EXPECT_EQ(Bytes(r).substr(10, 4), Le32(u));
+    float back = r.Single(C::kKeyIndex);
+    EXPECT_EQ(std::memcmp(&back, &v, 4), 0);
+  }
+}
+
+TEST(RecordsTest, DecimalFieldEncoding) {
+  struct Row {
+    const char* name;
+    float value;
+    const char* text;
+    double read_back;
+  } rows[] = {
+      {"price", 2, " 2      ", 2},
+      {"tax", 0.12f, " .12    ", 0.12},
+      {"negative", -3.1f, "-3.1    ", -3.1},
+      {"ten thousand with cents loses a digit", 10000.25f, " 10000.2", 10000.2},
+      {"exponent form is cut", 1.234567e-8f, " 1.23456", 1.23456},
+      {"large whole", 1e7f, " 1E+07  ", 1e7},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CheckLineRecord r;
+    r.SetDecimal(C::kPrice, row.value);
+    EXPECT_EQ(r.Text(C::kPrice), row.text);
+    EXPECT_NEAR(r.Decimal(C::kPrice), row.read_back, 1e-9);
+  }
+  CheckLineRecord r;
+  r.SetDecimalDouble(C::kAmount, 123456.78);
+  EXPECT_EQ(r.Text(C::kAmount), " 123456.");
+}
+
+TEST(RecordsTest, TextFieldKeepsNeighbours) {
+  CheckLineRecord r;
+  r.bytes.fill('x');
+  r.SetText(C::kAmPm, "pm");  // cut to one character
+  EXPECT_EQ(Bytes(r).substr(3, 3), "xpx");
+  r.SetText(C::kLineCode, "5");
+  EXPECT_EQ(Bytes(r).substr(94, 4), "x5 x");
+}
+
+}  // namespace
+}  // namespace velp
