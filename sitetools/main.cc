@@ -1,0 +1,88 @@
+// velpsite: the tools a site uses to make its screen images, product file, key index, operator
+// file and table file from text, and to turn them back into text.
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "shared/errors.h"
+#include "sitetools/commands.h"
+
+namespace {
+
+using velp::sitetools::Args;
+
+struct Command {
+  const char* name;
+  const char* usage;    // arguments
+  const char* summary;  // one line for the command list
+  const char* details;  // more lines for "velpsite CMD --help"
+  size_t min_args;
+  size_t max_args;
+  int (*run)(const Args&);
+};
+
+const Command kCommands[] = {
+    {"scr-compile", "IN.txt OUT.scr", "compile a screen image from its text form",
+     "  The text form starts with \"velp-screen\", an optional header line, legend lines\n"
+     "  (\"legend C FG,BG\"), then \"chars\" and 25 rows of UTF-8 code page 437 glyphs,\n"
+     "  then \"colors\" and 25 rows of legend characters. See docs/site-tools.md.\n",
+     2, 2, velp::sitetools::RunScrCompile},
+    {"scr-dump", "IN.scr [OUT.txt]", "write a screen image as text (stdout without OUT)",
+     "  Compiling the dump gives the same .scr bytes back.\n", 1, 2,
+     velp::sitetools::RunScrDump},
+};
+
+void PrintUsage(std::ostream& out, const Command& c) {
+  out << "usage: velpsite " << c.name << " " << c.usage << "\n  " << c.summary << "\n"
+      << c.details;
+}
+
+void PrintHelp(std::ostream& out) {
+  out << "usage: velpsite COMMAND [ARGUMENTS]\n"
+         "Tools to set up a site's files from text and to turn them back into text.\n\n"
+         "commands:\n";
+  for (const Command& c : kCommands) {
+    std::string line = std::string("  ") + c.name + " " + c.usage;
+    if (line.size() < 48) line.resize(48, ' ');
+    out << line << " " << c.summary << "\n";
+  }
+  out << "\n\"velpsite COMMAND --help\" describes one command.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    PrintHelp(std::cerr);
+    return 2;
+  }
+  std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    PrintHelp(std::cout);
+    return 0;
+  }
+  for (const Command& c : kCommands) {
+    if (name != c.name) continue;
+    Args args(argv + 2, argv + argc);
+    for (const std::string& a : args) {
+      if (a == "--help" || a == "-h") {
+        PrintUsage(std::cout, c);
+        return 0;
+      }
+    }
+    if (args.size() < c.min_args || args.size() > c.max_args) {
+      PrintUsage(std::cerr, c);
+      return 2;
+    }
+    try {
+      return c.run(args);
+    } catch (const velp::Error& e) {
+      std::cerr << velp::ErrorReport("velpsite", e) << "\n";
+      return 1;
+    }
+  }
+  std::cerr << "velpsite: unknown command \"" << name << "\"\n";
+  PrintHelp(std::cerr);
+  return 2;
+}
