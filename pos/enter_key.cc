@@ -1,0 +1,15 @@
+#include "pos/enter_key.h"
+
+#include "pos/drawer.h"
+#include "pos/unbuilt_rooms.h"
+
+namespace velp::pos {
+
+Outcome EnterKey(Station& st) {
+  if (st.entry.table != 0) return SendOrder(st);
+  OpenDrawer(st);
+  if (st.entry.line_count == 0) return Outcome::kFreshEntry;
+  return CloseDirectSale(st);
+}
+
+}  // namespace velp::pos
