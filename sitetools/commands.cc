@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <iostream>
 
+#include "shared/keyindex_record.h"
+#include "shared/product_record.h"
 #include "sitetools/files.h"
+#include "sitetools/products.h"
 #include "sitetools/screen_text.h"
 
 namespace velp::sitetools {
@@ -40,6 +43,38 @@ int RunScrDump(const Args& args) {
     return std::cout ? 0 : 1;
   }
   WriteFiles({{args[1], text}});
+  return 0;
+}
+
+int RunProductsBuild(const Args& args) {
+  const std::string& pages_name = args[0];
+  const std::string& categories_name = args[1];
+  const std::string dir = args.size() > 2 ? args[2] : ".";
+  std::string pages = ReadWholeFile(pages_name);
+  std::string categories = ReadWholeFile(categories_name);
+  ProductFiles files;
+  std::string error;
+  if (!BuildProducts({pages, pages_name}, {categories, categories_name}, &files, &error)) {
+    std::cerr << error << "\n";
+    return 1;
+  }
+  for (const std::string& w : files.warnings) std::cerr << "velpsite: warning: " << w << "\n";
+  WriteFiles({{PathInDir(dir, kProductFileName), files.prod_db},
+              {PathInDir(dir, kKeyIndexFileName), files.index}});
+  return 0;
+}
+
+int RunProductsDump(const Args& args) {
+  const std::string dir = args.size() > 2 ? args[0] : ".";
+  const std::string& pages_name = args[args.size() - 2];
+  const std::string& categories_name = args[args.size() - 1];
+  const std::string prod_path = PathInDir(dir, kProductFileName);
+  const std::string index_path = PathInDir(dir, kKeyIndexFileName);
+  std::string prod = ReadWholeFile(prod_path);
+  std::string index = ReadWholeFile(index_path);
+  ProductCsv csv = DumpProducts(prod, index, prod_path, index_path);
+  for (const std::string& w : csv.warnings) std::cerr << "velpsite: warning: " << w << "\n";
+  WriteFiles({{pages_name, csv.pages}, {categories_name, csv.categories}});
   return 0;
 }
 

@@ -31,6 +31,22 @@ const Command kCommands[] = {
     {"scr-dump", "IN.scr [OUT.txt]", "write a screen image as text (stdout without OUT)",
      "  Compiling the dump gives the same .scr bytes back.\n", 1, 2,
      velp::sitetools::RunScrDump},
+    {"products-build", "PAGES.csv CATEGORIES.csv [DIR]",
+     "write ProdDB.DAT and Index.dat (in DIR, default .)",
+     "  PAGES.csv columns: page,key,name,class,price1,price2,price3,price4,price5,taxable,\n"
+     "    modifiers,refnum,condiment,refflag,refcodes\n"
+     "  one row per page title (key \"title\") and per product key (a-z; blank: the next\n"
+     "  letter); page 0-98; class b, d, f, m (either case), T (text row) or blank;\n"
+     "  taxable and modifiers Y, N or blank. Only page, key and name must be columns.\n"
+     "  CATEGORIES.csv columns: category,page,product_page (category 1-5, page 1-15);\n"
+     "  every place not listed holds 99, the end of that category's pages.\n"
+     "  A row that does not fit is reported as FILE:LINE and nothing is written.\n",
+     2, 3, velp::sitetools::RunProductsBuild},
+    {"products-dump", "[DIR] PAGES.csv CATEGORIES.csv",
+     "write ProdDB.DAT and Index.dat (in DIR, default .) as CSV",
+     "  Building the dump gives the same files back; anything that would not come back\n"
+     "  byte for byte (reserved bytes, prices not in number form) is warned about.\n",
+     2, 3, velp::sitetools::RunProductsDump},
 };
 
 void PrintUsage(std::ostream& out, const Command& c) {
