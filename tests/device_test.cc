@@ -1,0 +1,233 @@
+// Output devices: spool files, DOS device names, raw network printers and a terminal that
+// never reads, each with a bounded wait.
+#include "shared/device.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "shared/errors.h"
+
+namespace velp {
+namespace {
+
+// Runs `f` and returns the error number it throws, or 0.
+template <typename F>
+int ErrorOf(F f) {
+  try {
+    f();
+  } catch (const Error& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class DeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/velp-device-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    for (const char* var : {"VELP_DEVICE_TIMEOUT", "VELP_DEVICE_LPT1", "VELP_DEVICE_LPT2",
+                            "VELP_DEVICE_PRN", "VELP_DEVICE_COM3"}) {
+      const char* v = std::getenv(var);
+      saved_[var] = v ? std::optional<std::string>(v) : std::nullopt;
+      unsetenv(var);
+    }
+  }
+  void TearDown() override {
+    for (const auto& [var, value] : saved_) {
+      if (value) {
+        setenv(var.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(var.c_str());
+      }
+    }
+    std::filesystem::remove_all(dir_);
+  }
+
+  std::string dir_;
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST_F(DeviceTest, SpoolFileAppendsAcrossOpens) {
+  const std::string spool = dir_ + "/check.prn";
+  std::string first("\x1b" "E" "TABLE 12\r\n", 12);
+  std::string second = std::string("Beer   2.50\r\n") + '\0' + "\xff\r\n";
+  {
+    Device d = Device::Open(spool);  // created on first use
+    d.Write(first);
+    d.Close();
+  }
+  EXPECT_EQ(ReadFile(spool), first);
+  Device d = Device::Open(spool);
+  d.Write(second);
+  d.Close();
+  EXPECT_FALSE(d.is_open());
+  d.Close();  // a second close does nothing
+  EXPECT_EQ(ReadFile(spool), first + second);
+}
+
+TEST_F(DeviceTest, NulTakesEverything) {
+  for (const char* name : {"NUL", "nul:", " Nul "}) {
+    SCOPED_TRACE(name);
+    Device d = Device::Open(name);
+    d.Write(std::string(100000, 'x'));
+    d.Close();
+  }
+}
+
+TEST_F(DeviceTest, DosDeviceNames) {
+  const std::string spool = dir_ + "/lpt2.txt";
+  EXPECT_EQ(ErrorOf([] { Device::Open("LPT2"); }), kErrDeviceUnavailable);
+  EXPECT_EQ(ErrorOf([] { Device::Open("com3:"); }), kErrDeviceUnavailable);
+  setenv("VELP_DEVICE_LPT2", spool.c_str(), 1);
+  for (const char* name : {"LPT2", "lpt2:", "Lpt2"}) {
+    SCOPED_TRACE(name);
+    Device d = Device::Open(name);
+    d.Write(name);
+    d.Write("\r\n");
+    d.Close();
+  }
+  EXPECT_EQ(ReadFile(spool), "LPT2\r\nlpt2:\r\nLpt2\r\n");
+  // Another DOS name stays unmapped; a device mapped to NUL swallows output.
+  EXPECT_EQ(ErrorOf([] { Device::Open("LPT1"); }), kErrDeviceUnavailable);
+  setenv("VELP_DEVICE_PRN", "NUL", 1);
+  Device prn = Device::Open("PRN");
+  prn.Write("x");
+  prn.Close();
+}
+
+TEST_F(DeviceTest, PathErrors) {
+  std::filesystem::create_directory(dir_ + "/spool");
+  EXPECT_EQ(ErrorOf([&] { Device::Open(dir_ + "/spool"); }), kErrAccess);
+  EXPECT_EQ(ErrorOf([&] { Device::Open(dir_ + "/missing/check.prn"); }), kErrPathNotFound);
+  EXPECT_EQ(ErrorOf([] { Device::Open("/dev/velp-no-such-printer"); }),
+            kErrDeviceUnavailable);
+  EXPECT_EQ(ErrorOf([] { Device::Open(""); }), kErrBadFileName);
+}
+
+// A loopback listener on a free port.
+class Listener {
+ public:
+  explicit Listener(bool listen_too) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    if (listen_too) listen(fd_, 4);
+  }
+  ~Listener() { close(fd_); }
+  std::string Url() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
+
+  // Accepts one connection and reads until the peer closes (at most 5 s of silence).
+  std::string ReceiveAll() {
+    int c = accept(fd_, nullptr, nullptr);
+    if (c < 0) return "(accept failed)";
+    std::string got;
+    for (;;) {
+      pollfd p{c, POLLIN, 0};
+      if (poll(&p, 1, 5000) <= 0) break;
+      char buf[4096];
+      ssize_t n = read(c, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    close(c);
+    return got;
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+TEST_F(DeviceTest, NetworkPrinterReceivesBytes) {
+  Listener printer(/*listen_too=*/true);
+  std::string ticket = std::string("\x1b\x47\x01KITCHEN\r\n", 12) + std::string(200000, 'k');
+  // More than the loopback buffers hold: the printer reads while the station writes.
+  std::future<std::string> received =
+      std::async(std::launch::async, [&] { return printer.ReceiveAll(); });
+  Device d = Device::Open(printer.Url());
+  d.Write(ticket.substr(0, 5));
+  d.Write(ticket.substr(5));
+  d.Close();
+  EXPECT_EQ(received.get(), ticket);
+}
+
+TEST_F(DeviceTest, NetworkPrinterMappedToDosName) {
+  Listener printer(/*listen_too=*/true);
+  setenv("VELP_DEVICE_LPT1", printer.Url().c_str(), 1);
+  Device d = Device::Open("LPT1:");
+  d.Write("drawer\r\n");
+  d.Close();
+  EXPECT_EQ(printer.ReceiveAll(), "drawer\r\n");
+}
+
+TEST_F(DeviceTest, NetworkPrinterRefused) {
+  Listener bound_only(/*listen_too=*/false);  // holds the port, so nothing else listens there
+  EXPECT_EQ(ErrorOf([&] { Device::Open(bound_only.Url()); }), kErrDeviceUnavailable);
+  EXPECT_EQ(ErrorOf([] { Device::Open("tcp://"); }), kErrBadFileName);
+}
+
+TEST_F(DeviceTest, TerminalNobodyReadsTimesOut) {
+  setenv("VELP_DEVICE_TIMEOUT", "0.2", 1);
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  std::string slave_name = ttyname(slave);
+  Device d = Device::Open(slave_name);
+  // Small writes are buffered; the device fills up and then stops taking output.
+  d.Write("ready\r\n");
+  int error = 0;
+  for (int i = 0; i < 64 && error == 0; ++i) {
+    error = ErrorOf([&] { d.Write(std::string(4096, 'x')); });
+  }
+  EXPECT_EQ(error, kErrDeviceTimeout);
+  d.Close();  // bounded by the deadline although the device never drains
+  EXPECT_FALSE(d.is_open());
+  close(slave);
+  close(master);
+}
+
+TEST_F(DeviceTest, TimeoutFromEnvironment) {
+  EXPECT_EQ(Device::TimeoutSeconds(), 5);
+  setenv("VELP_DEVICE_TIMEOUT", "0.2", 1);
+  EXPECT_DOUBLE_EQ(Device::TimeoutSeconds(), 0.2);
+  setenv("VELP_DEVICE_TIMEOUT", "12", 1);
+  EXPECT_EQ(Device::TimeoutSeconds(), 12);
+  for (const char* bad : {"", "abc", "-1", "0", "3s"}) {
+    SCOPED_TRACE(bad);
+    setenv("VELP_DEVICE_TIMEOUT", bad, 1);
+    EXPECT_EQ(Device::TimeoutSeconds(), 5);
+  }
+}
+
+}  // namespace
+}  // namespace velp
