@@ -153,6 +153,12 @@ void RoundToPlaces(double magnitude, int precision, int decimals, std::string* w
 std::string FormatPictureAt(std::string_view picture, double value, int precision) {
   PictureField f;
   if (!FindField(picture, &f)) return std::string(picture);
+  if (!std::isfinite(value)) {
+    std::string text = FormatNumber(value, precision);  // " INF", "-INF", " NAN"
+    if (text[0] == ' ') text.erase(0, 1);
+    return std::string(picture.substr(0, f.begin)) + "%" + text +
+           std::string(picture.substr(f.end));
+  }
   std::string whole, fraction;
   RoundToPlaces(std::fabs(value), precision, f.decimals, &whole, &fraction);
   // A value that rounds to zero is written without a minus sign.

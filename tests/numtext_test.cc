@@ -152,6 +152,8 @@ TEST(NumTextTest, PictureOfDouble) {
   EXPECT_EQ(FormatPicture("#########.##", 1234567.89f), "  1234568.00");
   EXPECT_EQ(FormatPicture("#.##", 1.005), "1.01");
   EXPECT_EQ(FormatPicture("######", -0.0), "     0");
+  EXPECT_EQ(FormatPicture("[##]", HUGE_VAL), "[%INF]");
+  EXPECT_EQ(FormatPicture("##", -HUGE_VAL), "%-INF");
 }
 
 TEST(NumTextTest, PictureText) {
