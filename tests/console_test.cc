@@ -1,0 +1,162 @@
+// The console with the scripted back end: the field input routine, key waits and commands.
+#include "shared/console.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shared/keys.h"
+#include "shared/test_backend.h"
+
+namespace velp {
+namespace {
+
+const std::string kLeftKey = ExtendedKey(scan::kLeft);
+const std::string kUpKey = ExtendedKey(scan::kUp);
+const std::string kF1Key = ExtendedKey(scan::F(1));
+const std::string kEnterKey(1, kEnter);
+const std::string kEscKey(1, kEsc);
+
+constexpr int kRow = 5;
+constexpr int kCol = 10;
+
+// A console whose row kRow is filled with dots, so every blank the routine writes shows.
+class FieldInputTest : public ::testing::Test {
+ protected:
+  Console& MakeConsole(const std::vector<std::string>& keys) {
+    auto backend = std::make_unique<TestBackend>(keys);
+    backend_ = backend.get();
+    console_ = std::make_unique<Console>(std::move(backend));
+    console_->WriteAt(kRow, 1, std::string(80, '.'));
+    console_->Locate(1, 1);
+    return *console_;
+  }
+  // `len` characters of row kRow from column `col`.
+  std::string RowText(int col, int len) const {
+    return console_->screen().RowText(kRow).substr(static_cast<size_t>(col - 1),
+                                                   static_cast<size_t>(len));
+  }
+
+  TestBackend* backend_ = nullptr;
+  std::unique_ptr<Console> console_;
+};
+
+struct FieldCase {
+  const char* name;
+  int width;
+  bool echo;
+  std::vector<std::string> keys;
+  std::string result;
+  std::string screen;  // row kRow from column kCol - 1 (the cell before the field)
+  int cursor_col;      // where the cursor is when the routine returns
+  size_t keys_left;    // keys the routine did not read
+};
+
+TEST_F(FieldInputTest, ReturnsTheFieldAsTyped) {
+  const std::string d5(1, '\0');
+  const FieldCase cases[] = {
+      {"Enter pads with blanks", 2, true, {"5", kEnterKey}, "5 ", ".5..", kCol + 1, 0},
+      {"Enter at once gives blanks", 3, true, {kEnterKey}, "   ", ".....", kCol, 0},
+      {"a full field ends without Enter", 2, true, {"1", "2", "x"}, "12", ".12.", kCol + 2, 1},
+      {"erase after 12 in width 3", 3, true, {"1", "2", kLeftKey, kEnterKey}, "1  ", ".1 ..",
+       kCol + 1, 0},
+      {"the key after an erase lands on the erased position", 3, true,
+       {"1", "2", kLeftKey, "3", kEnterKey}, "13 ", ".13..", kCol + 2, 0},
+      {"erase on the first position starts again", 3, true,
+       {kUpKey, kLeftKey, kLeftKey, "5", kEnterKey}, "5  ", ".5 ..", kCol + 1, 0},
+      {"Esc on the first position", 3, true, {kEscKey, "1"}, "\x1b", "....", kCol, 1},
+      {"Esc after typing", 3, true, {"1", "2", kEscKey}, "\x1b", ".12..", kCol + 2, 0},
+      {"Esc after an erase", 3, true, {"1", kLeftKey, kEscKey}, "\x1b", ". ...", kCol, 0},
+      {"an extended key fills two positions", 4, true, {"1", kF1Key, kEnterKey},
+       "1" + kF1Key + " ", ".1" + kF1Key + "..", kCol + 3, 0},
+      {"the next key overwrites an extended key's scan code", 3, true, {"1", kUpKey, "x"},
+       "1" + d5 + "x", ".1" + kUpKey + "x.", kCol + 4, 0},
+      {"an extended key is cut at the field's end", 2, true, {"1", kF1Key, "z"}, "1" + d5,
+       ".1" + kF1Key + ".", kCol + 3, 1},
+      {"without echo nothing is written", 3, false, {"1", "2", kEnterKey}, "12 ", ".....",
+       kCol, 0},
+      {"without echo the erase key still blanks a cell", 3, false,
+       {"1", "2", kLeftKey, kEnterKey}, "1  ", " ....", kCol - 1, 0},
+  };
+  for (const FieldCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Console& console = MakeConsole(c.keys);
+    EXPECT_EQ(console.FieldInput(kRow, kCol, c.width, c.echo), c.result);
+    EXPECT_EQ(RowText(kCol - 1, static_cast<int>(c.screen.size())), c.screen);
+    EXPECT_EQ(console.screen().row(), kRow);
+    EXPECT_EQ(console.screen().col(), c.cursor_col);
+    EXPECT_EQ(backend_->keys_left(), c.keys_left);
+  }
+}
+
+TEST_F(FieldInputTest, EraseOnTheFirstPositionPutsTheCursorBack) {
+  // Up echoes two cells; the first erase goes back one, the second starts the field again.
+  Console& console = MakeConsole({kUpKey, kLeftKey, kLeftKey});
+  EXPECT_THROW(console.FieldInput(kRow, kCol, 3, true), ScriptEnded);
+  EXPECT_EQ(console.screen().row(), kRow);
+  EXPECT_EQ(console.screen().col(), kCol);
+}
+
+TEST_F(FieldInputTest, PresentsTheScreenBeforeEachKey) {
+  Console& console = MakeConsole({"1", "2"});
+  EXPECT_EQ(console.FieldInput(kRow, kCol, 2, true), "12");
+  EXPECT_EQ(backend_->presents(), 2);
+  // The second wait showed the first digit and the cursor after it.
+  const Screen& shown = backend_->presented();
+  EXPECT_EQ(shown.at(kRow, kCol).ch, '1');
+  EXPECT_EQ(shown.at(kRow, kCol + 1).ch, '.');
+  EXPECT_EQ(shown.col(), kCol + 1);
+}
+
+TEST(Console, WaitKeySkipsEmptyReads) {
+  // A back end may return "" from a blocking read (a resized terminal); the wait goes on.
+  auto backend = std::make_unique<TestBackend>(std::vector<std::string>{"", "", "a"});
+  TestBackend* b = backend.get();
+  Console console(std::move(backend));
+  EXPECT_EQ(console.WaitKey(), "a");
+  EXPECT_EQ(b->presents(), 3);
+  EXPECT_THROW(console.WaitKey(), ScriptEnded);
+}
+
+TEST(Console, PollKeyDoesNotWait) {
+  auto backend = std::make_unique<TestBackend>(std::vector<std::string>{"q"});
+  Console console(std::move(backend));
+  EXPECT_EQ(console.PollKey(), "q");
+  EXPECT_EQ(console.PollKey(), "");
+}
+
+TEST(Console, SendCompletesTheCommand) {
+  Console console(std::make_unique<TestBackend>());
+  console.WriteAt(3, 3, "saved");
+  console.Send("x:b=#1");     // "~" and "/" added
+  console.WriteAt(3, 3, "other");
+  console.Send("~x:s=#1/");   // sent as it stands
+  EXPECT_EQ(console.screen().RowText(3).substr(2, 5), "saved");
+  console.WriteAt(3, 3, "third");
+  console.Send("X:S=#1");
+  EXPECT_EQ(console.screen().RowText(3).substr(2, 5), "saved");
+}
+
+TEST(TestBackend, CountsAndKeepsWhatItWasGiven) {
+  TestBackend backend({"a"});
+  backend.AddKeys({"b"});
+  EXPECT_EQ(backend.ReadKey(true), "a");
+  EXPECT_EQ(backend.ReadKey(false), "b");
+  EXPECT_EQ(backend.ReadKey(false), "");
+  EXPECT_THROW(backend.ReadKey(true), ScriptEnded);
+  Screen screen;
+  screen.Write("x");
+  backend.Present(screen);
+  backend.Suspend();
+  backend.Resume();
+  backend.Resume();
+  EXPECT_EQ(backend.presents(), 1);
+  EXPECT_EQ(backend.presented().at(1, 1).ch, 'x');
+  EXPECT_EQ(backend.suspends(), 1);
+  EXPECT_EQ(backend.resumes(), 2);
+}
+
+}  // namespace
+}  // namespace velp
