@@ -6,7 +6,11 @@
 
 #include "shared/keyindex_record.h"
 #include "shared/product_record.h"
+#include "shared/operator_record.h"
+#include "shared/screen.h"
 #include "sitetools/files.h"
+#include "sitetools/operators.h"
+#include "sitetools/tables.h"
 #include "sitetools/products.h"
 #include "sitetools/screen_text.h"
 
@@ -75,6 +79,41 @@ int RunProductsDump(const Args& args) {
   ProductCsv csv = DumpProducts(prod, index, prod_path, index_path);
   for (const std::string& w : csv.warnings) std::cerr << "velpsite: warning: " << w << "\n";
   WriteFiles({{pages_name, csv.pages}, {categories_name, csv.categories}});
+  return 0;
+}
+
+int RunOperatorsList(const Args& args) {
+  const std::string path = args.empty() ? PathInDir(".", kOperatorFileName) : args[0];
+  std::cout << ListOperators(ReadWholeFile(path));
+  std::cout.flush();
+  return std::cout ? 0 : 1;
+}
+
+int RunOperatorsBuild(const Args& args) {
+  const std::string& csv_name = args[0];
+  const std::string path = args.size() > 1 ? args[1] : PathInDir(".", kOperatorFileName);
+  std::string csv = ReadWholeFile(csv_name);
+  std::string bytes;
+  std::string error;
+  if (!BuildOperators({csv, csv_name}, &bytes, &error)) {
+    std::cerr << error << "\n";
+    return 1;
+  }
+  // The file holds the passwords as typed, so a new one is readable by its owner only.
+  WriteFiles({{path, bytes, 0600}});
+  return 0;
+}
+
+int RunTables(const Args& args) {
+  Screen screen;
+  LoadScreenImage(screen, args[0]);
+  const tablebuilder::TableScan scan = tablebuilder::ScanLayout(screen);
+  for (const std::string& w : LayoutWarnings(scan)) {
+    std::cerr << args[0] << ": warning: " << w << "\n";
+  }
+  const std::string out = args.size() > 1 ? args[1] : std::string(kTableFileName);
+  tablebuilder::WriteTables(scan, out);
+  std::cout << out << ": " << LayoutSummary(scan) << "\n";
   return 0;
 }
 

@@ -47,6 +47,23 @@ const Command kCommands[] = {
      "  Building the dump gives the same files back; anything that would not come back\n"
      "  byte for byte (reserved bytes, prices not in number form) is warned about.\n",
      2, 3, velp::sitetools::RunProductsDump},
+    {"operators-list", "[PASSWORD.DAT]", "list operators: number, access level, name",
+     "  Free records show \"(free)\". Passwords are never shown.\n", 0, 1,
+     velp::sitetools::RunOperatorsList},
+    {"operators-build", "OPERATORS.csv [PASSWORD.DAT]",
+     "write the operator file for a site's first set-up",
+     "  OPERATORS.csv columns: number,level,name,password with number 1-99, level 1-3\n"
+     "  (1 highest), a name of up to 30 characters and a password of 1-8 characters.\n"
+     "  Numbers not given, up to the highest, become free records. An existing file is\n"
+     "  replaced. After the first set-up, operator maintenance (velpoper) adds, changes\n"
+     "  and deletes operators. The file keeps passwords as typed, as the stations read\n"
+     "  them: keep OPERATORS.csv and PASSWORD.DAT private.\n",
+     1, 2, velp::sitetools::RunOperatorsBuild},
+    {"tables", "LAYOUT.scr [Tables.dat]", "build the table file from a layout screen image",
+     "  Finds the table numbers 1-99 drawn on rows 1-24 as the table file builder\n"
+     "  (velptbcr) does, without its screens, and rewrites records 1-100 of Tables.dat\n"
+     "  (records after 100 stay).\n",
+     1, 2, velp::sitetools::RunTables},
 };
 
 void PrintUsage(std::ostream& out, const Command& c) {
