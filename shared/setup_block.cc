@@ -131,7 +131,7 @@ std::optional<SetupBlock> DecodeSetupBlock(std::string_view text) {
     if (const auto* single = std::get_if<float SetupBlock::*>(&field)) {
       const std::optional<float> number = ParseSingle(value);
       if (!number) return std::nullopt;
-      block.**single = *number;
+      block.** single = *number;
     } else {
       std::optional<std::string> parsed = ParseText(value);
       if (!parsed) return std::nullopt;

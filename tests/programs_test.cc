@@ -153,8 +153,8 @@ TEST_F(ProgramsTest, RunChildStatusCases) {
 TEST_F(ProgramsTest, ExecProgramHandsOverTheBlock) {
   const std::string out = dir_ + "/out";
   const std::string probe = Script(
-      bin_, "probe", "printf '%s' \"$VELP_SETUP_BLOCK\" > '" + out + "'; printf '%s' \"$1\" >> '" +
-                         out + ".arg'");
+      bin_, "probe",
+      "printf '%s' \"$VELP_SETUP_BLOCK\" > '" + out + "'; printf '%s' \"$1\" >> '" + out + ".arg'");
   SetupBlock block;
   block.tax_rate = 0.06f;
   block.bar_name = "   ;=%'\xE9";

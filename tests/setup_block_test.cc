@@ -67,11 +67,15 @@ TEST(SetupBlockTest, SinglesCrossAsBitPatterns) {
     const char* name;
     uint32_t bits;
   } rows[] = {
-      {"zero", 0x00000000u},      {"negative zero", 0x80000000u},
+      {"zero", 0x00000000u},
+      {"negative zero", 0x80000000u},
       {"0.06", std::bit_cast<uint32_t>(0.06f)},
-      {"quiet NaN", 0x7FC00000u}, {"NaN with payload", 0x7FA5A5A5u},
-      {"negative NaN", 0xFFC00001u}, {"infinity", 0x7F800000u},
-      {"smallest subnormal", 0x00000001u}, {"largest", 0x7F7FFFFFu},
+      {"quiet NaN", 0x7FC00000u},
+      {"NaN with payload", 0x7FA5A5A5u},
+      {"negative NaN", 0xFFC00001u},
+      {"infinity", 0x7F800000u},
+      {"smallest subnormal", 0x00000001u},
+      {"largest", 0x7F7FFFFFu},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -96,13 +100,12 @@ TEST(SetupBlockTest, EachFieldLandsInItsOwnPlace) {
   block.rounding_unit = 27;
   block.special_price_limit = 28;
   std::string* texts[] = {
-      &block.bar_name,       &block.tape_suffix,     &block.waitress_mode,
-      &block.check_memo,     &block.time_stamp_option, &block.station_name,
-      &block.check_printer,  &block.kitchen_printer, &block.drawer_device,
-      &block.order_printer,  &block.reserved_text1,  &block.address1,
-      &block.address2,       &block.address3,        &block.tape_path,
-      &block.network_tables, &block.reserved_text2,  &block.display_line1,
-      &block.display_line2,  &block.display_line3,   &block.display_line4,
+      &block.bar_name,          &block.tape_suffix,   &block.waitress_mode,  &block.check_memo,
+      &block.time_stamp_option, &block.station_name,  &block.check_printer,  &block.kitchen_printer,
+      &block.drawer_device,     &block.order_printer, &block.reserved_text1, &block.address1,
+      &block.address2,          &block.address3,      &block.tape_path,      &block.network_tables,
+      &block.reserved_text2,    &block.display_line1, &block.display_line2,  &block.display_line3,
+      &block.display_line4,
   };
   int n = 0;
   for (std::string* text : texts) *text = "text" + std::to_string(++n);

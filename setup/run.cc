@@ -1,0 +1,72 @@
+// The setup parser's start-up and hand-over. The parser has no message of its own on the
+// screen: when it stops, the reason goes to stderr once the terminal has been given back.
+#include "setup/run.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+
+#include "setup/parser.h"
+#include "shared/errors.h"
+#include "shared/programs.h"
+
+namespace velp::setup {
+namespace {
+
+constexpr char kProgram[] = "velparse";
+
+int Stop(const std::string& why) {
+  std::cerr << kProgram << ": " << why << std::endl;
+  return 1;
+}
+
+}  // namespace
+
+std::string ProgramName(const std::vector<std::string>& args) {
+  std::string text;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += args[i];
+  }
+  text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text + ".EXE";
+}
+
+StartUpResult StartUp(Console& console) {
+  StartUpResult result;
+  try {
+    console.LoadImage(kTitleScreen);
+  } catch (const Error& e) {
+    result.failure = e.what();
+    return result;
+  }
+  ParseResult parsed = ParseSetupFile(kSetupFileName);
+  for (const std::string& line : parsed.report_lines) console.screen().WriteLine(line);
+  if (parsed.failure) {
+    result.failure = parsed.failure->Message();
+    return result;
+  }
+  console.WaitKey();  // any key; it is discarded
+  result.block = std::move(parsed.block);
+  return result;
+}
+
+int RunSetupParser(const std::vector<std::string>& args, std::unique_ptr<Backend> backend) {
+  const std::string name = ProgramName(args);
+  StartUpResult started;
+  {
+    Console console(std::move(backend));
+    started = StartUp(console);
+    console.backend().Suspend();
+  }
+  if (!started.block) return Stop(started.failure);
+  const std::optional<std::string> path = FindProgram(name);
+  if (!path) return Stop(name + ": program not found");
+  const int e = ExecProgram(*path, {}, *started.block);
+  return Stop(name + ": cannot be started (" + std::strerror(e) + ")");
+}
+
+}  // namespace velp::setup
