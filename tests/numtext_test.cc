@@ -139,6 +139,11 @@ TEST(NumTextTest, Picture) {
       {"total line", "Total: ######.##", 1234.5f, "Total:   1234.50"},
       {"tiny value", "###.##", 1e-20f, "  0.00"},
       {"second point is literal", "#.#.", 1.25f, "1.3."},
+      {"starting cash", "####.##", 12.5f, "  12.50"},
+      {"check price of 100", "##.##", 100, "%100.00"},
+      {"check number 10000", "####", 10000, "%10000"},
+      {"tab banner", "   Adding to Tab ##   ", 12, "   Adding to Tab 12   "},
+      {"count and text", "# Checks requested", 3, "3 Checks requested"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
