@@ -60,6 +60,7 @@ long AppendToTape(RecordFile& tape, CheckLineRecord& line, int check_number) {
   const long r = static_cast<long>(status.Int(StatusRecord::kRecordCount)) + 1;
   // Both integers are encoded before anything is written, so an overflow (Error 6) leaves
   // the tape and stat.dat as they were.
+  if (r > 32767) throw Error(kErrOverflow, kStatusFileName);
   status.SetInt(StatusRecord::kRecordCount, static_cast<double>(r));
   line.SetInt(CheckLineRecord::kCheckNumber, check_number);
   // The line first, then the count: a failure between the two leaves the count at the last

@@ -76,7 +76,12 @@ void SortTabFile(std::string_view dos_path) {
     tab.ReadRequired(n, line.span());
     lines.push_back(line);
   }
-  std::vector<R> out = Consolidate(header, lines);
+  std::vector<R> out;
+  try {
+    out = Consolidate(header, lines);
+  } catch (const Error& e) {
+    throw Error(e.number(), tab.path());  // name the file, not the field
+  }
   for (size_t n = 0; n < out.size(); ++n) tab.Write(static_cast<long>(n + 1), out[n].span());
   tab.Close();
 }

@@ -1,0 +1,261 @@
+// DOS path translation and the record files every program opens: case-insensitive names,
+// drive mapping, short and missing records, the update lock between stations, and the error
+// numbers a failure turns into.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/dospath.h"
+#include "shared/errors.h"
+#include "shared/recordfile.h"
+
+namespace velp {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory under /tmp that is also the current directory (drive C) while the test
+// runs. VELP_DRIVE_C and VELP_DRIVE_G are cleared so the test alone decides them.
+class PathFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/velp-recordfile-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    old_cwd_ = fs::current_path();
+    fs::current_path(dir_);
+    SaveEnv("VELP_DRIVE_C");
+    SaveEnv("VELP_DRIVE_G");
+    SaveEnv("VELP_DRIVE_Q");
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    for (auto& [name, value] : saved_env_) {
+      if (value.has_value()) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+    fs::remove_all(dir_);
+  }
+
+  void SaveEnv(const std::string& name) {
+    const char* v = getenv(name.c_str());
+    saved_env_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    unsetenv(name.c_str());
+  }
+
+  // Creates `rel` (and its directories) under the test directory with `contents`.
+  void MakeFile(const std::string& rel, const std::string& contents = "") {
+    fs::path p = fs::path(dir_) / rel;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << contents;
+  }
+
+  std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::string dir_;
+  fs::path old_cwd_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_env_;
+};
+
+// Runs `f`, which must throw Error, and returns its number (0 when nothing was thrown).
+int ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Error& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+using DosPathTest = PathFixture;
+
+TEST_F(DosPathTest, MatchesEachComponentIgnoringCaseBothWays) {
+  MakeFile("Tables.dat");
+  MakeFile("PROD/TAB12.CHK");
+  MakeFile("net/lower/Setup.Var");
+  // Two entries that differ only in case: the exact one wins, an inexact name matches neither.
+  MakeFile("twin.dat");
+  MakeFile("TWIN.DAT");
+  struct Row {
+    const char* name;
+    std::string dos;
+    std::string want;
+  } rows[] = {
+      {"exact", dir_ + "/Tables.dat", dir_ + "/Tables.dat"},
+      {"asked lower, stored mixed", dir_ + "/tables.dat", dir_ + "/Tables.dat"},
+      {"asked upper, stored mixed", dir_ + "\\TABLES.DAT", dir_ + "/Tables.dat"},
+      {"asked lower, stored upper", dir_ + "\\prod\\tab12.chk", dir_ + "/PROD/TAB12.CHK"},
+      {"asked mixed, stored upper", dir_ + "/Prod/Tab12.Chk", dir_ + "/PROD/TAB12.CHK"},
+      {"directories on the way", dir_ + "\\NET\\LOWER\\SETUP.VAR",
+       dir_ + "/net/lower/Setup.Var"},
+      {"drive C is the current directory", "c:\\PROD\\tab12.chk", "PROD/TAB12.CHK"},
+      {"relative name", "TABLES.DAT", "Tables.dat"},
+      {"exact twin preferred", "TWIN.DAT", "TWIN.DAT"},
+      {"ambiguous twin keeps its spelling", "Twin.Dat", "Twin.Dat"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(TranslatePath(row.dos), row.want);
+  }
+}
+
+TEST_F(DosPathTest, DriveLettersMapThroughTheEnvironment) {
+  MakeFile("netdrive/prod/tables.dat");
+  MakeFile("local/PROD/tab3.chk");
+  setenv("VELP_DRIVE_G", (dir_ + "/netdrive").c_str(), 1);
+  EXPECT_EQ(TranslatePath("G:\\prod\\tables.dat"), dir_ + "/netdrive/prod/tables.dat");
+  EXPECT_EQ(TranslatePath("g:\\PROD\\TABLES.DAT"), dir_ + "/netdrive/prod/tables.dat");
+  EXPECT_EQ(TranslatePath("G:/prod/tables.dat"), dir_ + "/netdrive/prod/tables.dat");
+  setenv("VELP_DRIVE_C", (dir_ + "/local").c_str(), 1);
+  EXPECT_EQ(TranslatePath("c:\\PROD\\TAB3.CHK"), dir_ + "/local/PROD/tab3.chk");
+}
+
+TEST_F(DosPathTest, UnmappedDriveAndMissingDirectoryArePathNotFound) {
+  EXPECT_EQ(ErrorOf([] { TranslatePath("Q:\\prod\\tab1.chk"); }), kErrPathNotFound);
+  EXPECT_EQ(ErrorOf([] { RecordFile::Open("Q:\\x.dat", 10, {.write = true, .create = true}); }),
+            kErrPathNotFound);
+  EXPECT_EQ(ErrorOf([this] { TranslatePath(dir_ + "\\nodir\\tab1.chk"); }), kErrPathNotFound);
+  // A file where a directory should be.
+  MakeFile("plain");
+  EXPECT_EQ(ErrorOf([this] { TranslatePath(dir_ + "/plain/tab1.chk"); }), kErrPathNotFound);
+  EXPECT_EQ(ErrorOf([] { TranslatePath(""); }), kErrBadFileName);
+  // A drive mapped to a directory that does not exist.
+  setenv("VELP_DRIVE_G", (dir_ + "/gone").c_str(), 1);
+  EXPECT_EQ(ErrorOf([] { RecordFile::Open("G:\\prod\\tab1.chk", 108, {.write = true}); }),
+            kErrPathNotFound);
+  EXPECT_EQ(ErrorOf([] { RecordFile::Open("G:\\tab1.chk", 108, {.write = true}); }),
+            kErrPathNotFound);
+}
+
+TEST_F(DosPathTest, MissingFinalComponentKeepsItsSpelling) {
+  MakeFile("PROD/other.chk");
+  EXPECT_EQ(TranslatePath("c:\\prod\\NewTab.Chk"), "PROD/NewTab.Chk");
+  RecordFile f = RecordFile::Open("c:\\prod\\NewTab.Chk", 108, {.write = true, .create = true});
+  f.Close();
+  EXPECT_TRUE(fs::exists(dir_ + "/PROD/NewTab.Chk"));
+  // Opened again under another spelling, it is the same file.
+  EXPECT_EQ(TranslatePath("C:\\PROD\\NEWTAB.CHK"), "PROD/NewTab.Chk");
+}
+
+using RecordFileTest = PathFixture;
+
+TEST_F(RecordFileTest, ShortLastRecordReadsZeroPaddedAndPastEndIsRefused) {
+  std::string bytes(10, 'A');
+  bytes += std::string(4, 'B');  // record 2: 4 of its 10 bytes
+  MakeFile("short.dat", bytes);
+  RecordFile f = RecordFile::Open("short.dat", 10, {});
+  EXPECT_EQ(f.Count(), 2);
+  std::vector<uint8_t> out(10, 0xEE);
+  ASSERT_TRUE(f.Read(2, out));
+  EXPECT_EQ(out, (std::vector<uint8_t>{'B', 'B', 'B', 'B', 0, 0, 0, 0, 0, 0}));
+  f.ReadRequired(2, out);
+
+  std::fill(out.begin(), out.end(), 0xEE);
+  EXPECT_FALSE(f.Read(3, out));
+  EXPECT_EQ(out, std::vector<uint8_t>(10, 0));
+  EXPECT_EQ(ErrorOf([&] { f.ReadRequired(3, out); }), kErrPastEnd);
+  EXPECT_EQ(ErrorOf([&] { f.ReadRequired(1000, out); }), kErrPastEnd);
+}
+
+TEST_F(RecordFileTest, OpenErrors) {
+  MakeFile("sub/exists.dat", "x");
+  struct Row {
+    const char* name;
+    std::string path;
+    OpenOptions options;
+    int want;
+  } rows[] = {
+      {"missing, read-only", "nofile.dat", {}, kErrFileNotFound},
+      {"missing, update without create", "nofile.dat", {.write = true}, kErrFileNotFound},
+      {"missing directory", "nodir\\x.dat", {.write = true, .create = true}, kErrPathNotFound},
+      {"directory, read-only", "sub", {}, kErrAccess},
+      {"directory, update", "sub", {.write = true}, kErrAccess},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ErrorOf([&] { RecordFile::Open(row.path, 10, row.options); }), row.want);
+  }
+  EXPECT_FALSE(fs::exists(dir_ + "/nofile.dat"));
+  EXPECT_FALSE(fs::exists(dir_ + "/nodir"));
+}
+
+TEST_F(RecordFileTest, UnreadableFileIsAnAccessError) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  MakeFile("locked.dat", "x");
+  ASSERT_EQ(chmod((dir_ + "/locked.dat").c_str(), 0), 0);
+  EXPECT_EQ(ErrorOf([] { RecordFile::Open("locked.dat", 10, {}); }), kErrAccess);
+}
+
+TEST_F(RecordFileTest, SecondUpdateOpenIsHeldEvenInTheSameProcess) {
+  MakeFile("tab1.chk", std::string(108, ' '));
+  RecordFile first = RecordFile::Open("tab1.chk", 108, {.write = true});
+  EXPECT_EQ(ErrorOf([] { RecordFile::Open("tab1.chk", 108, {.write = true}); }), kErrFileHeld);
+  // The same file under another spelling is the same lock.
+  EXPECT_EQ(ErrorOf([] { RecordFile::Open("TAB1.CHK", 108, {.write = true}); }), kErrFileHeld);
+  // Closing some other descriptor of the file must not drop the lock (it would with F_SETLK).
+  {
+    RecordFile reader = RecordFile::Open("tab1.chk", 108, {});
+    reader.Close();
+  }
+  EXPECT_EQ(ErrorOf([] { RecordFile::Open("tab1.chk", 108, {.write = true}); }), kErrFileHeld);
+  // A moved-from file gives the lock up only when the file it moved to closes.
+  RecordFile moved = std::move(first);
+  EXPECT_EQ(ErrorOf([] { RecordFile::Open("tab1.chk", 108, {.write = true}); }), kErrFileHeld);
+  moved.Close();
+  EXPECT_EQ(ErrorOf([] { RecordFile::Open("tab1.chk", 108, {.write = true}); }), 0);
+}
+
+TEST_F(RecordFileTest, ReadOnlyOpenTakesNoLock) {
+  MakeFile("tab2.chk", std::string(108, 'x'));
+  RecordFile writer = RecordFile::Open("tab2.chk", 108, {.write = true});
+  RecordFile reader = RecordFile::Open("tab2.chk", 108, {});
+  std::vector<uint8_t> out(108);
+  EXPECT_TRUE(reader.Read(1, out));
+  writer.Close();
+  // With only a reader open, an update open still succeeds.
+  EXPECT_EQ(ErrorOf([] { RecordFile::Open("tab2.chk", 108, {.write = true}); }), 0);
+}
+
+TEST_F(RecordFileTest, DurableWritesAreInTheFileBeforeClose) {
+  RecordFile f = RecordFile::Open("tape.tap", 4, {.write = true, .create = true, .durable = true});
+  const std::vector<uint8_t> rec = {'a', 'b', 'c', 'd'};
+  f.Write(3, rec);
+  // Another open sees the record while the writer still holds the file; the gap reads zeros.
+  EXPECT_EQ(FileBytes(dir_ + "/tape.tap"), std::string(8, '\0') + "abcd");
+  EXPECT_EQ(f.Count(), 3);
+  f.Write(1, rec);
+  EXPECT_EQ(FileBytes(dir_ + "/tape.tap"), std::string("abcd") + std::string(4, '\0') + "abcd");
+  // A longer span writes one record only.
+  const std::vector<uint8_t> longer = {'1', '2', '3', '4', '5', '6'};
+  f.Write(2, longer);
+  EXPECT_EQ(FileBytes(dir_ + "/tape.tap"), "abcd1234abcd");
+  EXPECT_EQ(ErrorOf([&] { f.Write(0, rec); }), kErrBadFileName);
+}
+
+TEST_F(RecordFileTest, WriteTextFileReplacesTheWholeFile) {
+  MakeFile("OUT.TXT", "an old and longer text\r\n");
+  WriteTextFile("out.txt", "new\r\n");
+  EXPECT_EQ(FileBytes(dir_ + "/OUT.TXT"), "new\r\n");
+  EXPECT_FALSE(fs::exists(dir_ + "/OUT.TXT.tmp"));
+  EXPECT_EQ(ErrorOf([] { WriteTextFile("nodir\\out.txt", "x"); }), kErrPathNotFound);
+  EXPECT_FALSE(fs::exists(dir_ + "/nodir"));
+}
+
+}  // namespace
+}  // namespace velp

@@ -1,0 +1,363 @@
+// The tape export: records 2 to the end of a file of check records as testqa.dat, compared byte
+// for byte with lines written out by hand, and the refusals that leave testqa.dat alone.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shared/checkline_record.h"
+#include "shared/tape.h"
+#include "tapeexport/export.h"
+
+namespace velp::tapeexport {
+namespace {
+
+namespace fs = std::filesystem;
+using R = CheckLineRecord;
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct RunResult {
+  int status = -1;  // exit status, or -1 when the program did not end normally
+  std::string out;
+  std::string err;
+};
+
+// Runs `argv` in `dir` with its output in files of `log_dir`; the wait is bounded (30 s).
+RunResult RunProgram(const std::vector<std::string>& argv, const std::string& dir,
+                     const std::string& log_dir) {
+  const std::string out_path = log_dir + "/out", err_path = log_dir + "/err";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  RunResult result;
+  int status = 0;
+  for (int i = 0; i < 3000; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+      result.out = FileBytes(out_path);
+      result.err = FileBytes(err_path);
+      return result;
+    }
+    timespec ts{0, 10'000'000};
+    nanosleep(&ts, nullptr);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  ADD_FAILURE() << argv[0] << " did not end";
+  return result;
+}
+
+class TapeExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/velp-export-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    dir_ = root_ + "/site";
+    fs::create_directory(dir_);
+    fs::create_directory(root_ + "/logs");
+    old_cwd_ = fs::current_path();
+    fs::current_path(dir_);
+    const char* c = getenv("VELP_DRIVE_C");
+    if (c != nullptr) saved_drive_c_ = c;
+    unsetenv("VELP_DRIVE_C");
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    if (!saved_drive_c_.empty()) setenv("VELP_DRIVE_C", saved_drive_c_.c_str(), 1);
+    fs::remove_all(root_);
+  }
+
+  void WriteRecords(const std::string& name, const std::vector<R>& records,
+                    const std::string& tail = "") {
+    std::ofstream out(dir_ + "/" + name, std::ios::binary);
+    for (const R& r : records) out.write(reinterpret_cast<const char*>(r.bytes.data()), 108);
+    out << tail;
+  }
+
+  std::set<std::string> Entries() {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename());
+    return names;
+  }
+
+  std::string Output() { return FileBytes(dir_ + "/testqa.dat"); }
+
+  std::string root_, dir_;
+  fs::path old_cwd_;
+  std::string saved_drive_c_;
+};
+
+// The export of an initial record, column by column. The check number field holds two blanks,
+// which as a 2-byte integer is 8224, written whole in five characters.
+const std::string kInitialLine =
+    R"("    "," "," 0  "," "," 0  "," 0      "," 0  "," 0      "," 0      "," 0      ",)"
+    R"("INIT                ","INIT                "," 0  "," ","    ","      ","00",)"
+    R"(" 8224"," "," 0  ","00","00","00")";
+
+TEST_F(TapeExportTest, NewTapeExportsRecords2To500) {
+  InitialiseTape("a122326.TAP");
+  std::ostringstream err;
+  ASSERT_EQ(RunExport("a122326.TAP", err), 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  const std::string out = Output();
+  const std::string line = kInitialLine + "\r\n";
+  ASSERT_EQ(out.size(), 499 * line.size());
+  for (size_t n = 0; n < 499; ++n) ASSERT_EQ(out.substr(n * line.size(), line.size()), line);
+  EXPECT_FALSE(fs::exists(dir_ + "/testqa.dat.tmp"));
+}
+
+// A tab line paid onto the tape: every column filled, a quote in the description, a check
+// number of four digits and table 12.
+R TabLine() {
+  R r = R::Initial();
+  r.SetText(R::kTimeStamp, "1425");
+  r.SetText(R::kAmPm, "p");
+  r.SetInt(R::kOperator, 5);
+  r.SetText(R::kLineClass, "b");
+  r.SetInt(R::kProductPage, 3);
+  r.SetSingle(R::kKeyIndex, 2.5f);
+  r.SetInt(R::kQuantity, 2);
+  r.SetText(R::kPrice, " 5");
+  r.SetText(R::kTax, " .40");
+  r.SetText(R::kAmount, " 5.4");
+  r.SetText(R::kRemark, "");
+  r.SetText(R::kDescription, "BUD \"LITE\"");
+  r.SetText(R::kReferenceNumber, " 12");
+  r.SetText(R::kReferenceFlag, "Y");
+  r.SetText(R::kCondiment, "COND");
+  r.SetText(R::kSent, "P");
+  r.SetText(R::kLineCode, "00");
+  r.SetInt(R::kCheckNumber, 1234);
+  r.SetText(R::kPatron, "1");
+  r.SetInt(R::kTable, 12);
+  r.SetText(R::kReferenceCodes, "AABBCC");
+  return r;
+}
+
+// A direct-sale line: table two blanks, a price of eight digits, a negative amount and
+// quantity.
+R DirectSaleLine() {
+  R r = R::Initial();
+  r.SetText(R::kTimeStamp, "0905");
+  r.SetText(R::kAmPm, "a");
+  r.SetInt(R::kOperator, 12);
+  r.SetText(R::kLineClass, "U");
+  r.SetInt(R::kProductPage, 0);
+  r.SetSingle(R::kKeyIndex, 26);
+  r.SetInt(R::kQuantity, -1);
+  r.SetText(R::kPrice, "12345.67");
+  r.SetText(R::kTax, "-1E+03");
+  r.SetText(R::kAmount, "-12.5");
+  r.SetText(R::kRemark, " Coupon/Comp/Pr");
+  r.SetText(R::kDescription, "\"");
+  r.SetText(R::kReferenceNumber, "");
+  r.SetText(R::kReferenceFlag, "");
+  r.SetText(R::kCondiment, "");
+  r.SetText(R::kSent, "");
+  r.SetText(R::kLineCode, "09");
+  r.SetInt(R::kCheckNumber, 7);
+  r.SetText(R::kPatron, "1");
+  r.SetText(R::kTable, "  ");
+  r.SetText(R::kReferenceCodes, "123456");
+  return r;
+}
+
+TEST_F(TapeExportTest, HandMadeTapeByteForByte) {
+  R opening = R::Initial();
+  opening.SetText(R::kLineClass, "P");
+  opening.SetText(R::kLineCode, "98");
+  // The last record is cut after 50 bytes: the rest reads as zero bytes.
+  R initial = R::Initial();
+  WriteRecords("x.tap", {opening, TabLine(), DirectSaleLine()},
+               std::string(initial.bytes.begin(), initial.bytes.begin() + 50));
+  std::ostringstream err;
+  ASSERT_EQ(RunExport("x.tap", err), 0) << err.str();
+
+  const std::string z1(1, '\0'), z2(2, '\0'), z4(4, '\0'), z6(6, '\0');
+  const std::string want =
+      R"("1425","p"," 5  ","b"," 3  "," 2.5    "," 2  "," 5      "," .4     "," 5.4    ",)"
+      R"("                    ","BUD ""LITE""          "," 12 ","Y","COND","P     ","00",)"
+      R"(" 1234","1"," 12 ","AA","BB","CC")"
+      "\r\n"
+      R"("0905","a"," 12 ","U"," 0  "," 26     ","-1  "," 12345.67","-1000   ","-12.5   ",)"
+      R"(" Coupon/Comp/Pr     ","""                   "," 0  "," ","    ","      ","09",)"
+      R"(" 7  ","1"," 0  ","12","34","56")"
+      "\r\n"
+      R"("    "," "," 0  "," "," 0  "," 0      "," 0  "," 0      "," 0      "," 0      ",)"
+      "\"INIT      " + std::string(10, '\0') + "\",\"" + std::string(20, '\0') + "\"," +
+      R"(" 0  ",")" + z1 + R"(",")" + z4 + R"(",")" + z6 + R"(",")" + z2 + R"(",)" +
+      R"(" 0  ",")" + z1 + R"(",)" + R"(" 0  ",")" + z2 + R"(",")" + z2 + R"(",")" + z2 +
+      "\"\r\n";
+  EXPECT_EQ(Output(), want);
+}
+
+TEST_F(TapeExportTest, ExportLineColumnsOfNote) {
+  struct Row {
+    const char* name;
+    R record;
+    std::string column;  // the text the line must contain
+  } rows[] = {
+      {"operator 5", TabLine(), R"(,"p"," 5  ","b",)"},
+      {"check number of four digits is not cut", TabLine(), R"(,"00"," 1234","1",)"},
+      {"table 12 as its integer", TabLine(), R"(,"1"," 12 ","AA",)"},
+      {"table two blanks is 0", DirectSaleLine(), R"(,"1"," 0  ","12",)"},
+      {"price of eight digits kept whole", DirectSaleLine(), R"(," 12345.67",)"},
+      {"amount -12.5", DirectSaleLine(), R"(,"-12.5   ",)"},
+      {"quotes doubled", TabLine(), R"(,"BUD ""LITE""          ",)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string line = ExportLine(row.record);
+    EXPECT_NE(line.find(row.column), std::string::npos) << line;
+  }
+  // Every line stays 23 quoted columns, whatever quotes the texts hold.
+  R quotes = TabLine();
+  quotes.SetText(R::kRemark, std::string(20, '"'));
+  quotes.SetText(R::kPatron, "\"");
+  std::string line = ExportLine(quotes);
+  int columns = 0;
+  bool inside = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '"') {
+      ASSERT_TRUE(inside || line[i] == ',') << "text outside quotes at " << i;
+      continue;
+    }
+    if (inside && i + 1 < line.size() && line[i + 1] == '"') {
+      ++i;
+      continue;
+    }
+    inside = !inside;
+    if (inside) ++columns;
+  }
+  EXPECT_FALSE(inside);
+  EXPECT_EQ(columns, 23);
+}
+
+TEST_F(TapeExportTest, RecordOneOnlyGivesAnEmptyFile) {
+  std::ofstream(dir_ + "/testqa.dat") << "old export\r\n";
+  WriteRecords("one.chk", {R::EmptyTabHeader()});
+  std::ostringstream err;
+  ASSERT_EQ(RunExport("  one.chk", err), 0) << err.str();
+  EXPECT_TRUE(fs::exists(dir_ + "/testqa.dat"));
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(TapeExportTest, MoreThan32767RecordsAreExportedWhole) {
+  std::vector<R> records(32770, R::Initial());
+  records.back().SetText(R::kDescription, "LAST");
+  WriteRecords("big.tap", records);
+  std::ostringstream err;
+  ASSERT_EQ(RunExport("big.tap", err), 0) << err.str();
+  const std::string out = Output();
+  size_t lines = 0;
+  for (size_t p = out.find("\r\n"); p != std::string::npos; p = out.find("\r\n", p + 2)) ++lines;
+  EXPECT_EQ(lines, 32769u);
+  std::string last = ExportLine(records.back()) + "\r\n";
+  ASSERT_GE(out.size(), last.size());
+  EXPECT_EQ(out.substr(out.size() - last.size()), last);
+}
+
+TEST_F(TapeExportTest, BadInputIsRefusedAndTestqaIsLeftAsItWas) {
+  fs::create_directory(dir_ + "/adir");
+  std::ofstream(dir_ + "/empty.tap");
+  struct Row {
+    const char* name;
+    std::string arg;
+    std::string err;
+  } rows[] = {
+      {"missing file", "gone.tap",
+       "velpconv: gone.tap: error 53 (file not found)\n"},
+      {"missing directory", "c:\\nodir\\gone.tap",
+       "velpconv: c:\\nodir\\gone.tap: error 76 (path not found)\n"},
+      {"a directory", "adir", "velpconv: adir: error 75 (path/file access error)\n"},
+      {"no record 1", "empty.tap", "velpconv: empty.tap: error 62 (input past end of file)\n"},
+      {"no argument", "   ", "velpconv: usage: velpconv FILE (a tape or tab file)\n"},
+  };
+  std::ofstream(dir_ + "/testqa.dat") << "old export\r\n";
+  const std::set<std::string> before = Entries();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::ostringstream err;
+    EXPECT_NE(RunExport(row.arg, err), 0);
+    EXPECT_EQ(err.str(), row.err);
+    EXPECT_EQ(Output(), "old export\r\n");
+    EXPECT_EQ(Entries(), before);
+  }
+}
+
+TEST_F(TapeExportTest, UnwritableOutputIsReported) {
+  WriteRecords("x.tap", {R::Initial(), TabLine()});
+  fs::create_directory(dir_ + "/testqa.dat");  // the output name is taken by a directory
+  std::ostringstream err;
+  EXPECT_NE(RunExport("x.tap", err), 0);
+  EXPECT_EQ(err.str(), "velpconv: testqa.dat: error 75 (path/file access error)\n");
+  EXPECT_TRUE(fs::is_directory(dir_ + "/testqa.dat"));
+  EXPECT_FALSE(fs::exists(dir_ + "/testqa.dat.tmp"));
+}
+
+TEST_F(TapeExportTest, ArgumentTextJoinsWordsAndDropsLeadingBlanks) {
+  struct Row {
+    const char* name;
+    std::vector<const char*> argv;
+    std::string want;
+  } rows[] = {
+      {"no argument", {"velpconv"}, ""},
+      {"one word", {"velpconv", "a.tap"}, "a.tap"},
+      {"words joined", {"velpconv", "my", "tape.tap"}, "my tape.tap"},
+      {"leading blanks dropped", {"velpconv", "  a.tap"}, "a.tap"},
+      {"inner blanks kept", {"velpconv", " a  b"}, "a  b"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ArgumentText(static_cast<int>(row.argv.size()), row.argv.data()), row.want);
+  }
+}
+
+TEST_F(TapeExportTest, RealProgram) {
+  const std::string bin = std::string(VELP_BIN_DIR) + "/velpconv";
+  fs::create_directory(dir_ + "/TAPES");
+  WriteRecords("TAPES/My Tape.TAP", {R::Initial(), TabLine(), DirectSaleLine()});
+  // The argument is the words of the command line joined, matched ignoring case.
+  RunResult ok = RunProgram({bin, " tapes\\my", "tape.tap"}, dir_, root_ + "/logs");
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_EQ(ok.err, "");
+  EXPECT_EQ(ok.out, "");  // nothing on the terminal, no clear-screen either
+  EXPECT_EQ(Output(), ExportLine(TabLine()) + "\r\n" + ExportLine(DirectSaleLine()) + "\r\n");
+
+  const std::string before = Output();
+  RunResult missing = RunProgram({bin, "nothing.tap"}, dir_, root_ + "/logs");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "velpconv: nothing.tap: error 53 (file not found)\n");
+  EXPECT_EQ(Output(), before);
+  EXPECT_FALSE(fs::exists(dir_ + "/nothing.tap"));
+}
+
+}  // namespace
+}  // namespace velp::tapeexport
