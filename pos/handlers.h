@@ -55,6 +55,7 @@ class Handlers {
   explicit Handlers(Console& console, std::function<void()> pause = {});
 
   void Install(Handler handler) { active_ = handler; }
+  void set_pause(std::function<void()> pause) { pause_ = std::move(pause); }
   Handler active() const { return active_; }
 
   // Runs `op` under the handler in force: an Error goes to Handle, which either returns (and

@@ -1,0 +1,80 @@
+// A station on the test back end, in a test site of its own: keys come from a script, the
+// screen is read back from the model or from what was last presented.
+#ifndef VELP_TESTS_POS_FIXTURE_H_
+#define VELP_TESTS_POS_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pos/station.h"
+#include "shared/console.h"
+#include "shared/keys.h"
+#include "shared/test_backend.h"
+#include "tests/pos_test_site.h"
+
+namespace velp::pos_test {
+
+inline std::string F(int n) { return ExtendedKey(scan::F(n)); }
+inline std::string ShiftF(int n) { return ExtendedKey(scan::ShiftF(n)); }
+inline const std::string kEnterKey(1, kEnter);
+inline const std::string kEscKey(1, kEsc);
+
+// Keys that type `text`, one character each.
+inline std::vector<std::string> Type(const std::string& text) {
+  std::vector<std::string> keys;
+  for (char c : text) keys.emplace_back(1, c);
+  return keys;
+}
+
+inline std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+class PosFixture : public ::testing::Test {
+ protected:
+  PosFixture() : cwd_(site.dir()) { MakeStation(site.setup()); }
+
+  void MakeStation(const SetupBlock& block) {
+    auto backend = std::make_unique<TestBackend>();
+    backend_ = backend.get();
+    station_.reset();
+    console_ = std::make_unique<Console>(std::move(backend));
+    station_ = std::make_unique<pos::Station>(*console_, block);
+    station_->handlers.set_pause([this] {
+      ++pauses;
+      paused_rows.push_back(backend_->presented().RowText(25));
+    });
+  }
+
+  void Keys(const std::vector<std::string>& keys) { backend_->AddKeys(keys); }
+
+  pos::Station& st() { return *station_; }
+  Screen& screen() { return console_->screen(); }
+  TestBackend& backend() { return *backend_; }
+
+  // `len` characters of the model from (row, col).
+  std::string Text(int row, int col, int len) { return screen().RowText(row).substr(col - 1, len); }
+  std::string Shown(int row, int col, int len) {
+    return backend_->presented().RowText(row).substr(col - 1, len);
+  }
+  uint8_t Attr(int row, int col) { return screen().at(row, col).attr; }
+
+  TestSite site;
+  int pauses = 0;
+  std::vector<std::string> paused_rows;
+
+ private:
+  ScopedCwd cwd_;
+  TestBackend* backend_ = nullptr;
+  std::unique_ptr<Console> console_;
+  std::unique_ptr<pos::Station> station_;
+};
+
+}  // namespace velp::pos_test
+
+#endif  // VELP_TESTS_POS_FIXTURE_H_
