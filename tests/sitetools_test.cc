@@ -1,0 +1,457 @@
+// The site tools: screen image text and back, product pages and key index from CSV and back,
+// the operator file, and the refusals that name their file and line and write nothing. The
+// refusals run the real velpsite program.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "shared/cp437.h"
+#include "sitetools/operators.h"
+#include "sitetools/products.h"
+#include "sitetools/screen_text.h"
+
+namespace velp::sitetools {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+struct ToolResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs velpsite with `args` in `dir`, stdin from /dev/null; killed after 20 seconds.
+ToolResult RunTool(const std::vector<std::string>& args, const fs::path& dir) {
+  const std::string program = std::string(VELP_BIN_DIR) + "/velpsite";
+  const fs::path out_path = dir / ".tool-stdout";
+  const fs::path err_path = dir / ".tool-stderr";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  ToolResult r;
+  if (pid < 0) return r;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    pid_t got = waitpid(pid, &status, WNOHANG);
+    if (got == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      r.err = "timed out";
+      return r;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.out = ReadFile(out_path);
+  r.err = ReadFile(err_path);
+  fs::remove(out_path);
+  fs::remove(err_path);
+  return r;
+}
+
+class SiteToolsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/velp-sitetools-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
+};
+
+// A screen text with frames, accents, glyphs and several colour pairs.
+std::string SampleScreenText() {
+  std::string t = "velp-screen\n# the floor plan\nlegend . 7,0\nlegend W 15,1\nlegend r 20,0\nchars\n";
+  t += "╔" + std::string() + "══════════════════════════════════════════════════════════════════════════════╗\n";
+  t += "║ Café  ☺ ♪ ⌂  Table 12\n";
+  for (int r = 3; r <= 25; ++r) t += (r % 5 == 0) ? "  " + std::to_string(r) + "\n" : "\n";
+  t += "colors\n";
+  t += std::string(80, 'W') + "\n";
+  t += "Wrrrrr\n";
+  for (int r = 3; r <= 25; ++r) t += "\n";
+  return t;
+}
+
+TEST_F(SiteToolsTest, ScreenTextCompilesAndDumpsToTheSameBytes) {
+  ScreenImageFile image;
+  std::string error;
+  ASSERT_TRUE(ParseScreenText(SampleScreenText(), "plan.txt", &image, &error)) << error;
+  const std::string scr = EncodeScreenFile(image);
+  ASSERT_EQ(scr.size(), 4007u);
+  EXPECT_EQ(scr.substr(0, 7), std::string("\xFD\x00\xB8\x00\x00\xA0\x0F", 7));
+  EXPECT_EQ(static_cast<uint8_t>(scr[7]), 0xC9);   // ╔
+  EXPECT_EQ(static_cast<uint8_t>(scr[8]), 0x1F);   // bright white on blue
+  EXPECT_EQ(static_cast<uint8_t>(scr[7 + 160 + 2 * 3 + 1]), 0x84);  // flashing red
+
+  ScreenImageFile back;
+  std::vector<std::string> notes;
+  ASSERT_TRUE(DecodeScreenFile(scr, "plan.scr", &back, &notes, &error)) << error;
+  EXPECT_TRUE(notes.empty());
+  const std::string text = FormatScreenText(back);
+  ScreenImageFile again;
+  ASSERT_TRUE(ParseScreenText(text, "dump.txt", &again, &error)) << error;
+  EXPECT_EQ(EncodeScreenFile(again), scr);
+  EXPECT_EQ(FormatScreenText(again), text);
+}
+
+TEST_F(SiteToolsTest, AnyScreenImageDumpsAndRebuildsToTheSameBytes) {
+  struct Case {
+    const char* name;
+    uint16_t segment, offset, length;
+    size_t data_bytes;
+  };
+  const Case cases[] = {
+      {"full screen", 0xB800, 0, 4000, 4000},
+      {"odd header and an odd, short length", 0x1234, 0x00A0, 1999, 1999},
+      {"nothing but the header", 0xB000, 0x0010, 0, 0},
+  };
+  std::mt19937 random(7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string scr = "\xFD";
+    for (uint16_t w : {c.segment, c.offset, c.length}) {
+      scr += static_cast<char>(w & 0xFF);
+      scr += static_cast<char>(w >> 8);
+    }
+    // Every byte value as character and as attribute: 256 colour pairs, every glyph.
+    for (size_t i = 0; i < c.data_bytes; ++i) scr += static_cast<char>(random() & 0xFF);
+    WriteFile(dir_ / "in.scr", scr);
+    ToolResult dump = RunTool({"scr-dump", "in.scr", "in.txt"}, dir_);
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    ToolResult compile = RunTool({"scr-compile", "in.txt", "out.scr"}, dir_);
+    ASSERT_EQ(compile.status, 0) << compile.err;
+    EXPECT_EQ(ReadFile(dir_ / "out.scr"), scr);
+    ToolResult to_stdout = RunTool({"scr-dump", "out.scr"}, dir_);
+    EXPECT_EQ(to_stdout.out, ReadFile(dir_ / "in.txt"));
+  }
+}
+
+TEST_F(SiteToolsTest, HeaderClaimingMoreThanTheFileHoldsKeepsWhatIsThere) {
+  std::string scr = std::string("\xFD\x00\xB8\x00\x00\xA0\x0F", 7) + std::string(100, 'A');
+  WriteFile(dir_ / "short.scr", scr);
+  ToolResult dump = RunTool({"scr-dump", "short.scr"}, dir_);
+  ASSERT_EQ(dump.status, 0);
+  EXPECT_NE(dump.out.find("# the header claims 4000 bytes; 100 are kept\nheader 0xB800 0x0000 100\n"),
+            std::string::npos)
+      << dump.out;
+}
+
+TEST_F(SiteToolsTest, BadScreenTextIsRefusedWithFileAndLine) {
+  const std::string good = SampleScreenText();
+  auto replace_line = [&](int line, const std::string& with) {
+    std::string t = good;
+    size_t at = 0;
+    for (int i = 1; i < line; ++i) at = t.find('\n', at) + 1;
+    size_t end = t.find('\n', at);
+    return t.replace(at, end - at, with);
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no magic line", "screen\n", "layout.txt:1: the first line must be \"velp-screen\""},
+      {"colors line of 81 cells", replace_line(33, std::string(81, '.')),
+       "layout.txt:33: colors line has 81 cells"},
+      {"chars line of 81 cells", replace_line(9, std::string(81, 'x')),
+       "layout.txt:9: chars line has 81 cells"},
+      {"colour not in the legend", replace_line(40, "..Z"),
+       "layout.txt:40: column 3: 'Z' is not in the legend"},
+      {"character without a glyph", replace_line(10, "ab€"),
+       "layout.txt:10: column 3: '€' has no code page 437 glyph"},
+      {"bad colour pair", replace_line(4, "legend W 15,x"),
+       "layout.txt:4: bad colour pair \"15,x\" (FG 0-31, BG 0-15)"},
+      {"legend character twice", replace_line(5, "legend W 4,0"),
+       "layout.txt:5: legend 'W' given twice"},
+      {"length over a screen", replace_line(2, "header 0xB800 0 4002"),
+       "layout.txt:2: bad length \"4002\" (0 to 4000)"},
+      {"chars section cut short", good.substr(0, good.find("colors")),
+       "layout.txt:31: \"colors\" must follow the 25 chars lines"},
+      {"text after the colors", good + "more\n", "layout.txt:58: text after the 25 colors lines"},
+  };
+  const std::string old_scr = "old image";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir_ / "layout.txt", c.text);
+    WriteFile(dir_ / "layout.scr", old_scr);
+    ToolResult r = RunTool({"scr-compile", "layout.txt", "layout.scr"}, dir_);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.message + "\n");
+    EXPECT_EQ(ReadFile(dir_ / "layout.scr"), old_scr);
+  }
+}
+
+const char kPages[] =
+    "page,key,name,class,price1,price2,price3,price4,price5,taxable,modifiers,refnum,condiment,"
+    "refflag,refcodes\n"
+    "0,title,Draught Beer,,,,,,,,,,,,\n"
+    "0,a,Lager,b,3.5,3.25,3,2.75,.25,Y,,,,,\n"
+    "0,b,\"Ale, Best\",B,4,,,,,y,Y,12,,,\n"
+    "0,c,Café crème,d,2.15,,,,,N,,,,,\n"
+    "0,e,\"  -- Wines --\",T,,,,,,,,,,,\n"
+    "0,z,Shot,D,-1.5,1E+07,,,,,,,,,\n"
+    "2,title,Food,,,,,,,,,,,,\n"
+    "2,a,Burger,f,8.95,,,,,Y,y,1001,,R,AB12\n"
+    "3,a,Ketchup,f,0,,,,,,,,COND,,\n";
+const char kCategories[] =
+    "category,page,product_page\n"
+    "1,14,3\n"
+    "5,1,0\n"
+    "5,2,2\n";
+
+TEST_F(SiteToolsTest, ProductsBuildDumpAndRebuildGiveTheSameFiles) {
+  WriteFile(dir_ / "pages.csv", kPages);
+  WriteFile(dir_ / "categories.csv", kCategories);
+  fs::create_directory(dir_ / "site");
+  ToolResult build = RunTool({"products-build", "pages.csv", "categories.csv", "site"}, dir_);
+  ASSERT_EQ(build.status, 0) << build.err;
+  EXPECT_EQ(build.err, "");
+  const std::string prod = ReadFile(dir_ / "site/ProdDB.DAT");
+  const std::string index = ReadFile(dir_ / "site/Index.dat");
+  ASSERT_EQ(prod.size(), 4u * 27 * 96);
+  ASSERT_EQ(index.size(), 150u);
+
+  // Record 27k + 1 + i is key i of page k; prices by the number-to-text rule.
+  auto record = [&](int page, int key) { return prod.substr((27 * page + key) * 96, 96); };
+  EXPECT_EQ(record(0, 1).substr(0, 52), "Lager                     b 3.5     3.25    3       ");
+  EXPECT_EQ(record(0, 1).substr(59, 9), " .25    Y");
+  EXPECT_EQ(record(0, 2).substr(0, 20), "Ale, Best           ");
+  EXPECT_EQ(record(0, 3).substr(0, 10), "Caf\x82 cr\x8Ame");
+  EXPECT_EQ(record(0, 26).substr(27, 16), "-1.5     1E+07  ");
+  EXPECT_EQ(record(2, 1).substr(67, 17), "Y1001    RAB12  y");
+  EXPECT_EQ(record(0, 4), std::string(96, ' '));  // unused key
+  EXPECT_EQ(record(1, 0), std::string(96, ' '));  // undefined page
+  std::string category1;
+  for (int p = 1; p <= 15; ++p) category1 += std::string(p == 14 ? "\x03\x00" : "\x63\x00", 2);
+  EXPECT_EQ(index.substr(0, 30), category1);
+  EXPECT_EQ(index.substr(120, 6), std::string("\x00\x00\x02\x00\x63\x00", 6));
+
+  ToolResult dump = RunTool({"products-dump", "site", "p2.csv", "c2.csv"}, dir_);
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  EXPECT_EQ(dump.err, "");
+  fs::create_directory(dir_ / "again");
+  ToolResult rebuild = RunTool({"products-build", "p2.csv", "c2.csv", "again"}, dir_);
+  ASSERT_EQ(rebuild.status, 0) << rebuild.err;
+  EXPECT_EQ(ReadFile(dir_ / "again/ProdDB.DAT"), prod);
+  EXPECT_EQ(ReadFile(dir_ / "again/Index.dat"), index);
+  EXPECT_EQ(ReadFile(dir_ / "c2.csv"), kCategories);
+}
+
+TEST_F(SiteToolsTest, ProductDumpWarnsAboutWhatARebuildWouldNotKeep) {
+  ProductFiles files;
+  std::string error;
+  ASSERT_TRUE(BuildProducts({kPages, "p"}, {kCategories, "c"}, &files, &error)) << error;
+  std::string prod = files.prod_db;
+  prod.replace(96 + 27, 8, "1.50    ");  // a price not in number-to-text form
+  prod[96 + 90] = 'R';                    // a reserved byte
+  ProductCsv csv = DumpProducts(prod, files.index, "ProdDB.DAT", "Index.dat");
+  ASSERT_EQ(csv.warnings.size(), 2u);
+  EXPECT_EQ(csv.warnings[0], "ProdDB.DAT: record 2 (page 0, a): price 1 \"1.50    \" is rebuilt as \" 1.5    \"");
+  EXPECT_EQ(csv.warnings[1].substr(0, 55), "ProdDB.DAT: record 2 (page 0, a): reserved bytes 84-95 ");
+}
+
+TEST_F(SiteToolsTest, BadProductRowsAreRefusedWithFileAndLineAndWriteNothing) {
+  const std::string header =
+      "page,key,name,class,price1,price2,price3,price4,price5,taxable,modifiers,refnum,condiment,"
+      "refflag,refcodes\n";
+  const std::string ok_pages = header + "0,title,Drinks\n0,a,Beer,b,3\n";
+  const std::string ok_cats = "category,page,product_page\n5,1,0\n";
+  std::string all_keys = header;
+  for (int i = 0; i < 27; ++i) all_keys += "0,,Item " + std::to_string(i) + ",b,1\n";
+  struct Case {
+    const char* name;
+    std::string pages;
+    std::string categories;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"price that is no number", header + "0,a,Beer,b,3.5x\n", ok_cats,
+       "PAGES.csv:2: price 1 \"3.5x\" is no number"},
+      {"price with a comma", header + "0,title,T\n0,a,Beer,b,1,\"2,5\"\n", ok_cats,
+       "PAGES.csv:3: price 2 \"2,5\" is no number"},
+      {"class", header + "0,a,Beer,x,3\n", ok_cats,
+       "PAGES.csv:2: class \"x\" is not b, d, f, m (either case), T or blank"},
+      {"27th key", all_keys, ok_cats, "PAGES.csv:28: page 0 has a 27th key; keys are a to z"},
+      {"key letter out of a-z", header + "0,A,Beer,b,3\n", ok_cats,
+       "PAGES.csv:2: key \"A\" is not \"title\" or a letter a to z"},
+      {"duplicate key", header + "0,a,Beer,b,3\n0,title,Drinks\n0,a,Ale,b,3\n", ok_cats,
+       "PAGES.csv:4: page 0 key a is given twice (first on line 2)"},
+      {"name over 20 characters", header + "0,a,\"Twenty-one, letters!!\",b,3\n", ok_cats,
+       "PAGES.csv:2: name \"Twenty-one, letters!!\" has 21 characters; 20 fit"},
+      {"page number out of range", header + "99,a,Beer,b,3\n", ok_cats,
+       "PAGES.csv:2: page \"99\" is not a number from 0 to 98"},
+      {"price too long for its field", header + "0,a,Beer,b,1.234567\n", ok_cats,
+       "PAGES.csv:2: price 1 \"1.234567\" is written \" 1.234567\", longer than 8 characters"},
+      {"category out of range", ok_pages, "category,page,product_page\n6,1,0\n",
+       "CATEGORIES.csv:2: category \"6\" is not a number from 1 to 5"},
+      {"page out of range", ok_pages, "category,page,product_page\n5,16,0\n",
+       "CATEGORIES.csv:2: page \"16\" is not a number from 1 to 15"},
+      {"product page not defined", ok_pages, "category,page,product_page\n5,1,0\n5,2,7\n",
+       "CATEGORIES.csv:3: product page \"7\" is not defined in PAGES.csv"},
+      {"place given twice", ok_pages, "category,page,product_page\n5,1,0\n# again\n5,1,0\n",
+       "CATEGORIES.csv:4: category 5 page 1 is given twice (first on line 2)"},
+      {"unclosed quote", header + "0,a,\"Beer,b,3\n", ok_cats,
+       "PAGES.csv:2: a quoted field is not closed"},
+  };
+  const std::string old_prod = "old products";
+  const std::string old_index = "old index";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir_ / "PAGES.csv", c.pages);
+    WriteFile(dir_ / "CATEGORIES.csv", c.categories);
+    WriteFile(dir_ / "ProdDB.DAT", old_prod);
+    WriteFile(dir_ / "Index.dat", old_index);
+    ToolResult r = RunTool({"products-build", "PAGES.csv", "CATEGORIES.csv"}, dir_);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.message + "\n");
+    EXPECT_EQ(ReadFile(dir_ / "ProdDB.DAT"), old_prod);
+    EXPECT_EQ(ReadFile(dir_ / "Index.dat"), old_index);
+  }
+  // Nothing but the two files and the inputs: no temporary file is left behind.
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 4);
+}
+
+TEST_F(SiteToolsTest, OperatorsBuildAndListNeverShowsAPassword) {
+  WriteFile(dir_ / "ops.csv",
+            "number,level,name,password\n"
+            "1,1,Manager,Sesame1\n"
+            "4,3,\"Doe, Jane\",pw4\n"
+            "2,2,Barkeep,TopS3cr\n");
+  ToolResult build = RunTool({"operators-build", "ops.csv"}, dir_);
+  ASSERT_EQ(build.status, 0) << build.err;
+  const std::string file = ReadFile(dir_ / "PASSWORD.DAT");
+  ASSERT_EQ(file.size(), 4u * 48);
+  EXPECT_EQ(file.substr(0, 40), std::string("Sesame1 \x01\x00", 10) + "Manager" + std::string(23, ' '));
+  EXPECT_EQ(file.substr(2 * 48, 48), std::string("99999999\x00\x00", 10) + "AVAILABLE" + std::string(29, ' '));
+  EXPECT_EQ(fs::status(dir_ / "PASSWORD.DAT").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  ToolResult list = RunTool({"operators-list"}, dir_);
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out,
+            "number  level  name\n"
+            "     1      1  Manager\n"
+            "     2      2  Barkeep\n"
+            "     3  (free)\n"
+            "     4      3  Doe, Jane\n");
+  for (const char* secret : {"Sesame1", "pw4", "TopS3cr", "99999999"}) {
+    EXPECT_EQ(list.out.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(list.err.find(secret), std::string::npos) << secret;
+  }
+}
+
+TEST_F(SiteToolsTest, BadOperatorRowsAreRefusedAndWriteNothing) {
+  const std::string header = "number,level,name,password\n";
+  struct Case {
+    const char* name;
+    std::string csv;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"password longer than 8", header + "1,1,Boss,123456789\n",
+       "OPS.csv:2: the password has 9 characters; at most 8 fit"},
+      {"empty password", header + "1,1,Boss,\n", "OPS.csv:2: the password is empty"},
+      {"free-record password", header + "1,1,Boss,99999999\n",
+       "OPS.csv:2: the password 99999999 marks a free record"},
+      {"level 0", header + "1,0,Boss,pw\n", "OPS.csv:2: access level \"0\" is not 1, 2 or 3"},
+      {"level 4", header + "1,4,Boss,pw\n", "OPS.csv:2: access level \"4\" is not 1, 2 or 3"},
+      {"number duplicated", header + "1,1,Boss,pw\n2,2,Bar,pw2\n1,3,Other,pw3\n",
+       "OPS.csv:4: operator 1 is given twice (first on line 2)"},
+      {"number 100", header + "100,1,Boss,pw\n",
+       "OPS.csv:2: operator number \"100\" is not a number from 1 to 99"},
+      {"name over 30", header + "1,1," + std::string(31, 'n') + ",pw\n",
+       "OPS.csv:2: name has 31 characters; 30 fit"},
+      {"missing column", "number,level,name\n1,1,Boss\n", "OPS.csv:1: no column \"password\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir_ / "OPS.csv", c.csv);
+    ToolResult r = RunTool({"operators-build", "OPS.csv", "PASSWORD.DAT"}, dir_);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.message + "\n");
+    EXPECT_FALSE(fs::exists(dir_ / "PASSWORD.DAT"));
+  }
+}
+
+TEST_F(SiteToolsTest, TablesCommandScansALayoutImage) {
+  std::string text = "velp-screen\nchars\n";
+  for (int r = 1; r <= 25; ++r) text += r == 5 ? std::string(9, ' ') + "1         12\n" : "\n";
+  text += "colors\n" + std::string(25, '\n');
+  WriteFile(dir_ / "layout.txt", text);
+  ASSERT_EQ(RunTool({"scr-compile", "layout.txt", "Layout.scr"}, dir_).status, 0);
+  ToolResult r = RunTool({"tables", "Layout.scr"}, dir_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Tables.dat: 2 tables: 1 12\n");
+  const std::string bytes = ReadFile(dir_ / "Tables.dat");
+  ASSERT_EQ(bytes.size(), 500u);
+  EXPECT_EQ(bytes.substr(0, 5), std::string("\x05\x00\x09\x00 ", 5));
+  EXPECT_EQ(bytes.substr(55, 5), std::string("\x05\x00\x14\x00 ", 5));
+  EXPECT_EQ(bytes.substr(60, 5), std::string("\x05\x00\x14\x00X", 5));
+}
+
+TEST_F(SiteToolsTest, UsageAndUnknownCommands) {
+  ToolResult help = RunTool({"--help"}, dir_);
+  EXPECT_EQ(help.status, 0);
+  for (const char* cmd : {"scr-compile", "scr-dump", "products-build", "products-dump",
+                          "operators-list", "operators-build", "tables"}) {
+    EXPECT_NE(help.out.find(cmd), std::string::npos) << cmd;
+  }
+  ToolResult usage = RunTool({"operators-build", "--help"}, dir_);
+  EXPECT_EQ(usage.status, 0);
+  EXPECT_NE(usage.out.find("operator maintenance"), std::string::npos);
+  EXPECT_EQ(RunTool({"scr-compile", "only-one"}, dir_).status, 2);
+  EXPECT_EQ(RunTool({"no-such-command"}, dir_).status, 2);
+  ToolResult missing = RunTool({"scr-dump", "absent.scr"}, dir_);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "velpsite: absent.scr: error 53 (file not found)\n");
+}
+
+}  // namespace
+}  // namespace velp::sitetools

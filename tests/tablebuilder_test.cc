@@ -1,0 +1,219 @@
+// The table file builder: the scan of the layout, the records it writes, and the run on a
+// console (Enter builds, Esc leaves Tables.dat as it was).
+#include "tablebuilder/builder.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "shared/errors.h"
+#include "shared/keys.h"
+#include "shared/test_backend.h"
+
+#ifdef VELP_HAVE_VTERM
+#include "tests/pty_harness.h"
+#endif
+
+namespace velp::tablebuilder {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Placed {
+  int row, col;
+  const char* text;
+};
+
+Screen LayoutWith(const std::vector<Placed>& texts) {
+  Screen screen;
+  for (const Placed& p : texts) {
+    screen.Locate(p.row, p.col);
+    screen.Write(p.text);
+  }
+  return screen;
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+struct Rec {
+  int row, col;
+  char status;
+};
+
+Rec RecordAt(const std::string& file, int n) {
+  TableRecord r;
+  for (size_t b = 0; b < TableRecord::kSize; ++b) r.bytes[b] = static_cast<uint8_t>(file.at((n - 1) * 5 + b));
+  return {r.Int(TableRecord::kRow), r.Int(TableRecord::kColumn), r.Text(TableRecord::kStatus)[0]};
+}
+
+class TableBuilderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/velp-tablebuilder-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
+};
+
+TEST_F(TableBuilderTest, ScanFindsMarksAndWritesEveryRecord) {
+  struct Case {
+    const char* name;
+    std::vector<Placed> layout;
+    std::vector<std::pair<int, Rec>> found;  // table -> record
+  };
+  const Case cases[] = {
+      {"one-digit mark starts a column to the left; two-digit mark at its first digit",
+       {{5, 10, "1"}, {5, 20, "12"}},
+       {{1, {5, 9, ' '}}, {12, {5, 20, ' '}}}},
+      {"a leading zero makes a two-digit mark", {{3, 40, "05"}}, {{5, {3, 40, ' '}}}},
+      {"no digits at all", {{2, 2, "Bar  Window  Door"}}, {}},
+      {"the last occurrence wins", {{2, 10, "7"}, {20, 30, "7"}}, {{7, {20, 29, ' '}}}},
+      {"three digits are table 12 and table 3", {{4, 10, "123"}},
+       {{12, {4, 10, ' '}}, {3, {4, 11, ' '}}}},
+      {"row 25 is never scanned", {{25, 5, "9"}}, {}},
+      {"one digit in column 80 is no mark, two digits may end there",
+       {{6, 80, "4"}, {7, 79, "45"}}, {{45, {7, 79, ' '}}}},
+      {"one digit in column 1 gives column 0", {{8, 1, "6"}}, {{6, {8, 0, ' '}}}},
+      {"marks 0 and 00 name no table", {{9, 5, "0"}, {9, 10, "00"}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir_ / "Tables.dat";
+    fs::remove(file);
+    WriteTables(ScanLayout(LayoutWith(c.layout)), file.string());
+    const std::string bytes = ReadFile(file);
+    ASSERT_EQ(bytes.size(), 500u);
+    for (int n = 1; n <= 100; ++n) {
+      SCOPED_TRACE("table " + std::to_string(n));
+      Rec got = RecordAt(bytes, n);
+      bool expected_found = false;
+      for (const auto& [table, rec] : c.found) {
+        if (table != n) continue;
+        expected_found = true;
+        EXPECT_EQ(got.row, rec.row);
+        EXPECT_EQ(got.col, rec.col);
+        EXPECT_EQ(got.status, ' ');
+      }
+      if (!expected_found) {
+        EXPECT_EQ(got.status, 'X');
+      }
+    }
+  }
+}
+
+TEST_F(TableBuilderTest, MissingTablesCarryTheRowAndColumnWrittenBeforeThem) {
+  const fs::path file = dir_ / "Tables.dat";
+  WriteTables(ScanLayout(LayoutWith({{5, 10, "1"}, {5, 20, "12"}})), file.string());
+  const std::string bytes = ReadFile(file);
+  for (int n = 2; n <= 11; ++n) {
+    Rec r = RecordAt(bytes, n);
+    EXPECT_EQ(r.row, 5);
+    EXPECT_EQ(r.col, 9) << n;
+  }
+  for (int n = 13; n <= 100; ++n) EXPECT_EQ(RecordAt(bytes, n).col, 20) << n;
+}
+
+TEST_F(TableBuilderTest, LongerFileKeepsItsRecordsPast100) {
+  const fs::path file = dir_ / "Tables.dat";
+  std::string old;
+  for (int n = 1; n <= 120; ++n) old += std::string("\x01\x00\x02\x00", 4) + static_cast<char>('A' + n % 26);
+  WriteFile(file, old);
+  WriteTables(ScanLayout(LayoutWith({{3, 40, "05"}})), file.string());
+  const std::string bytes = ReadFile(file);
+  ASSERT_EQ(bytes.size(), 600u);
+  EXPECT_EQ(bytes.substr(500), old.substr(500));
+  EXPECT_EQ(RecordAt(bytes, 5).row, 3);
+  EXPECT_EQ(RecordAt(bytes, 100).status, 'X');
+}
+
+TEST_F(TableBuilderTest, MarksAreReprintedRedAndTheColourReturnsToGrey) {
+  Screen screen = LayoutWith({{5, 10, "1"}, {5, 20, "12"}, {6, 3, "Bar"}});
+  screen.SetColor(15, 1);
+  ReprintMarks(screen, ScanLayout(screen));
+  EXPECT_EQ(screen.at(5, 10), (Cell{'1', MakeAttribute(4, 0)}));
+  EXPECT_EQ(screen.at(5, 20), (Cell{'1', MakeAttribute(4, 0)}));
+  EXPECT_EQ(screen.at(5, 21), (Cell{'2', MakeAttribute(4, 0)}));
+  EXPECT_EQ(screen.at(5, 9), (Cell{' ', 7}));
+  EXPECT_EQ(screen.at(6, 3), (Cell{'B', 7}));
+  EXPECT_EQ(screen.attribute(), MakeAttribute(7, 0));
+}
+
+// The builder run on a scripted console, in a site directory of its own.
+class TableBuilderRunTest : public TableBuilderTest {
+ protected:
+  void SetUp() override {
+    TableBuilderTest::SetUp();
+    old_cwd_ = fs::current_path();
+    fs::current_path(dir_);
+    WriteFile("velptbcr.scr", EncodeScreenImage(LayoutWith({{10, 20, "Press Enter to build"}})));
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    TableBuilderTest::TearDown();
+  }
+
+  BuildOutcome Run(std::vector<std::string> keys, TestBackend** backend) {
+    auto b = std::make_unique<TestBackend>(std::move(keys));
+    *backend = b.get();
+    console_ = std::make_unique<Console>(std::move(b));
+    return RunBuilder(*console_);
+  }
+
+  fs::path old_cwd_;
+  std::unique_ptr<Console> console_;
+};
+
+TEST_F(TableBuilderRunTest, EscLeavesTablesDatUntouched) {
+  WriteFile("LAYOUT.SCR", EncodeScreenImage(LayoutWith({{5, 10, "1"}})));
+  const std::string before(37, 'q');
+  WriteFile("Tables.dat", before);
+  TestBackend* backend;
+  EXPECT_EQ(Run({"x", ExtendedKey(scan::F(1)), " ", std::string(1, kEsc)}, &backend),
+            BuildOutcome::kCancelled);
+  EXPECT_EQ(ReadFile("Tables.dat"), before);
+  EXPECT_EQ(backend->keys_left(), 0u);
+  EXPECT_EQ(backend->presented().RowText(10), std::string(80, ' '));
+}
+
+TEST_F(TableBuilderRunTest, EnterBuildsFromTheLayoutWhateverItsCase) {
+  WriteFile("LAYOUT.SCR", EncodeScreenImage(LayoutWith({{5, 10, "1"}, {5, 20, "12"}})));
+  TestBackend* backend;
+  EXPECT_EQ(Run({"q", std::string(1, kEnter)}, &backend), BuildOutcome::kBuilt);
+  const std::string bytes = ReadFile("Tables.dat");
+  ASSERT_EQ(bytes.size(), 500u);
+  EXPECT_EQ(RecordAt(bytes, 12).col, 20);
+  EXPECT_EQ(backend->presented().RowText(5), std::string(80, ' '));  // cleared when done
+}
+
+TEST_F(TableBuilderRunTest, MissingLayoutIsFileNotFoundAndWritesNothing) {
+  TestBackend* backend;
+  try {
+    Run({std::string(1, kEnter)}, &backend);
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.number(), kErrFileNotFound);
+  }
+  EXPECT_FALSE(fs::exists("Tables.dat"));
+}
+
+}  // namespace
+}  // namespace velp::tablebuilder
