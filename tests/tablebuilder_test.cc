@@ -215,5 +215,60 @@ TEST_F(TableBuilderRunTest, MissingLayoutIsFileNotFoundAndWritesNothing) {
   EXPECT_FALSE(fs::exists("Tables.dat"));
 }
 
+#ifdef VELP_HAVE_VTERM
+// The real program on a pseudo-terminal, as a person runs it in the site directory.
+class TableBuilderProgramTest : public TableBuilderTest {
+ protected:
+  void SetUp() override {
+    TableBuilderTest::SetUp();
+    WriteFile(dir_ / "velptbcr.scr",
+              EncodeScreenImage(LayoutWith({{10, 20, "Press Enter to build the table file"}})));
+    WriteFile(dir_ / "layout.scr", EncodeScreenImage(LayoutWith({{5, 10, "1"}, {5, 20, "12"}})));
+  }
+  PtySession Start() {
+    return PtySession({std::string(VELP_BIN_DIR) + "/velptbcr"}, dir_.string());
+  }
+};
+
+TEST_F(TableBuilderProgramTest, EscEndsWithoutWritingAndEnterBuilds) {
+  const std::string before(120 * 5, 'q');
+  WriteFile(dir_ / "Tables.dat", before);
+  {
+    PtySession s = Start();
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.WaitForText("Press Enter to build"));
+    s.SendText("x");
+    s.SendFunctionKey(2);
+    s.SendEsc();
+    EXPECT_EQ(s.WaitExit(), 0);
+    EXPECT_EQ(ReadFile(dir_ / "Tables.dat"), before);
+  }
+  PtySession s = Start();
+  ASSERT_TRUE(s.started()) << s.error();
+  ASSERT_TRUE(s.WaitForText("Press Enter to build"));
+  s.SendEnter();
+  ASSERT_TRUE(s.WaitForText("VELPTBCR - Table.Dat Created."));
+  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_TRUE(s.WaitForText(kBanner));
+  const std::string bytes = ReadFile(dir_ / "Tables.dat");
+  ASSERT_EQ(bytes.size(), 600u);
+  EXPECT_EQ(RecordAt(bytes, 1).col, 9);
+  EXPECT_EQ(RecordAt(bytes, 12).col, 20);
+  EXPECT_EQ(RecordAt(bytes, 2).status, 'X');
+  EXPECT_EQ(bytes.substr(500), before.substr(500));
+}
+
+TEST_F(TableBuilderProgramTest, MissingLayoutEndsWithTheErrorReport) {
+  fs::remove(dir_ / "layout.scr");
+  PtySession s = Start();
+  ASSERT_TRUE(s.started()) << s.error();
+  ASSERT_TRUE(s.WaitForText("Press Enter to build"));
+  s.SendEnter();
+  EXPECT_NE(s.WaitExit(), 0);
+  EXPECT_EQ(s.Stderr(), "velptbcr: Layout.Scr: error 53 (file not found)\n");
+  EXPECT_FALSE(fs::exists(dir_ / "Tables.dat"));
+}
+#endif  // VELP_HAVE_VTERM
+
 }  // namespace
 }  // namespace velp::tablebuilder
