@@ -320,9 +320,10 @@ TEST_F(ScreenImageTest, DamagedImagesLoadWhatFits) {
 TEST_F(ScreenImageTest, CutAtEveryLength) {
   const std::string full = Header(0xB800, 0, Screen::kImageBytes) + Pattern(Screen::kImageBytes);
   const std::string data = full.substr(7);
-  for (size_t len = 0; len <= full.size(); ++len) {
+  const std::string path = WriteFile("cut.scr", full);
+  for (size_t len = full.size() + 1; len-- > 0;) {
     SCOPED_TRACE(testing::Message() << "length " << len);
-    const std::string path = WriteFile("cut.scr", full.substr(0, len));
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(len)), 0);
     Screen s = Marked();
     if (len < 7) {
       EXPECT_THROW(LoadScreenImage(s, path), Error);
