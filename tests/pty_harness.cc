@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 extern char** environ;
 
@@ -237,6 +240,7 @@ bool PtySession::Pump(Duration timeout) {
     if (n > 0) {
       vterm_input_write(vt_, buf, static_cast<size_t>(n));
       ++changes_;
+      bytes_received_ += static_cast<uint64_t>(n);
       got = true;
       continue;
     }
@@ -341,6 +345,32 @@ int PtySession::CursorCol() const {
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
   return pos.col + 1;
+}
+
+void PtySession::Resize(int rows, int cols) {
+  if (master_ < 0) return;
+  Pump(Duration(0));  // what was drawn for the old size goes on the old screen
+  struct winsize ws {};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  options_.rows = rows;
+  options_.cols = cols;
+  vterm_set_size(vt_, rows, cols);
+  ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+bool PtySession::TerminalModes(struct termios* modes) const {
+  return master_ >= 0 && tcgetattr(master_, modes) == 0;
+}
+
+char PtySession::ProcessState() const {
+  if (pid_ <= 0 || exited_) return 0;
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // "pid (comm) S ...": the name may hold blanks and parentheses, so look after the last ')'.
+  size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) return 0;
+  return stat[close + 2];
 }
 
 bool PtySession::Reap(bool block) {

@@ -17,6 +17,7 @@
 #ifdef VELP_HAVE_VTERM
 
 #include <sys/types.h>
+#include <termios.h>
 #include <vterm.h>
 
 #include <chrono>
@@ -112,6 +113,18 @@ class PtySession {
   int CursorRow() const;
   int CursorCol() const;
 
+  // Changes the terminal's size; the program gets SIGWINCH.
+  void Resize(int rows, int cols);
+  int rows() const { return options_.rows; }
+  int cols() const { return options_.cols; }
+  // Bytes the program has written to the terminal so far.
+  uint64_t bytes_received() const { return bytes_received_; }
+  // The terminal's current modes (as the program set them); false if they cannot be read.
+  bool TerminalModes(struct termios* modes) const;
+  // The program's scheduler state from /proc ('S' sleeping, 'R' running, ...), or 0 when it
+  // has ended. A program waiting for a key sleeps.
+  char ProcessState() const;
+
   // Waits for the program to end and returns its exit status (128 + signal number when a
   // signal ended it). On timeout the child is killed and -1 returned.
   int WaitExit(Duration timeout = kDefaultTimeout);
@@ -135,6 +148,7 @@ class PtySession {
   bool exited_ = false;
   int status_ = -1;
   uint64_t changes_ = 0;  // counts input batches, for WaitForQuiet
+  uint64_t bytes_received_ = 0;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
 };
