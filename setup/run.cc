@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <iostream>
 
 #include "setup/parser.h"
@@ -59,7 +60,11 @@ int RunSetupParser(const std::vector<std::string>& args, std::unique_ptr<Backend
   StartUpResult started;
   {
     Console console(std::move(backend));
-    started = StartUp(console);
+    try {
+      started = StartUp(console);
+    } catch (const std::exception& e) {  // the terminal went away during the key wait
+      started = StartUpResult{std::nullopt, e.what()};
+    }
     console.backend().Suspend();
   }
   if (!started.block) return Stop(started.failure);

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "setup/parser.h"
+#include "setup/run.h"
+#include "shared/keys.h"
+#include "shared/screen.h"
+#include "shared/test_backend.h"
 
 namespace velp::setup {
 namespace {
@@ -383,6 +387,151 @@ TEST_F(SetupFileTest, FileThatCannotBeRead) {
     const ParseResult r = ParseSetupFile(row.path);
     ASSERT_TRUE(r.failure.has_value());
     EXPECT_EQ(r.failure->Message(), row.path + ": " + row.what);
+  }
+}
+
+TEST(SetupParserTest, ProgramName) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string program;
+  } rows[] = {
+      {"the station", {"velppos"}, "VELPPOS.EXE"},
+      {"leading blanks dropped", {"   velppos"}, "VELPPOS.EXE"},
+      {"trailing blanks kept", {"velppos "}, "VELPPOS .EXE"},
+      {"words joined by a blank", {"my", "prog"}, "MY PROG.EXE"},
+      {"only a-z upper-cased", {"v\xE9lp-1_x"}, "V\xE9LP-1_X.EXE"},
+      {"empty argument", {""}, ".EXE"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ProgramName(row.args), row.program);
+  }
+}
+
+// The start-up on a test back end, in a site directory of its own.
+class SetupStartUpTest : public SetupFileTest {
+ protected:
+  void SetUp() override {
+    SetupFileTest::SetUp();
+    old_dir_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_dir_);
+    SetupFileTest::TearDown();
+  }
+  // A title screen with a '#' in every cell, so what the reports leave of it shows.
+  void WriteTitle() {
+    Screen title;
+    for (int row = 1; row <= Screen::kRows; ++row) {
+      for (int col = 1; col <= Screen::kCols; ++col) title.PutCell(row, col, '#', 0x1E);
+    }
+    Write("VELPTITL.SCR", EncodeScreenImage(title));
+  }
+  static std::string Padded(const std::string& text) {
+    return text + std::string(Screen::kCols - text.size(), '#');
+  }
+  fs::path old_dir_;
+};
+
+TEST_F(SetupStartUpTest, ReportsOverTheTitleThenOneKey) {
+  WriteTitle();
+  Write("Setup.Var", SetupFile().Set(2, "6000").Set(5, std::string(45, 'a')).Text());
+  auto owned =
+      std::make_unique<TestBackend>(std::vector<std::string>{ExtendedKey(scan::F(1)), "x"});
+  TestBackend& backend = *owned;
+  Console console(std::move(owned));
+  const StartUpResult r = StartUp(console);
+  ASSERT_TRUE(r.block.has_value()) << r.failure;
+  EXPECT_EQ(r.block->starting_drawer_amount, 6000.0f);
+  // One key, extended or not, ends the wait; the screen was shown before it was read.
+  EXPECT_EQ(backend.keys_left(), 1u);
+  EXPECT_GE(backend.presents(), 1);
+  const Screen& shown = backend.presented();
+  const std::vector<std::string> lines = {
+      "VELPARSE0002 Possible Error in Starting Drawer Amount Please Check Setup Variables.",
+      "VELPARSE999: Value found was -  6000 ",
+      "VELPARSE0005 Possible Error in Address2 Please Check Setup Variables.",
+      "VELPARSE999: Value found was - " + std::string(45, 'A'),
+  };
+  // The first line is 83 characters: it goes on at row 2, and the rest follow it.
+  EXPECT_EQ(shown.RowText(1), lines[0].substr(0, 80));
+  EXPECT_EQ(shown.RowText(2), Padded(lines[0].substr(80)));
+  EXPECT_EQ(shown.RowText(3), Padded(lines[1]));
+  EXPECT_EQ(shown.RowText(4), Padded(lines[2]));
+  EXPECT_EQ(shown.RowText(5), Padded(lines[3]));
+  EXPECT_EQ(shown.RowText(6), std::string(80, '#'));
+  EXPECT_EQ(shown.at(6, 1).attr, 0x1E);
+}
+
+TEST_F(SetupStartUpTest, StopsWithoutWaitingForAKey) {
+  struct Row {
+    const char* name;
+    bool title;
+    std::string setup_var;
+    std::string failure;
+  } rows[] = {
+      {"no title screen", false, SetupFile().Text(), "VELPTITL.SCR: error 53 (file not found)"},
+      {"no Setup.Var", true, "", "Setup.Var: error 53 (file not found)"},
+      {"27 value lines", true, SetupFile().Truncate(27).Text(),
+       "Setup.Var: ended after 27 value lines"},
+      {"empty line", true, SetupFile().SetRaw(3, "").Text(), "Setup.Var:5: value line without '*'"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(dir_ + "/VELPTITL.SCR");
+    fs::remove(dir_ + "/Setup.Var");
+    if (row.title) WriteTitle();
+    if (!row.setup_var.empty()) Write("Setup.Var", row.setup_var);
+    auto owned = std::make_unique<TestBackend>(std::vector<std::string>{"x"});
+    TestBackend& backend = *owned;
+    Console console(std::move(owned));
+    const StartUpResult r = StartUp(console);
+    EXPECT_FALSE(r.block.has_value());
+    EXPECT_EQ(r.failure, row.failure);
+    EXPECT_EQ(backend.keys_left(), 1u);
+  }
+}
+
+// A test back end that tells, after the program has let it go, whether the terminal was given
+// back.
+class WatchedBackend : public TestBackend {
+ public:
+  WatchedBackend(std::vector<std::string> keys, int* suspends)
+      : TestBackend(std::move(keys)), suspends_(suspends) {}
+  void Suspend() override { ++*suspends_; }
+
+ private:
+  int* suspends_;
+};
+
+TEST_F(SetupStartUpTest, StopGivesTheTerminalBackAndSaysWhy) {
+  WriteTitle();
+  Write("Setup.Var", SetupFile().Text());
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    bool setup_var;
+    std::string message;
+  } rows[] = {
+      {"program not found",
+       {"nosuchprogram"},
+       true,
+       "velparse: NOSUCHPROGRAM.EXE: program not found\n"},
+      {"reading fails", {"velppos"}, false, "velparse: Setup.Var: error 53 (file not found)\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (!row.setup_var) fs::remove(dir_ + "/Setup.Var");
+    int suspends = 0;
+    testing::internal::CaptureStderr();
+    const int status = RunSetupParser(
+        row.args, std::make_unique<WatchedBackend>(std::vector<std::string>{"x"}, &suspends));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(suspends, 1);
+    EXPECT_EQ(err, row.message);
   }
 }
 
