@@ -177,6 +177,41 @@ TEST_F(SiteToolsTest, HeaderClaimingMoreThanTheFileHoldsKeepsWhatIsThere) {
       << dump.out;
 }
 
+TEST_F(SiteToolsTest, ScreenImageCutAtEveryLengthDumpsWhatItHolds) {
+  ScreenImageFile image;
+  std::string error;
+  ASSERT_TRUE(ParseScreenText(SampleScreenText(), "plan.txt", &image, &error)) << error;
+  const std::string scr = EncodeScreenFile(image);
+  for (size_t n = 0; n <= scr.size(); ++n) {
+    SCOPED_TRACE(n);
+    const std::string cut = scr.substr(0, n);
+    ScreenImageFile back;
+    std::vector<std::string> notes;
+    if (!DecodeScreenFile(cut, "cut.scr", &back, &notes, &error)) {
+      EXPECT_LT(n, 7u);
+      EXPECT_EQ(error, "cut.scr: shorter than the 7-byte screen image header");
+      continue;
+    }
+    ScreenImageFile again;
+    ASSERT_TRUE(ParseScreenText(FormatScreenText(back, notes), "cut.txt", &again, &error)) << error;
+    // The same cells, under a header that says how many there are.
+    std::string expected = cut;
+    expected[5] = static_cast<char>((n - 7) & 0xFF);
+    expected[6] = static_cast<char>((n - 7) >> 8);
+    EXPECT_EQ(EncodeScreenFile(again), expected);
+  }
+}
+
+TEST_F(SiteToolsTest, ScreenTextCutAtEveryLineIsRefused) {
+  const std::string text = SampleScreenText();
+  for (size_t at = text.find('\n'); at + 1 < text.size(); at = text.find('\n', at + 1)) {
+    ScreenImageFile image;
+    std::string error;
+    EXPECT_FALSE(ParseScreenText(text.substr(0, at + 1), "cut.txt", &image, &error)) << at;
+    EXPECT_EQ(error.rfind("cut.txt:", 0), 0u) << error;
+  }
+}
+
 TEST_F(SiteToolsTest, BadScreenTextIsRefusedWithFileAndLine) {
   const std::string good = SampleScreenText();
   auto replace_line = [&](int line, const std::string& with) {
@@ -230,6 +265,7 @@ const char kPages[] =
     "0,a,Lager,b,3.5,3.25,3,2.75,.25,Y,,,,,\n"
     "0,b,\"Ale, Best\",B,4,,,,,y,Y,12,,,\n"
     "0,c,Café crème,d,2.15,,,,,N,,,,,\n"
+    "0,d,\"The \"\"Best\"\"\",m,1\n"
     "0,e,\"  -- Wines --\",T,,,,,,,,,,,\n"
     "0,z,Shot,D,-1.5,1E+07,,,,,,,,,\n"
     "2,title,Food,,,,,,,,,,,,\n"
@@ -261,7 +297,8 @@ TEST_F(SiteToolsTest, ProductsBuildDumpAndRebuildGiveTheSameFiles) {
   EXPECT_EQ(record(0, 3).substr(0, 10), "Caf\x82 cr\x8Ame");
   EXPECT_EQ(record(0, 26).substr(27, 16), "-1.5     1E+07  ");
   EXPECT_EQ(record(2, 1).substr(67, 17), "Y1001    RAB12  y");
-  EXPECT_EQ(record(0, 4), std::string(96, ' '));  // unused key
+  EXPECT_EQ(record(0, 4).substr(0, 12), "The \"Best\"  ");
+  EXPECT_EQ(record(0, 6), std::string(96, ' '));  // unused key
   EXPECT_EQ(record(1, 0), std::string(96, ' '));  // undefined page
   std::string category1;
   for (int p = 1; p <= 15; ++p) category1 += std::string(p == 14 ? "\x03\x00" : "\x63\x00", 2);
