@@ -1,4 +1,5 @@
 // velptbcr: builds Tables.dat from the floor-plan screen image Layout.Scr.
+#include <cstring>
 #include <iostream>
 #include <memory>
 
@@ -7,8 +8,23 @@
 #include "shared/terminal_backend.h"
 #include "tablebuilder/builder.h"
 
-int main() {
+namespace {
+
+const char kHelp[] =
+    "usage: velptbcr\n"
+    "Builds Tables.dat in the current directory from the floor plan Layout.Scr.\n"
+    "It shows velptbcr.scr first: Enter builds, Esc ends without writing anything.\n"
+    "Every table number (1-99) drawn on rows 1-24 of the floor plan gets its row and\n"
+    "column and the status blank; records 1-100 are rewritten, the others stay.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
   using velp::tablebuilder::BuildOutcome;
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::cout << kHelp;
+    return 0;
+  }
   std::unique_ptr<velp::Console> console;
   try {
     console = std::make_unique<velp::Console>(velp::MakeTerminalBackend());
