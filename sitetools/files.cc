@@ -101,7 +101,8 @@ void WriteFiles(const std::vector<OutputFile>& files) {
 }
 
 std::string PathInDir(const std::string& dir, const std::string& name) {
-  std::string d = dir.empty() ? "." : dir;
+  if (dir.empty() || dir == ".") return TranslatePath(name);
+  std::string d = dir;
   if (d.back() != '/') d += '/';
   return TranslatePath(d + name);
 }
