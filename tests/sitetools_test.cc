@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/cp437.h"
+#include "sitetools/csv.h"
 #include "sitetools/operators.h"
 #include "sitetools/products.h"
 #include "sitetools/screen_text.h"
@@ -256,6 +257,42 @@ TEST_F(SiteToolsTest, BadScreenTextIsRefusedWithFileAndLine) {
     EXPECT_EQ(r.err, c.message + "\n");
     EXPECT_EQ(ReadFile(dir_ / "layout.scr"), old_scr);
   }
+}
+
+TEST(SiteToolsCsvTest, RowsAsSpreadsheetsWriteThem) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::pair<int, std::vector<std::string>>> rows;  // line, fields
+  };
+  const Case cases[] = {
+      {"CR LF line ends", "a,b\r\n1,2\r\n", {{1, {"a", "b"}}, {2, {"1", "2"}}}},
+      {"line end inside quotes", "a\n\"x\ny\",2\n3\n", {{1, {"a"}}, {2, {"x\ny", "2"}}, {4, {"3"}}}},
+      {"byte order mark", "\xEF\xBB\xBF" "a\n1", {{1, {"a"}}, {2, {"1"}}}},
+      {"doubled quotes and commas", "\"a\"\"b, c\",d\n", {{1, {"a\"b, c", "d"}}}},
+      {"comments and blank lines", "# note, with comma\n\na\n", {{3, {"a"}}}},
+      {"empty fields", "a,,\n", {{1, {"a", "", ""}}}},
+      {"blanks are kept", " a , b\n", {{1, {" a ", " b"}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CsvRow> rows;
+    std::string error;
+    ASSERT_TRUE(ParseCsv(c.text, "t.csv", &rows, &error)) << error;
+    ASSERT_EQ(rows.size(), c.rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].line, c.rows[i].first);
+      EXPECT_EQ(rows[i].fields, c.rows[i].second);
+    }
+  }
+  const std::vector<std::string> fields = {"#first", "a,b", "say \"hi\"", " lead", "line\nend", "plain"};
+  const std::string line = CsvLine(fields);
+  EXPECT_EQ(line, "\"#first\",\"a,b\",\"say \"\"hi\"\"\",\" lead\",\"line\nend\",plain\n");
+  std::vector<CsvRow> back;
+  std::string error;
+  ASSERT_TRUE(ParseCsv(line, "t.csv", &back, &error)) << error;
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].fields, fields);
 }
 
 const char kPages[] =
