@@ -1,0 +1,371 @@
+// The demo site as the build assembles it in build/demo-site: every screen image and window
+// the programs use is there and leaves the cells the programs write free, the data files have
+// the shapes the station reads, and Setup.Var passes the setup parser's checks.
+//
+// Each test works on a copy of the site in a temporary directory that is also the current
+// directory, because the programs find their files there.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "setup/parser.h"
+#include "shared/checkline_record.h"
+#include "shared/dospath.h"
+#include "shared/keyindex_record.h"
+#include "shared/operator_record.h"
+#include "shared/product_record.h"
+#include "shared/screen.h"
+#include "shared/screen_manager.h"
+#include "shared/status_record.h"
+#include "shared/table_record.h"
+
+namespace velp {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBuiltSite = fs::path(VELP_BIN_DIR) / ".." / "demo-site";
+
+class DemoSiteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::is_directory(kBuiltSite)) << kBuiltSite << " is not built";
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    old_cwd_ = cwd;
+    char tmpl[] = "/tmp/velp_demo_site_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    fs::copy(kBuiltSite, dir_, fs::copy_options::recursive);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
+    fs::remove_all(dir_);
+  }
+
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+
+  // Record n (from 1) of a file of `size`-byte records.
+  template <class Record>
+  static Record RecordAt(const std::string& bytes, long n) {
+    Record r;
+    const size_t at = static_cast<size_t>(n - 1) * Record::kSize;
+    EXPECT_LE(at + Record::kSize, bytes.size()) << "record " << n;
+    if (at + Record::kSize <= bytes.size()) {
+      std::copy_n(bytes.begin() + static_cast<long>(at), Record::kSize, r.bytes.begin());
+    }
+    return r;
+  }
+
+  static std::string Cells(const Screen& s, int row, int col, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += static_cast<char>(s.at(row, col + i).ch);
+    return text;
+  }
+
+  fs::path dir_;
+  std::string old_cwd_;
+};
+
+TEST_F(DemoSiteTest, ScreenImagesAreWholeScreens) {
+  const char* const images[] = {"posbar.scr",   "layout.scr",   "Layout.Scr",  "help1.scr",
+                                "help3.scr",    "TABHELP.SCR",  "VELPTITL.SCR", "VELPTPRT.SCR",
+                                "Recall1.scr",  "velptbcr.scr"};
+  for (const char* name : images) {
+    SCOPED_TRACE(name);
+    const std::string path = TranslatePath(name);
+    const std::string bytes = Read(fs::path(path).filename());
+    ASSERT_EQ(bytes.size(), 4007u);
+    // 0xFD, segment 0xB800, offset 0, length 4000, little-endian words.
+    EXPECT_EQ(bytes.substr(0, 7), std::string("\xFD\x00\xB8\x00\x00\xA0\x0F", 7));
+    Screen screen;
+    EXPECT_NO_THROW(LoadScreenImage(screen, name));
+  }
+}
+
+TEST_F(DemoSiteTest, MainScreenLabelsStandBeforeTheirFields) {
+  Screen s;
+  LoadScreenImage(s, "posbar.scr");
+  struct Row {
+    const char* name;
+    int row, col;
+    const char* text;
+  };
+  const Row labels[] = {
+      {"check number label", 2, 50, "Check #"}, {"operator label", 2, 66, "Oper"},
+      {"price label", 4, 60, "Price"},          {"tax label", 5, 62, "Tax"},
+      {"amount label", 6, 59, "Amount"},        {"total label", 8, 52, "TOTAL"},
+      {"special price label", 19, 12, "  Special Price  "},
+  };
+  for (const Row& l : labels) {
+    SCOPED_TRACE(l.name);
+    EXPECT_EQ(Cells(s, l.row, l.col, static_cast<int>(std::string(l.text).size())), l.text);
+  }
+  const Row blank[] = {
+      {"bar name", 2, 7, "                                       "},
+      {"check number", 2, 57, "     "},
+      {"operator number", 2, 70, "   "},
+      {"help hint", 10, 6, "                       "},
+      {"price", 4, 66, "        "},
+      {"total", 8, 66, "          "},
+      {"display lines", 12, 14, "               "},
+      {"prompt line",
+       25, 1, "                                                                                "},
+  };
+  for (const Row& b : blank) {
+    SCOPED_TRACE(b.name);
+    EXPECT_EQ(Cells(s, b.row, b.col, static_cast<int>(std::string(b.text).size())), b.text);
+  }
+  for (int row = 4; row <= 8; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(Cells(s, row, 6, 39), std::string(39, ' ')) << "line list";
+  }
+}
+
+// Every window the programs show, at the area they show it, with the cells they write into
+// it afterwards: those must be blank once the window is drawn.
+TEST_F(DemoSiteTest, EveryWindowShowsAndLeavesItsFieldsFree) {
+  struct Field {
+    int row, col, width;
+  };
+  struct Row {
+    const char* name;
+    int r1, c1, r2, c2;
+    std::vector<Field> fields;
+  };
+  const Row windows[] = {
+      {"ITEM", 10, 32, 23, 76, {{10, 34, 20}, {11, 34, 20}, {23, 34, 20}, {11, 57, 20}, {23, 57, 20}}},
+      {"posbar", 11, 6, 22, 28, {{12, 14, 15}, {13, 14, 15}, {14, 14, 15}, {15, 14, 15}}},
+      {"altkey", 11, 6, 22, 28, {}},
+      {"pas1", 11, 32, 23, 75, {{13, 45, 30}, {18, 65, 8}}},
+      {"pas2", 19, 34, 21, 73, {}},
+      {"pas3", 19, 34, 21, 73, {}},
+      {"ovr", 11, 32, 23, 75, {{15, 46, 8}, {16, 46, 30}}},
+      {"cash1", 19, 33, 22, 74, {}},
+      {"cash2", 19, 33, 22, 74, {}},
+      {"cash3", 19, 33, 22, 74, {}},
+      {"util", 10, 32, 23, 76, {}},
+      {"comm", 11, 32, 23, 75, {{15, 34, 40}, {18, 34, 40}, {20, 34, 30}}},
+      {"prcode", 11, 32, 23, 75, {{22, 71, 1}}},
+      {"ringck", 2, 9, 23, 48, {{3, 32, 4}, {4, 32, 12}, {5, 32, 4}, {8, 11, 34}, {17, 11, 34}, {20, 40, 4}}},
+      {"ringck", 9, 49, 23, 76, {{13, 58, 3}, {17, 49, 28}, {18, 49, 28}, {19, 49, 28}, {20, 49, 28}}},
+      {"PAYMENT", 9, 49, 23, 76, {{20, 69, 7}, {21, 69, 7}, {22, 69, 7}}},
+      {"PROC", 19, 50, 22, 75, {}},
+      {"blank", 8, 11, 17, 44, {{8, 11, 34}, {17, 11, 34}}},
+      {"blank", 11, 32, 23, 75, {{12, 34, 39}}},
+      {"open", 11, 32, 23, 75, {{14, 63, 11}, {15, 63, 11}, {17, 47, 6}, {17, 64, 10}, {18, 50, 2}, {18, 67, 7}}},
+      {"CASH", 11, 32, 23, 75, {{15, 46, 8}, {16, 46, 30}}},
+      {"cash2", 19, 33, 22, 74, {}},
+      {"cash3", 19, 33, 22, 74, {}},
+      {"tot", 3, 35, 18, 74, {{8, 58, 6}, {12, 56, 1}, {12, 58, 7}, {15, 58, 9}}},
+      {"OPER", 11, 32, 23, 75, {}},
+      {"addop", 11, 32, 23, 75, {{16, 45, 30}, {17, 45, 8}, {18, 45, 2}, {18, 71, 2}}},
+      {"chgop", 11, 32, 23, 75, {{16, 45, 30}, {17, 45, 8}, {18, 45, 2}, {18, 71, 2}}},
+      {"delop", 11, 32, 23, 75, {{16, 45, 30}, {17, 45, 8}, {18, 45, 2}, {18, 71, 2}}},
+      {"dspop", 11, 32, 23, 75, {{16, 45, 30}, {17, 45, 8}, {18, 45, 2}, {18, 71, 2}}},
+      {"addop1", 19, 33, 22, 74, {}},
+      {"addop2", 19, 33, 22, 74, {}},
+      {"addop3", 19, 33, 22, 74, {}},
+      {"addop4", 19, 33, 22, 74, {}},
+      {"chgop1", 19, 33, 22, 74, {}},
+      {"chgopx", 19, 33, 22, 74, {}},
+      {"delop1", 19, 33, 22, 74, {}},
+      {"dspop1", 19, 33, 22, 74, {}},
+      {"BLANK", 3, 2, 23, 79, {{3, 2, 78}, {23, 2, 78}}},
+  };
+  Screen screen;
+  ScreenManager manager(screen);
+  manager.Execute("~x:l=posbar/");
+  EXPECT_TRUE(manager.diagnostics().empty()) << manager.diagnostics().front();
+  constexpr uint8_t kMark = 0xB1;  // what lies under a window before it is shown
+  constexpr uint8_t kMarkAttr = 0x4E;
+  for (const Row& w : windows) {
+    SCOPED_TRACE(std::string(w.name) + " at " + std::to_string(w.r1) + "," + std::to_string(w.c1));
+    EXPECT_TRUE(manager.HasWindow(w.name, w.r1, w.c1));
+    for (int r = 1; r <= Screen::kRows; ++r) {
+      for (int c = 1; c <= Screen::kCols; ++c) screen.PutCell(r, c, kMark, kMarkAttr);
+    }
+    std::ostringstream command;
+    command << "~x:s=" << w.name << ",(" << w.r1 << "," << w.c1 << "),(" << w.r2 << "," << w.c2
+            << "),(" << w.r1 << "," << w.c1 << ")/";
+    manager.Execute(command.str());
+    int covered = 0, outside_changed = 0;
+    for (int r = 1; r <= Screen::kRows; ++r) {
+      for (int c = 1; c <= Screen::kCols; ++c) {
+        const bool inside = r >= w.r1 && r <= w.r2 && c >= w.c1 && c <= w.c2;
+        const bool marked = screen.at(r, c).ch == kMark && screen.at(r, c).attr == kMarkAttr;
+        if (inside && !marked) ++covered;
+        if (!inside && !marked) ++outside_changed;
+      }
+    }
+    // The window draws its whole area, so nothing of the screen below shows through it.
+    EXPECT_EQ(covered, (w.r2 - w.r1 + 1) * (w.c2 - w.c1 + 1));
+    EXPECT_EQ(outside_changed, 0);
+    for (const Field& f : w.fields) {
+      EXPECT_EQ(Cells(screen, f.row, f.col, f.width), std::string(f.width, ' '))
+          << "field at " << f.row << "," << f.col;
+    }
+  }
+  EXPECT_TRUE(manager.diagnostics().empty());
+}
+
+// Payment reads the five characters at column 53 of the chosen tender row back from the
+// screen, and starts with " CASH " on row 12.
+TEST_F(DemoSiteTest, PaymentShowsSevenTenderNames) {
+  Screen screen;
+  ScreenManager manager(screen);
+  manager.Execute("~x:l=posbar/");
+  manager.Execute("~x:s=PAYMENT,(9,49),(23,76),(9,49)/");
+  std::set<std::string> names;
+  for (int row = 12; row <= 18; ++row) {
+    SCOPED_TRACE(row);
+    const std::string name = Cells(screen, row, 53, 5);
+    EXPECT_EQ(name[0], ' ');
+    EXPECT_NE(name.find_first_not_of(' '), std::string::npos);
+    EXPECT_EQ(screen.at(row, 58).ch, ' ');
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), 7u);
+  EXPECT_EQ(Cells(screen, 12, 53, 6), " CASH ");
+}
+
+// Tables.dat has the 20 tables of the floor plan, each where the station writes its number.
+TEST_F(DemoSiteTest, TableFileMatchesTheFloorPlan) {
+  const std::string tables = Read("Tables.dat");
+  ASSERT_EQ(tables.size(), 100u * TableRecord::kSize);
+  Screen layout;
+  LoadScreenImage(layout, "layout.scr");
+  for (long n = 1; n <= 100; ++n) {
+    SCOPED_TRACE(n);
+    const TableRecord t = RecordAt<TableRecord>(tables, n);
+    if (n > 20) {
+      EXPECT_EQ(t.Text(TableRecord::kStatus), "X");
+      continue;
+    }
+    EXPECT_EQ(t.Text(TableRecord::kStatus), " ");
+    char want[3];
+    std::snprintf(want, sizeof want, "%2ld", n);
+    EXPECT_EQ(Cells(layout, t.Int(TableRecord::kRow), t.Int(TableRecord::kColumn), 2), want);
+  }
+  // The table prompt reads the number blind at row 15, columns 46-48; row 25 lists operators.
+  EXPECT_EQ(Cells(layout, 15, 46, 3), "   ");
+  EXPECT_EQ(Cells(layout, 25, 1, 80), std::string(80, ' '));
+  EXPECT_NE(layout.RowText(23).find("Type a table number and Enter - Esc returns"),
+            std::string::npos);
+}
+
+// ProdDB.DAT is whole pages; every page the key index names is in it; the home page exists;
+// the modifier pages of categories 1-4 hold condiments of the class the category stands for.
+TEST_F(DemoSiteTest, ProductsAndKeyIndexFitTogether) {
+  const std::string prod = Read("ProdDB.DAT");
+  const size_t page_bytes = ProductRecord::kPageRecords * ProductRecord::kSize;
+  ASSERT_GT(prod.size(), 0u);
+  ASSERT_EQ(prod.size() % page_bytes, 0u);
+  const long pages = static_cast<long>(prod.size() / page_bytes);
+  const std::string index = Read("Index.dat");
+  ASSERT_EQ(index.size(), 5u * KeyIndexRecord::kSize);
+  const char modifier_class[] = {'B', 'D', 'F', 'M'};
+  for (long c = 1; c <= 5; ++c) {
+    const KeyIndexRecord k = RecordAt<KeyIndexRecord>(index, c);
+    SCOPED_TRACE("category " + std::to_string(c));
+    EXPECT_NE(k.Int(KeyIndexRecord::Page(1)), KeyIndexRecord::kEndOfList);
+    for (int p = 1; p <= KeyIndexRecord::kPages; ++p) {
+      const int16_t page = k.Int(KeyIndexRecord::Page(p));
+      if (page == KeyIndexRecord::kEndOfList) continue;
+      SCOPED_TRACE("page " + std::to_string(p));
+      ASSERT_GE(page, 0);
+      ASSERT_LT(page, pages);
+      if (c == 5 || p < 14) continue;
+      int condiments = 0;
+      for (int key = 1; key <= 26; ++key) {
+        const ProductRecord r = RecordAt<ProductRecord>(prod, ProductRecord::RecordOf(page, key));
+        const std::string cls = r.Text(ProductRecord::kClass);
+        if (cls == "T" || cls == " ") continue;
+        EXPECT_EQ(std::toupper(static_cast<unsigned char>(cls[0])), modifier_class[c - 1])
+            << r.Text(ProductRecord::kName);
+        EXPECT_EQ(r.Text(ProductRecord::kCondiment), "COND") << r.Text(ProductRecord::kName);
+        ++condiments;
+      }
+      EXPECT_GT(condiments, 0);
+    }
+  }
+}
+
+TEST_F(DemoSiteTest, OperatorsOfEveryAccessLevel) {
+  const std::string ops = Read("PASSWORD.DAT");
+  ASSERT_EQ(ops.size() % OperatorRecord::kSize, 0u);
+  std::set<int> levels;
+  for (long n = 1; n <= static_cast<long>(ops.size() / OperatorRecord::kSize); ++n) {
+    const OperatorRecord r = RecordAt<OperatorRecord>(ops, n);
+    if (!r.IsFree()) levels.insert(r.Int(OperatorRecord::kAccessLevel));
+  }
+  EXPECT_EQ(levels, (std::set<int>{1, 2, 3}));
+}
+
+// Setup.Var has 28 value lines, each line ended by CR LF, and passes the parser's checks; the
+// tape path, the tab files and stat.dat's tape are where the station looks for them.
+TEST_F(DemoSiteTest, SetupAndFirstDayState) {
+  const std::string text = Read("Setup.Var");
+  int values = 0, lines = 0;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "last line without a line end";
+    ASSERT_GT(end, at);
+    EXPECT_EQ(text[end - 1], '\r') << "line " << lines + 1;
+    if (text[at] != '\'') ++values;
+    ++lines;
+    at = end + 1;
+  }
+  EXPECT_EQ(values, setup::kValueLines);
+
+  const setup::ParseResult parsed = setup::ParseSetupFile();
+  ASSERT_FALSE(parsed.failure) << parsed.failure->Message();
+  EXPECT_TRUE(parsed.report_lines.empty()) << parsed.report_lines.front();
+  const SetupBlock& b = parsed.block;
+  EXPECT_FLOAT_EQ(b.number_of_tables, 20);
+  EXPECT_FLOAT_EQ(b.drawer_open_code, 7);
+  EXPECT_EQ(b.waitress_mode, "N");
+  EXPECT_EQ(b.network_tables, "N");
+  EXPECT_EQ(b.tape_path, "C:\\TAPES\\");
+
+  const std::string stat = Read("stat.dat");
+  ASSERT_EQ(stat.size(), StatusRecord::kSize);
+  const StatusRecord status = RecordAt<StatusRecord>(stat, 1);
+  EXPECT_EQ(status.Int(StatusRecord::kRecordCount), 1);
+  EXPECT_EQ(status.Int(StatusRecord::kCheckNumber), 1);
+  const std::string tape = TranslatePath(b.tape_path + status.Text(StatusRecord::kTapeName));
+  ASSERT_TRUE(fs::exists(tape)) << tape;
+  EXPECT_EQ(fs::file_size(tape), 54000u);
+
+  for (int n = 1; n <= 20; ++n) {
+    SCOPED_TRACE(n);
+    const std::string tab = TranslatePath("c:\\PROD\\tab" + std::to_string(n) + ".chk");
+    ASSERT_EQ(fs::file_size(tab), CheckLineRecord::kSize);
+    std::ifstream in(tab, std::ios::binary);
+    CheckLineRecord header;
+    in.read(reinterpret_cast<char*>(header.bytes.data()), CheckLineRecord::kSize);
+    EXPECT_EQ(header, CheckLineRecord::EmptyTabHeader());
+  }
+  for (const std::string* device : {&b.check_printer, &b.kitchen_printer, &b.order_printer,
+                                    &b.drawer_device}) {
+    EXPECT_EQ(device->find_first_of(":\\/"), std::string::npos) << *device << " is a spool file";
+  }
+}
+
+}  // namespace
+}  // namespace velp
