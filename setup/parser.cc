@@ -112,10 +112,10 @@ ParseFailure FromError(std::string_view file, const Error& e) {
 bool StringLines::NextLine(std::string& line) {
   if (pos_ >= text_.size()) return false;
   const size_t lf = text_.find('\n', pos_);
-  const size_t end = lf == std::string_view::npos ? text_.size() : lf;
-  line.assign(text_.substr(pos_, end - pos_));
+  const size_t end = lf == std::string::npos ? text_.size() : lf;
+  line.assign(text_, pos_, end - pos_);
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  pos_ = lf == std::string_view::npos ? text_.size() : lf + 1;
+  pos_ = lf == std::string::npos ? text_.size() : lf + 1;
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shared/setup_block.h"
@@ -30,16 +31,17 @@ class LineSource {
   virtual bool NextLine(std::string& line) = 0;
 };
 
-// The lines of a text in memory. Lines end with LF; a CR before the LF is dropped.
+// The lines of a text in memory (a copy of it). Lines end with LF; a CR before the LF is
+// dropped.
 class StringLines : public LineSource {
  public:
-  explicit StringLines(std::string_view text) : text_(text) {}
+  explicit StringLines(std::string text) : text_(std::move(text)) {}
   bool NextLine(std::string& line) override;
   // How many bytes of the text have been taken so far.
   size_t consumed() const { return pos_; }
 
  private:
-  std::string_view text_;
+  std::string text_;
   size_t pos_ = 0;
 };
 
