@@ -64,6 +64,10 @@ class SetupE2eTest : public ::testing::Test {
     const std::string probe = bin_ + "/probe";
     std::ofstream(probe) << "#!/bin/sh\nprintf '%s' \"$VELP_SETUP_BLOCK\" > '" << out_ << "'\n";
     chmod(probe.c_str(), 0755);
+    // An executable file that the system cannot run (no interpreter line).
+    const std::string broken = bin_ + "/broken";
+    std::ofstream(broken) << "printf started > '" << out_ << "'\n";
+    chmod(broken.c_str(), 0755);
   }
   void TearDown() override { fs::remove_all(root_); }
 
@@ -186,6 +190,12 @@ TEST_F(SetupE2eTest, StopsWithoutStartingAnything) {
        {"nosuch"},
        true,
        "velparse: NOSUCH.EXE: program not found\n"},
+      {"program that cannot be run",
+       true,
+       SetupVar(".TAP"),
+       {"broken"},
+       true,
+       "velparse: BROKEN.EXE: cannot be started (Exec format error)\n"},
   };
   // The second row's file: line 9 (value line 8, Waitress Mode) loses its asterisks.
   {
