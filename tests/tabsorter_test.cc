@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -408,6 +409,53 @@ TEST_F(TabSorterFileTest, ShortLastRecordReadsZeroPadded) {
   EXPECT_EQ(Record(after, 1), Bytes(Header(4)));
   EXPECT_EQ(Record(after, 2), Bytes(Line({"b", "BUD", 1, " 2", " 0", " 2"})));
   EXPECT_EQ(Record(after, 3), tail + std::string(28, '\0'));
+}
+
+TEST_F(TabSorterFileTest, FileCutAtEveryLength) {
+  std::string whole = Bytes(Header(4)) + Bytes(Line({"b", "BUD", 1, " 2", " 0", " 2"})) +
+                      Bytes(Line({"b", "BUD", 1, " 2", " 0", " 2"}));
+  for (size_t len = 0; len <= whole.size(); ++len) {
+    SCOPED_TRACE(len);
+    const std::string cut = whole.substr(0, len);
+    std::ofstream(dir_ + "/PROD/tab8.chk", std::ios::binary) << cut;
+    std::ostringstream err;
+    int status = RunSort("c:\\PROD\\tab8.chk", err);
+    const std::string after = FileBytes(dir_ + "/PROD/tab8.chk");
+    if (len == 0 || (len > 8 && len <= 216)) {
+      // No record 1, or a header whose lines end before record 3: refused, not written.
+      EXPECT_EQ(status, 1);
+      EXPECT_NE(err.str().find("error 62"), std::string::npos) << err.str();
+      EXPECT_EQ(after, cut);
+    } else if (len <= 8) {
+      // The next free record number reads as 0: no lines, the header says 2.
+      EXPECT_EQ(status, 0) << err.str();
+      ASSERT_EQ(after.size(), 108u);
+      R header;
+      std::copy(after.begin(), after.end(), header.bytes.begin());
+      EXPECT_EQ(header.Int(R::kProductPage), 2);
+      EXPECT_EQ(after.substr(0, len), cut.substr(0, len));
+    } else {
+      EXPECT_EQ(status, 0) << err.str();
+      R header;
+      std::copy(after.begin(), after.begin() + 108, header.bytes.begin());
+      R second;
+      std::copy(after.begin() + 108, after.begin() + 216, second.bytes.begin());
+      if (len > 216 + R::kPatron.offset) {
+        // The cut line holds its description, quantity, sums and patron: it is merged, and
+        // being past the new next free record it is left as it was.
+        EXPECT_EQ(after.size(), len);
+        EXPECT_EQ(header.Int(R::kProductPage), 3);
+        EXPECT_EQ(second.Int(R::kQuantity), 2);
+        EXPECT_EQ(after.substr(216), cut.substr(216));
+      } else {
+        // Its patron (or more) reads as zero bytes: it stays a line of its own, written whole.
+        ASSERT_EQ(after.size(), 324u);
+        EXPECT_EQ(header.Int(R::kProductPage), 4);
+        EXPECT_EQ(second.Int(R::kQuantity), 1);
+        EXPECT_EQ(after.substr(216), cut.substr(216) + std::string(324 - len, '\0'));
+      }
+    }
+  }
 }
 
 TEST_F(TabSorterFileTest, TabHeldByAnotherStationIsNotTouched) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,6 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using R = CheckLineRecord;
+
+std::string Bytes(const R& r) { return std::string(r.bytes.begin(), r.bytes.end()); }
 
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -309,6 +312,34 @@ TEST_F(TapeExportTest, BadInputIsRefusedAndTestqaIsLeftAsItWas) {
     EXPECT_EQ(err.str(), row.err);
     EXPECT_EQ(Output(), "old export\r\n");
     EXPECT_EQ(Entries(), before);
+  }
+}
+
+TEST_F(TapeExportTest, FileCutAtEveryLength) {
+  R opening = R::Initial();
+  std::string whole;
+  for (const R& r : {opening, TabLine(), DirectSaleLine()}) whole += Bytes(r);
+  for (size_t len = 0; len <= whole.size(); ++len) {
+    SCOPED_TRACE(len);
+    std::ofstream(dir_ + "/cut.tap", std::ios::binary) << whole.substr(0, len);
+    std::ofstream(dir_ + "/testqa.dat") << "old";
+    std::ostringstream err;
+    int status = RunExport("cut.tap", err);
+    if (len == 0) {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(Output(), "old");
+      continue;
+    }
+    ASSERT_EQ(status, 0) << err.str();
+    // Every record that has begun is exported, the cut one as if padded with zero bytes.
+    std::string want;
+    for (size_t start = 108; start < len; start += 108) {
+      R r;
+      std::copy(whole.begin() + static_cast<long>(start),
+                whole.begin() + static_cast<long>(std::min(len, start + 108)), r.bytes.begin());
+      want += ExportLine(r) + "\r\n";
+    }
+    ASSERT_EQ(Output(), want);
   }
 }
 
