@@ -2,6 +2,9 @@
 // description is ever overwritten with a marker.
 #include "tabsorter/sort.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <exception>
 
 #include "shared/errors.h"
@@ -34,9 +37,15 @@ bool Mergeable(const R& a, const R& b) {
 }
 
 // Adds the field of `from` to that of `into`, in double precision, and stores the sum as
-// decimal text cut or padded to the field's width.
+// decimal text cut or padded to the field's width. The sum is first taken at 15 significant
+// digits: the fields hold at most 8 characters, so that drops only the binary noise of the
+// addition (0.7 + 0.1 is 0.7999999999999999 in double), which cut to 8 characters would
+// otherwise store .799999 and charge the guest less than the lines said.
 void AddDecimal(R* into, const R& from, Field f) {
-  into->SetDecimalDouble(f, into->Decimal(f) + from.Decimal(f));
+  double sum = into->Decimal(f) + from.Decimal(f);
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", sum);
+  into->SetDecimalDouble(f, std::strtod(text, nullptr));
 }
 
 }  // namespace

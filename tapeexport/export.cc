@@ -41,11 +41,11 @@ void AppendDecimal(std::string* line, const R& record, Field f, size_t width) {
   AppendNumber(line, NumberToText(record.Decimal(f)), width);
 }
 
-// The table number as the record holds it: two blanks (a direct-sale line) are 0, anything
-// else is the 2-byte integer.
-void AppendTable(std::string* line, const R& record) {
-  int table = record.Text(R::kTable) == "  " ? 0 : record.Int(R::kTable);
-  AppendNumber(line, NumberToText(static_cast<float>(table)), 4);
+// An integer field that may hold two blanks instead (the table number of a direct-sale line,
+// the check number of a placeholder record): blanks are 0, anything else the 2-byte integer.
+void AppendIntOrBlank(std::string* line, const R& record, Field f) {
+  int value = record.Text(f) == "  " ? 0 : record.Int(f);
+  AppendNumber(line, NumberToText(static_cast<float>(value)), 4);
 }
 
 }  // namespace
@@ -71,9 +71,9 @@ std::string ExportLine(const CheckLineRecord& r) {
   AppendText(&line, r, R::kCondiment); comma();
   AppendText(&line, r, R::kSent); comma();
   AppendText(&line, r, R::kLineCode); comma();
-  AppendInt(&line, r, R::kCheckNumber, 4); comma();
+  AppendIntOrBlank(&line, r, R::kCheckNumber); comma();
   AppendText(&line, r, R::kPatron); comma();
-  AppendTable(&line, r); comma();
+  AppendIntOrBlank(&line, r, R::kTable); comma();
   AppendText(&line, r, Field{102, 2}); comma();
   AppendText(&line, r, Field{104, 2}); comma();
   AppendText(&line, r, Field{106, 2});

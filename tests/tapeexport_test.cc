@@ -118,11 +118,11 @@ class TapeExportTest : public ::testing::Test {
 };
 
 // The export of an initial record, column by column. The check number field holds two blanks,
-// which as a 2-byte integer is 8224, written whole in five characters.
+// exported as 0 like a blank table number (read as a 2-byte integer they would be 8224).
 const std::string kInitialLine =
     R"("    "," "," 0  "," "," 0  "," 0      "," 0  "," 0      "," 0      "," 0      ",)"
     R"("INIT                ","INIT                "," 0  "," ","    ","      ","00",)"
-    R"(" 8224"," "," 0  ","00","00","00")";
+    R"(" 0  "," "," 0  ","00","00","00")";
 
 TEST_F(TapeExportTest, NewTapeExportsRecords2To500) {
   InitialiseTape("a122326.TAP");
