@@ -27,6 +27,9 @@
 #include "shared/screen_manager.h"
 #include "shared/status_record.h"
 #include "shared/table_record.h"
+#ifdef VELP_HAVE_VTERM
+#include "tests/pty_harness.h"
+#endif
 
 namespace velp {
 namespace {
@@ -366,6 +369,56 @@ TEST_F(DemoSiteTest, SetupAndFirstDayState) {
     EXPECT_EQ(device->find_first_of(":\\/"), std::string::npos) << *device << " is a spool file";
   }
 }
+
+#ifdef VELP_HAVE_VTERM
+// The station started on the demo site the way scripts/demo.sh starts it: the title screen
+// reports no doubtful setting, the demo's manager signs on with her password, the home page
+// and the floor plan show, and a table of the plan can be chosen.
+TEST_F(DemoSiteTest, StationStartsOnTheDemoSite) {
+  const std::string bin = VELP_BIN_DIR;
+  if (!fs::exists(bin + "/velppos")) GTEST_SKIP() << "velppos is not built";
+  PtySession s({bin + "/velparse", "velppos"},
+               PtyOptions{.working_dir = dir_.string(),
+                          .env = {"VELP_DRIVE_C=" + dir_.string(), "VELP_SUPPORT_PHONE=555-0100",
+                                  "VELP_DEVICE_TIMEOUT=2"}});
+  ASSERT_TRUE(s.started()) << s.error();
+  ASSERT_TRUE(s.WaitForText("Press any key to start the station")) << s.ScreenText();
+  for (int row = 1; row <= 11; ++row) {
+    EXPECT_EQ(s.Row(row), std::string(80, ' ')) << "setup report on row " << row;
+  }
+  s.SendText("x");
+  ASSERT_TRUE(s.WaitForRowText(25, "Please enter Operator Number")) << s.ScreenText();
+  s.SendText("1");
+  s.SendEnter();
+  ASSERT_TRUE(s.WaitForText("MARIA MANAGER")) << s.ScreenText();
+  s.SendText("boss1");
+  s.SendEnter();
+  ASSERT_TRUE(s.WaitForText("Password accepted - press any key")) << s.ScreenText();
+  s.SendText("x");
+  ASSERT_TRUE(s.WaitForText("THE DEMO BAR - HOME")) << s.ScreenText();
+  ASSERT_TRUE(s.WaitForText("Press SHIFT+F1 for help")) << s.ScreenText();
+  EXPECT_EQ(s.Text(2, 50, 12), "Check #    1");
+  EXPECT_EQ(s.Text(2, 66, 7), "Oper  1");
+  EXPECT_EQ(s.Text(12, 32, 12), "b Pint Lager");
+  EXPECT_EQ(s.Text(12, 6, 7), "F1 Beer");
+  EXPECT_EQ(s.Text(12, 14, 15), std::string(15, ' ')) << "display lines before End";
+  s.SendEnd();
+  ASSERT_TRUE(s.WaitForText("S-F10   Z-out total")) << s.ScreenText();
+  s.SendEnd();
+  ASSERT_TRUE(s.WaitForText("F1 Beer HAPPY HOUR 5-7")) << s.ScreenText();
+
+  s.SendHome();
+  ASSERT_TRUE(s.WaitForText("Type a table number and Enter - Esc returns")) << s.ScreenText();
+  ASSERT_TRUE(s.WaitForRowText(25, "Active Operators - 1")) << s.ScreenText();
+  s.SendText("12");
+  s.SendEnter();
+  ASSERT_TRUE(s.WaitForRowText(2, "Adding to Tab 12")) << s.ScreenText();
+  EXPECT_EQ(s.Text(2, 50, 7), "Check #");
+
+  s.SendFunctionKey(2, true);
+  EXPECT_EQ(s.WaitExit(), 0) << s.Stderr();
+}
+#endif  // VELP_HAVE_VTERM
 
 }  // namespace
 }  // namespace velp
