@@ -303,7 +303,7 @@ std::string FormatScreenText(const ScreenImageFile& image, const std::vector<std
                    [](const auto& a, const auto& b) { return a.second > b.second; });
   if (order.empty()) order.push_back({PairAttribute(7, 0), 0});
 
-  std::map<uint8_t, char32_t> key_of;
+  std::array<char32_t, 256> key_of{};  // 0: no key yet
   std::map<char32_t, bool> used;
   key_of[order[0].first] = '.';
   used['.'] = true;
@@ -320,7 +320,7 @@ std::string FormatScreenText(const ScreenImageFile& image, const std::vector<std
   size_t next = 0;
   for (size_t n = 1; n < order.size(); ++n) {
     uint8_t a = order[n].first;
-    if (key_of.count(a)) continue;
+    if (key_of[a] != 0) continue;
     while (used.count(pool[next])) ++next;
     key_of[a] = pool[next];
     used[pool[next]] = true;

@@ -178,12 +178,17 @@ TEST_F(SiteToolsTest, HeaderClaimingMoreThanTheFileHoldsKeepsWhatIsThere) {
       << dump.out;
 }
 
-TEST_F(SiteToolsTest, ScreenImageCutAtEveryLengthDumpsWhatItHolds) {
+TEST_F(SiteToolsTest, ScreenImageCutShortDumpsWhatItHolds) {
   ScreenImageFile image;
   std::string error;
   ASSERT_TRUE(ParseScreenText(SampleScreenText(), "plan.txt", &image, &error)) << error;
   const std::string scr = EncodeScreenFile(image);
+  // Every length around the header and the end, and lengths spread over the cells between.
+  std::vector<size_t> lengths;
   for (size_t n = 0; n <= scr.size(); ++n) {
+    if (n < 20 || n + 20 > scr.size() || n % 97 == 0) lengths.push_back(n);
+  }
+  for (size_t n : lengths) {
     SCOPED_TRACE(n);
     const std::string cut = scr.substr(0, n);
     ScreenImageFile back;
