@@ -32,7 +32,7 @@ fi
 if [ -z "${TERM:-}" ] || [ "$TERM" = dumb ]; then
   echo "TERM is \"${TERM:-}\": set it to your terminal's type (for example xterm-256color)." >&2
   problems=1
-elif ! infocmp "$TERM" >/dev/null 2>&1; then
+elif command -v infocmp >/dev/null 2>&1 && ! infocmp "$TERM" >/dev/null 2>&1; then
   echo "This system has no terminal description for TERM=$TERM; try TERM=xterm-256color." >&2
   problems=1
 fi
