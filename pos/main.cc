@@ -1,4 +1,7 @@
 // velppos: the station. Started by velparse, which hands over the SetupBlock.
+#include <cstdio>
+#include <exception>
+
 #include "pos/key_loop.h"
 #include "pos/station.h"
 #include "shared/console.h"
@@ -6,7 +9,13 @@
 #include "shared/terminal_backend.h"
 
 int main() {
-  velp::Console console(velp::MakeTerminalBackend());
-  velp::pos::Station station(console, velp::HandedSetupBlock());
-  return velp::pos::RunStation(station);
+  try {
+    velp::Console console(velp::MakeTerminalBackend());
+    velp::pos::Station station(console, velp::HandedSetupBlock());
+    return velp::pos::RunStation(station);
+  } catch (const std::exception& e) {
+    // The terminal is given back by the back end's destructor before this line is printed.
+    std::fprintf(stderr, "velppos: %s\n", e.what());
+    return 1;
+  }
 }

@@ -16,7 +16,7 @@ Outcome ExitKey(Station& st) {
 
 Outcome CheckRecall(Station& st) {
   if (st.entry.line_count != 0 || st.entry.table != 0) return Outcome::kNextPass;
-  std::optional<std::string> program = FindProgram("VELPRCAL");
+  std::optional<std::string> program = st.find_program("VELPRCAL");
   if (!program) return Outcome::kNextPass;
   Console& c = st.console;
   if (st.tape) st.tape->Close();

@@ -56,7 +56,16 @@ StatusRecord ReadStatusRecord(Station& st) {
   });
 }
 
+void WriteStatusRecord(Station& st, const StatusRecord& status) {
+  st.handlers.Run([&] {
+    RecordFile f =
+        RecordFile::Open(kStatusFileName, StatusRecord::kSize, {.write = true, .durable = true});
+    f.Write(1, status.span());
+  });
+}
+
 void OpenRegisterTape(Station& st) {
+  st.tape.reset();  // an open of our own would hold the lock against the new one
   st.tape = st.handlers.Run([&] { return velp::OpenTape(TapeFileName(st)); });
 }
 

@@ -29,6 +29,9 @@ KeyIndexTable LoadKeyIndex(Station& st);
 // station that holds it makes this one wait.
 StatusRecord ReadStatusRecord(Station& st);
 
+// Writes record 1 of stat.dat (opened for update, closed again), on disk before it returns.
+void WriteStatusRecord(Station& st, const StatusRecord& status);
+
 // Opens Tape Path + tape name for update; a missing tape is error 53.
 void OpenRegisterTape(Station& st);
 

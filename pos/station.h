@@ -5,13 +5,16 @@
 #define VELP_POS_STATION_H_
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pos/handlers.h"
 #include "pos/operator_list.h"
 #include "shared/console.h"
+#include "shared/programs.h"
 #include "shared/recordfile.h"
 #include "shared/setup_block.h"
 
@@ -82,6 +85,9 @@ struct Station {
   int scroll_position = 0;
   bool modifier_pending = false;
   float price_level = 0;
+
+  // How suite programs are found (velprcal for Shift+F8); tests put their own in.
+  std::function<std::optional<std::string>(std::string_view)> find_program = FindProgram;
 };
 
 // The register tape's name: Tape Path followed by the tape name.

@@ -162,6 +162,23 @@ TEST_F(PosKeyLoopTest, ShortIndexReadsMissingRecordsAsEndOfList) {
     for (int p = 0; p < 15; ++p) EXPECT_EQ(t[c][p], 99) << c << "," << p;
 }
 
+TEST_F(PosKeyLoopTest, StatusRecordWriteAndRead) {
+  StatusRecord status = pos::ReadStatusRecord(st());
+  EXPECT_EQ(status.Text(StatusRecord::kTapeName), TestSite::kTapeName);
+  status.SetInt(StatusRecord::kCheckNumber, 12);
+  pos::WriteStatusRecord(st(), status);
+  EXPECT_EQ(site.ReadFile("stat.dat").size(), 15u);
+  EXPECT_EQ(pos::ReadStatusRecord(st()).Int(StatusRecord::kCheckNumber), 12);
+}
+
+TEST_F(PosKeyLoopTest, CheckNumberUsesItsPicture) {
+  StatusRecord status = pos::ReadStatusRecord(st());
+  status.SetInt(StatusRecord::kCheckNumber, 12345);
+  pos::WriteStatusRecord(st(), status);
+  EXPECT_EQ(Run({"3", kEnterKey}), -1);
+  EXPECT_EQ(Shown(2, 58, 6), "%12345");
+}
+
 TEST_F(PosKeyLoopTest, MissingIndexEndsWithGeneralError53) {
   site.RemoveFile("Index.dat");
   EXPECT_EQ(Run({}), 1);

@@ -1,0 +1,77 @@
+// Shift+F8: the day's tape is handed to the check recall program and taken back.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "pos/key_loop.h"
+#include "pos/outcome.h"
+#include "pos/shifted_keys.h"
+#include "pos/startup.h"
+#include "tests/pos_fixture.h"
+
+namespace velp::pos_test {
+namespace {
+
+using pos::Outcome;
+
+class PosCheckRecallTest : public PosFixture {
+ protected:
+  PosCheckRecallTest() {
+    // A stand-in for velprcal: records its arguments and the files its parent holds open.
+    const std::string script = site.Path("fake_recall");
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "printf '%s|' \"$#\" \"$@\" > \"" << site.Path("recall_args") << "\"\n"
+                             "ls -l /proc/$PPID/fd > \"" << site.Path("recall_fds") << "\"\n";
+    chmod(script.c_str(), 0755);
+    st().find_program = [this](std::string_view name) -> std::optional<std::string> {
+      looked_up = std::string(name);
+      return site.Path("fake_recall");
+    };
+    Keys(Join({{"3", kEnterKey}, Type("abc"), {kEnterKey, "k"}}));
+    try {
+      pos::RunStation(st());
+    } catch (const ScriptEnded&) {
+    }
+  }
+
+  std::string looked_up;
+};
+
+TEST_F(PosCheckRecallTest, RunsRecallWithTheTapePathAroundAClosedTape) {
+  screen().Locate(1, 1);
+  ASSERT_TRUE(st().tape && st().tape->is_open());
+  const std::string before = Text(1, 1, 80);
+  EXPECT_EQ(pos::CheckRecall(st()), Outcome::kNextPass);
+  EXPECT_EQ(looked_up, "VELPRCAL");
+  EXPECT_EQ(site.ReadFile("recall_args"), "1|C:\\TAPES\\|");
+  EXPECT_EQ(site.ReadFile("recall_fds").find(TestSite::kTapeName), std::string::npos)
+      << "the tape was open while recall ran";
+  EXPECT_EQ(backend().suspends(), 1);
+  EXPECT_EQ(backend().resumes(), 1);
+  ASSERT_TRUE(st().tape && st().tape->is_open());
+  EXPECT_NE(st().tape->path().find(TestSite::kTapeName), std::string::npos);
+  EXPECT_EQ(Text(1, 1, 80), before);
+}
+
+TEST_F(PosCheckRecallTest, OnlyWithoutLinesAndTable) {
+  st().entry.line_count = 1;
+  EXPECT_EQ(pos::Dispatch(st(), ShiftF(8)), Outcome::kNextPass);
+  st().entry.line_count = 0;
+  st().entry.table = 2;
+  EXPECT_EQ(pos::Dispatch(st(), ShiftF(8)), Outcome::kNextPass);
+  EXPECT_EQ(backend().suspends(), 0);
+  EXPECT_TRUE(looked_up.empty());
+}
+
+TEST_F(PosCheckRecallTest, MissingProgramChangesNothing) {
+  st().find_program = [](std::string_view) { return std::optional<std::string>(); };
+  EXPECT_EQ(pos::Dispatch(st(), ShiftF(8)), Outcome::kNextPass);
+  EXPECT_EQ(backend().suspends(), 0);
+  EXPECT_TRUE(st().tape->is_open());
+}
+
+}  // namespace
+}  // namespace velp::pos_test
