@@ -1,6 +1,7 @@
 // velpsite: the tools a site uses to make its screen images, product file, key index, operator
 // file and table file from text, and to turn them back into text.
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ const Command kCommands[] = {
      "  A row that does not fit is reported as FILE:LINE and nothing is written.\n",
      2, 3, velp::sitetools::RunProductsBuild},
     {"products-dump", "[DIR] PAGES.csv CATEGORIES.csv",
-     "write ProdDB.DAT and Index.dat (in DIR, default .) as CSV",
+     "turn ProdDB.DAT and Index.dat (in DIR) back into CSV",
      "  Building the dump gives the same files back; anything that would not come back\n"
      "  byte for byte (reserved bytes, prices not in number form) is warned about.\n",
      2, 3, velp::sitetools::RunProductsDump},
@@ -67,7 +68,8 @@ const Command kCommands[] = {
 };
 
 void PrintUsage(std::ostream& out, const Command& c) {
-  out << "usage: velpsite " << c.name << " " << c.usage << "\n  " << c.summary << "\n"
+  out << "usage: velpsite " << c.name << (*c.usage ? " " : "") << c.usage << "\n  " << c.summary
+      << "\n"
       << c.details;
 }
 
@@ -76,11 +78,11 @@ void PrintHelp(std::ostream& out) {
          "Tools to set up a site's files from text and to turn them back into text.\n\n"
          "commands:\n";
   for (const Command& c : kCommands) {
-    std::string line = std::string("  ") + c.name + " " + c.usage;
+    std::string line = std::string("  ") + c.name + (*c.usage ? " " : "") + c.usage;
     if (line.size() < 48) line.resize(48, ' ');
     out << line << " " << c.summary << "\n";
   }
-  out << "\n\"velpsite COMMAND --help\" describes one command.\n";
+  out << "\n\"velpsite COMMAND --help\" describes one command; docs/site-tools.md has the formats.\n";
 }
 
 }  // namespace
@@ -112,6 +114,9 @@ int main(int argc, char** argv) {
       return c.run(args);
     } catch (const velp::Error& e) {
       std::cerr << velp::ErrorReport("velpsite", e) << "\n";
+      return 1;
+    } catch (const std::exception& e) {
+      std::cerr << "velpsite: " << c.name << ": " << e.what() << "\n";
       return 1;
     }
   }
