@@ -19,6 +19,7 @@
 #include "shared/keys.h"
 #include "shared/screen.h"
 #include "shared/terminal_backend.h"
+#include "sitetools/keytest.h"
 #include "tests/pty_harness.h"
 
 namespace velp {
@@ -185,6 +186,7 @@ TEST(TerminalBackendChild, Run) {
       ChildExit(3, std::string("caught ") + e.what() + " " + TerminalModeText());
     }
   }
+  if (m == "keys") ChildExit(sitetools::RunKeyTest(), "key test ended");
   if (m == "terminate") {
     ThrowFromTheScreen();  // nobody catches it (the child runs without gtest's catching)
   }
