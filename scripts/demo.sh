@@ -14,7 +14,11 @@ if [ ! -d "$build/demo-site" ]; then
 fi
 if [ ! -d "$site" ]; then
   cp -R "$build/demo-site" "$site"
+  touch "$site/.made"
   echo "Made the demo site in $site (\"make demo-reset\" removes it)."
+elif [ -e "$site/.made" ] && [ -n "$(find "$build/demo-site" -newer "$site/.made" -print -quit)" ]; then
+  echo "The built demo site has changed since $site was made;" \
+       "\"make demo-reset\" starts from the new one (and drops today's tape and tabs)."
 fi
 
 # Drive C is the site directory: the tapes (C:\TAPES\) and the tab files (c:\PROD\) live in it.
