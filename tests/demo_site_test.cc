@@ -6,6 +6,7 @@
 // directory, because the programs find their files there.
 #include <unistd.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -265,6 +266,12 @@ TEST_F(DemoSiteTest, TableFileMatchesTheFloorPlan) {
     std::snprintf(want, sizeof want, "%2ld", n);
     EXPECT_EQ(Cells(layout, t.Int(TableRecord::kRow), t.Int(TableRecord::kColumn), 2), want);
   }
+  // The table numbers are the only digits of the plan: 9 one-digit and 11 two-digit marks.
+  int digits = 0;
+  for (int r = 1; r <= 24; ++r) {
+    for (int c = 1; c <= Screen::kCols; ++c) digits += std::isdigit(layout.at(r, c).ch) ? 1 : 0;
+  }
+  EXPECT_EQ(digits, 9 + 11 * 2);
   // The table prompt reads the number blind at row 15, columns 46-48; row 25 lists operators.
   EXPECT_EQ(Cells(layout, 15, 46, 3), "   ");
   EXPECT_EQ(Cells(layout, 25, 1, 80), std::string(80, ' '));
