@@ -32,4 +32,15 @@ void ScrollLineList(Station& st, int delta) {
   ShowLineList(st, st.scroll_position);
 }
 
+void ShowTotalsPanel(Station& st) {
+  Console& c = st.console;
+  const Entry& e = st.entry;
+  c.Color(15, 0);
+  c.WriteAt(4, 67, FormatPicture("####.##", e.price));
+  c.WriteAt(5, 67, FormatPicture("####.##", e.tax));
+  c.WriteAt(6, 67, FormatPicture("####.##", e.amount));
+  c.WriteAt(8, 66, FormatPicture("#####.##", e.running_total));
+  c.Color(7, 0);
+}
+
 }  // namespace velp::pos

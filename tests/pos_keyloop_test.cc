@@ -7,6 +7,7 @@
 
 #include "pos/item_window.h"
 #include "pos/key_loop.h"
+#include "pos/line_list.h"
 #include "pos/startup.h"
 #include "shared/screen.h"
 #include "tests/pos_fixture.h"
@@ -177,6 +178,36 @@ TEST_F(PosKeyLoopTest, CheckNumberUsesItsPicture) {
   pos::WriteStatusRecord(st(), status);
   EXPECT_EQ(Run({"3", kEnterKey}), -1);
   EXPECT_EQ(Shown(2, 58, 6), "%12345");
+}
+
+TEST_F(PosKeyLoopTest, LineListAndTotalsPanel) {
+  pos::Entry& e = st().entry;
+  e.lines = {{3, "Beer", 10.5f}, {1, "Note", 0}, {2, "     Indented", 4}, {1, "Wine", 5},
+             {1, "Burger", 8}, {12, "Fries", 24.25f}};
+  e.line_count = 6;
+  e.price = 4.5f;
+  e.tax = 0.27f;
+  e.amount = 4.77f;
+  e.running_total = 12345.678f;
+  pos::ShowLineList(st(), 6);
+  EXPECT_EQ(Text(4, 6, 39), "    Note" + std::string(31, ' ')) << "amount 0: no quantity";
+  EXPECT_EQ(Text(5, 6, 39), "  2      Indented" + std::string(22, ' ')) << "no amount";
+  EXPECT_EQ(Text(8, 6, 39), " 12 Fries" + std::string(22, ' ') + "  24.25 ");
+  EXPECT_EQ(Attr(8, 44), MakeAttribute(15, 0));
+  pos::ShowTotalsPanel(st());
+  EXPECT_EQ(Text(4, 67, 7), "   4.50");
+  EXPECT_EQ(Text(5, 67, 7), "   0.27");
+  EXPECT_EQ(Text(6, 67, 7), "   4.77");
+  EXPECT_EQ(Text(8, 66, 8), "12345.68");
+  EXPECT_EQ(Attr(8, 66), MakeAttribute(15, 0));
+  // Scrolling stays within 1 and the line count.
+  st().scroll_position = 6;
+  pos::ScrollLineList(st(), +1);
+  EXPECT_EQ(st().scroll_position, 6);
+  st().scroll_position = 1;
+  pos::ScrollLineList(st(), -1);
+  EXPECT_EQ(st().scroll_position, 1);
+  EXPECT_EQ(Text(8, 6, 12), "  3 Beer    ");
 }
 
 TEST_F(PosKeyLoopTest, MissingIndexEndsWithGeneralError53) {
