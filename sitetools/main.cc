@@ -8,6 +8,7 @@
 
 #include "shared/errors.h"
 #include "sitetools/commands.h"
+#include "sitetools/keytest.h"
 
 namespace {
 
@@ -65,6 +66,10 @@ const Command kCommands[] = {
      "  (velptbcr) does, without its screens, and rewrites records 1-100 of Tables.dat\n"
      "  (records after 100 stay).\n",
      1, 2, velp::sitetools::RunTables},
+    {"keys", "", "test the terminal: keys in PC form, colours, line drawing",
+     "  Shows the PC form of every key pressed and samples of the colours, flashing text\n"
+     "  and line drawing characters. Esc twice ends it.\n",
+     0, 0, [](const Args&) { return velp::sitetools::RunKeyTest(); }},
 };
 
 void PrintUsage(std::ostream& out, const Command& c) {
