@@ -24,6 +24,10 @@
 #include "sitetools/products.h"
 #include "sitetools/screen_text.h"
 
+#ifdef VELP_HAVE_VTERM
+#include "tests/pty_harness.h"
+#endif
+
 namespace velp::sitetools {
 namespace {
 
@@ -531,6 +535,19 @@ TEST_F(SiteToolsTest, UsageAndUnknownCommands) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "velpsite: absent.scr: error 53 (file not found)\n");
 }
+
+#ifdef VELP_HAVE_VTERM
+TEST_F(SiteToolsTest, KeysCommandRunsTheKeyTestOnTheTerminal) {
+  PtySession s({std::string(VELP_BIN_DIR) + "/velpsite", "keys"}, dir_.string());
+  ASSERT_TRUE(s.started()) << s.error();
+  ASSERT_TRUE(s.WaitForText("Esc twice to end"));
+  s.SendFunctionKey(1);
+  EXPECT_TRUE(s.WaitForText("0 + 59"));
+  s.SendEsc();
+  s.SendEsc();
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+#endif  // VELP_HAVE_VTERM
 
 }  // namespace
 }  // namespace velp::sitetools
