@@ -32,9 +32,9 @@ void MakeState(const std::string& tape_name, long tables) {
   for (long n = 1; n <= tables; ++n) {
     const std::string tab_name = "tab" + std::to_string(n) + ".chk";
     std::filesystem::remove(std::filesystem::path(kTabFolder) / tab_name);
-    RecordFile tab = RecordFile::Open(std::string(kTabFolder) + "\\" + tab_name,
-                                      CheckLineRecord::kSize,
-                                      {.write = true, .create = true, .durable = true});
+    RecordFile tab =
+        RecordFile::Open(std::string(kTabFolder) + "\\" + tab_name, CheckLineRecord::kSize,
+                         {.write = true, .create = true, .durable = true});
     tab.Write(1, CheckLineRecord::EmptyTabHeader().span());
     tab.Close();
   }

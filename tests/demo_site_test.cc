@@ -4,6 +4,7 @@
 //
 // Each test works on a copy of the site in a temporary directory that is also the current
 // directory, because the programs find their files there.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +18,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "setup/parser.h"
 #include "shared/checkline_record.h"
@@ -89,9 +88,9 @@ class DemoSiteTest : public ::testing::Test {
 };
 
 TEST_F(DemoSiteTest, ScreenImagesAreWholeScreens) {
-  const char* const images[] = {"posbar.scr",   "layout.scr",   "Layout.Scr",  "help1.scr",
-                                "help3.scr",    "TABHELP.SCR",  "VELPTITL.SCR", "VELPTPRT.SCR",
-                                "Recall1.scr",  "velptbcr.scr"};
+  const char* const images[] = {"posbar.scr",  "layout.scr",  "Layout.Scr",   "help1.scr",
+                                "help3.scr",   "TABHELP.SCR", "VELPTITL.SCR", "VELPTPRT.SCR",
+                                "Recall1.scr", "velptbcr.scr"};
   for (const char* name : images) {
     SCOPED_TRACE(name);
     const std::string path = TranslatePath(name);
@@ -113,9 +112,12 @@ TEST_F(DemoSiteTest, MainScreenLabelsStandBeforeTheirFields) {
     const char* text;
   };
   const Row labels[] = {
-      {"check number label", 2, 50, "Check #"}, {"operator label", 2, 66, "Oper"},
-      {"price label", 4, 60, "Price"},          {"tax label", 5, 62, "Tax"},
-      {"amount label", 6, 59, "Amount"},        {"total label", 8, 52, "TOTAL"},
+      {"check number label", 2, 50, "Check #"},
+      {"operator label", 2, 66, "Oper"},
+      {"price label", 4, 60, "Price"},
+      {"tax label", 5, 62, "Tax"},
+      {"amount label", 6, 59, "Amount"},
+      {"total label", 8, 52, "TOTAL"},
       {"special price label", 19, 12, "  Special Price  "},
   };
   for (const Row& l : labels) {
@@ -130,8 +132,8 @@ TEST_F(DemoSiteTest, MainScreenLabelsStandBeforeTheirFields) {
       {"price", 4, 66, "        "},
       {"total", 8, 66, "          "},
       {"display lines", 12, 14, "               "},
-      {"prompt line",
-       25, 1, "                                                                                "},
+      {"prompt line", 25, 1,
+       "                                                                                "},
   };
   for (const Row& b : blank) {
     SCOPED_TRACE(b.name);
@@ -149,50 +151,59 @@ TEST_F(DemoSiteTest, EveryWindowShowsAndLeavesItsFieldsFree) {
   struct Field {
     int row, col, width;
   };
+  struct Area {
+    int r1, c1, r2, c2;
+  };
   struct Row {
     const char* name;
-    int r1, c1, r2, c2;
+    Area area;
     std::vector<Field> fields;
   };
   const Row windows[] = {
-      {"ITEM", 10, 32, 23, 76, {{10, 34, 20}, {11, 34, 20}, {23, 34, 20}, {11, 57, 20}, {23, 57, 20}}},
-      {"posbar", 11, 6, 22, 28, {{12, 14, 15}, {13, 14, 15}, {14, 14, 15}, {15, 14, 15}}},
-      {"altkey", 11, 6, 22, 28, {}},
-      {"pas1", 11, 32, 23, 75, {{13, 45, 30}, {18, 65, 8}}},
-      {"pas2", 19, 34, 21, 73, {}},
-      {"pas3", 19, 34, 21, 73, {}},
-      {"ovr", 11, 32, 23, 75, {{15, 46, 8}, {16, 46, 30}}},
-      {"cash1", 19, 33, 22, 74, {}},
-      {"cash2", 19, 33, 22, 74, {}},
-      {"cash3", 19, 33, 22, 74, {}},
-      {"util", 10, 32, 23, 76, {}},
-      {"comm", 11, 32, 23, 75, {{15, 34, 40}, {18, 34, 40}, {20, 34, 30}}},
-      {"prcode", 11, 32, 23, 75, {{22, 71, 1}}},
-      {"ringck", 2, 9, 23, 48, {{3, 32, 4}, {4, 32, 12}, {5, 32, 4}, {8, 11, 34}, {17, 11, 34}, {20, 40, 4}}},
-      {"ringck", 9, 49, 23, 76, {{13, 58, 3}, {17, 49, 28}, {18, 49, 28}, {19, 49, 28}, {20, 49, 28}}},
-      {"PAYMENT", 9, 49, 23, 76, {{20, 69, 7}, {21, 69, 7}, {22, 69, 7}}},
-      {"PROC", 19, 50, 22, 75, {}},
-      {"blank", 8, 11, 17, 44, {{8, 11, 34}, {17, 11, 34}}},
-      {"blank", 11, 32, 23, 75, {{12, 34, 39}}},
-      {"open", 11, 32, 23, 75, {{14, 63, 11}, {15, 63, 11}, {17, 47, 6}, {17, 64, 10}, {18, 50, 2}, {18, 67, 7}}},
-      {"CASH", 11, 32, 23, 75, {{15, 46, 8}, {16, 46, 30}}},
-      {"cash2", 19, 33, 22, 74, {}},
-      {"cash3", 19, 33, 22, 74, {}},
-      {"tot", 3, 35, 18, 74, {{8, 58, 6}, {12, 56, 1}, {12, 58, 7}, {15, 58, 9}}},
-      {"OPER", 11, 32, 23, 75, {}},
-      {"addop", 11, 32, 23, 75, {{16, 45, 30}, {17, 45, 8}, {18, 45, 2}, {18, 71, 2}}},
-      {"chgop", 11, 32, 23, 75, {{16, 45, 30}, {18, 45, 2}, {18, 71, 2}}},
-      {"delop", 11, 32, 23, 75, {{16, 45, 30}, {18, 45, 2}, {18, 71, 2}}},
-      {"dspop", 11, 32, 23, 75, {{16, 45, 30}, {18, 45, 2}, {18, 71, 2}}},
-      {"addop1", 19, 33, 22, 74, {}},
-      {"addop2", 19, 33, 22, 74, {}},
-      {"addop3", 19, 33, 22, 74, {}},
-      {"addop4", 19, 33, 22, 74, {}},
-      {"chgop1", 19, 33, 22, 74, {}},
-      {"chgopx", 19, 33, 22, 74, {}},
-      {"delop1", 19, 33, 22, 74, {}},
-      {"dspop1", 19, 33, 22, 74, {}},
-      {"BLANK", 3, 2, 23, 79, {{3, 2, 78}, {23, 2, 78}}},
+      {"ITEM",
+       {10, 32, 23, 76},
+       {{10, 34, 20}, {11, 34, 20}, {23, 34, 20}, {11, 57, 20}, {23, 57, 20}}},
+      {"posbar", {11, 6, 22, 28}, {{12, 14, 15}, {13, 14, 15}, {14, 14, 15}, {15, 14, 15}}},
+      {"altkey", {11, 6, 22, 28}, {}},
+      {"pas1", {11, 32, 23, 75}, {{13, 45, 30}, {18, 65, 8}}},
+      {"pas2", {19, 34, 21, 73}, {}},
+      {"pas3", {19, 34, 21, 73}, {}},
+      {"ovr", {11, 32, 23, 75}, {{15, 46, 8}, {16, 46, 30}}},
+      {"cash1", {19, 33, 22, 74}, {}},
+      {"cash2", {19, 33, 22, 74}, {}},
+      {"cash3", {19, 33, 22, 74}, {}},
+      {"util", {10, 32, 23, 76}, {}},
+      {"comm", {11, 32, 23, 75}, {{15, 34, 40}, {18, 34, 40}, {20, 34, 30}}},
+      {"prcode", {11, 32, 23, 75}, {{22, 71, 1}}},
+      {"ringck",
+       {2, 9, 23, 48},
+       {{3, 32, 4}, {4, 32, 12}, {5, 32, 4}, {8, 11, 34}, {17, 11, 34}, {20, 40, 4}}},
+      {"ringck",
+       {9, 49, 23, 76},
+       {{13, 58, 3}, {17, 49, 28}, {18, 49, 28}, {19, 49, 28}, {20, 49, 28}}},
+      {"PAYMENT", {9, 49, 23, 76}, {{20, 69, 7}, {21, 69, 7}, {22, 69, 7}}},
+      {"PROC", {19, 50, 22, 75}, {}},
+      {"blank", {8, 11, 17, 44}, {{8, 11, 34}, {17, 11, 34}}},
+      {"blank", {11, 32, 23, 75}, {{12, 34, 39}}},
+      {"open",
+       {11, 32, 23, 75},
+       {{14, 63, 11}, {15, 63, 11}, {17, 47, 6}, {17, 64, 10}, {18, 50, 2}, {18, 67, 7}}},
+      {"CASH", {11, 32, 23, 75}, {{15, 46, 8}, {16, 46, 30}}},
+      {"tot", {3, 35, 18, 74}, {{8, 58, 6}, {12, 56, 1}, {12, 58, 7}, {15, 58, 9}}},
+      {"OPER", {11, 32, 23, 75}, {}},
+      {"addop", {11, 32, 23, 75}, {{16, 45, 30}, {17, 45, 8}, {18, 45, 2}, {18, 71, 2}}},
+      {"chgop", {11, 32, 23, 75}, {{16, 45, 30}, {18, 45, 2}, {18, 71, 2}}},
+      {"delop", {11, 32, 23, 75}, {{16, 45, 30}, {18, 45, 2}, {18, 71, 2}}},
+      {"dspop", {11, 32, 23, 75}, {{16, 45, 30}, {18, 45, 2}, {18, 71, 2}}},
+      {"addop1", {19, 33, 22, 74}, {}},
+      {"addop2", {19, 33, 22, 74}, {}},
+      {"addop3", {19, 33, 22, 74}, {}},
+      {"addop4", {19, 33, 22, 74}, {}},
+      {"chgop1", {19, 33, 22, 74}, {}},
+      {"chgopx", {19, 33, 22, 74}, {}},
+      {"delop1", {19, 33, 22, 74}, {}},
+      {"dspop1", {19, 33, 22, 74}, {}},
+      {"BLANK", {3, 2, 23, 79}, {{3, 2, 78}, {23, 2, 78}}},
   };
   Screen screen;
   ScreenManager manager(screen);
@@ -200,14 +211,16 @@ TEST_F(DemoSiteTest, EveryWindowShowsAndLeavesItsFieldsFree) {
   EXPECT_TRUE(manager.diagnostics().empty()) << manager.diagnostics().front();
   constexpr uint8_t kMark = 0xB1;  // what lies under a window before it is shown
   constexpr uint8_t kMarkAttr = 0x4E;
-  for (const Row& w : windows) {
-    SCOPED_TRACE(std::string(w.name) + " at " + std::to_string(w.r1) + "," + std::to_string(w.c1));
-    EXPECT_TRUE(manager.HasWindow(w.name, w.r1, w.c1));
+  for (const Row& row : windows) {
+    const Area& w = row.area;
+    SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(w.r1) + "," +
+                 std::to_string(w.c1));
+    EXPECT_TRUE(manager.HasWindow(row.name, w.r1, w.c1));
     for (int r = 1; r <= Screen::kRows; ++r) {
       for (int c = 1; c <= Screen::kCols; ++c) screen.PutCell(r, c, kMark, kMarkAttr);
     }
     std::ostringstream command;
-    command << "~x:s=" << w.name << ",(" << w.r1 << "," << w.c1 << "),(" << w.r2 << "," << w.c2
+    command << "~x:s=" << row.name << ",(" << w.r1 << "," << w.c1 << "),(" << w.r2 << "," << w.c2
             << "),(" << w.r1 << "," << w.c1 << ")/";
     manager.Execute(command.str());
     int covered = 0, outside_changed = 0;
@@ -222,7 +235,7 @@ TEST_F(DemoSiteTest, EveryWindowShowsAndLeavesItsFieldsFree) {
     // The window draws its whole area, so nothing of the screen below shows through it.
     EXPECT_EQ(covered, (w.r2 - w.r1 + 1) * (w.c2 - w.c1 + 1));
     EXPECT_EQ(outside_changed, 0);
-    for (const Field& f : w.fields) {
+    for (const Field& f : row.fields) {
       EXPECT_EQ(Cells(screen, f.row, f.col, f.width), std::string(f.width, ' '))
           << "field at " << f.row << "," << f.col;
     }
@@ -373,8 +386,8 @@ TEST_F(DemoSiteTest, SetupAndFirstDayState) {
     in.read(reinterpret_cast<char*>(header.bytes.data()), CheckLineRecord::kSize);
     EXPECT_EQ(header, CheckLineRecord::EmptyTabHeader());
   }
-  for (const std::string* device : {&b.check_printer, &b.kitchen_printer, &b.order_printer,
-                                    &b.drawer_device}) {
+  for (const std::string* device :
+       {&b.check_printer, &b.kitchen_printer, &b.order_printer, &b.drawer_device}) {
     EXPECT_EQ(device->find_first_of(":\\/"), std::string::npos) << *device << " is a spool file";
   }
 }
