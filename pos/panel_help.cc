@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pos/item_window.h"
+#include "pos/key_loop.h"
 #include "pos/unbuilt_rooms.h"
 #include "shared/keys.h"
 
@@ -33,11 +33,7 @@ Outcome HelpScreen(Station& st, std::string_view help_file, int help_return) {
     case 1: return Outcome::kNextPass;
     case 2: return TabScreen(st);
     case 3: return UtilityMenu(st);
-    default:
-      st.entry.category = 1;
-      st.entry.page = 1;
-      ShowItemWindow(st);
-      return Outcome::kNextPass;
+    default: return FunctionKeyAction(st, 1);
   }
 }
 
