@@ -1,8 +1,6 @@
 // The table file builder: finds the table numbers drawn on the floor-plan screen image and
 // writes Tables.dat, one 5-byte record per table 1-100.
-//
-// The scan and the writer are defined in this header so that the site tools, which link only
-// their own library, build the table file with the very same code.
+// The site tools link this library, so they build the table file with the very same scan.
 #ifndef VELP_TABLEBUILDER_BUILDER_H_
 #define VELP_TABLEBUILDER_BUILDER_H_
 
@@ -37,67 +35,19 @@ struct TableScan {
   std::vector<TableMark> marks;  // every mark, in scan order
 };
 
-inline bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-
 // Rows 1-24 from the top, each from column 1 while the column is below 80. A digit starts a
 // mark and a digit after it is its second digit; a mark is at most two digits, so "123" is
 // table 12 and table 3. A later mark of the same number replaces an earlier one.
-inline TableScan ScanLayout(const Screen& screen) {
-  TableScan scan;
-  for (int r = 1; r <= kScanRows; ++r) {
-    int c = 1;
-    while (c < Screen::kCols) {
-      const uint8_t first = screen.at(r, c).ch;
-      if (!IsDigit(first)) {
-        ++c;
-        continue;
-      }
-      TableMark mark;
-      mark.row = r;
-      mark.col = c;
-      mark.digits = std::string(1, static_cast<char>(first));
-      const uint8_t second = screen.at(r, c + 1).ch;
-      if (IsDigit(second)) mark.digits += static_cast<char>(second);
-      mark.table = std::stoi(mark.digits);
-      scan.row[mark.table] = r;
-      scan.col[mark.table] = mark.digits.size() == 2 ? c : c - 1;
-      scan.marks.push_back(mark);
-      c += 2;
-    }
-  }
-  return scan;
-}
+TableScan ScanLayout(const Screen& screen);
 
 // Shows every mark found in red on black, as the builder does while it scans, and leaves the
 // colour light grey on black.
-inline void ReprintMarks(Screen& screen, const TableScan& scan) {
-  const uint8_t red = MakeAttribute(4, 0);
-  for (const TableMark& m : scan.marks) {
-    for (size_t i = 0; i < m.digits.size(); ++i) {
-      screen.PutCell(m.row, m.col + static_cast<int>(i), static_cast<uint8_t>(m.digits[i]), red);
-    }
-  }
-  screen.SetColor(7, 0);
-}
+void ReprintMarks(Screen& screen, const TableScan& scan);
 
 // Rewrites records 1-100 of the table file: a table on the layout gets its row and column and
 // the status " ", any other the status "X" with the row and column of the record written
 // before it. An existing file is not shortened, so records past 100 stay. Throws Error.
-inline void WriteTables(const TableScan& scan, std::string_view dos_path = kTableFileName) {
-  RecordFile file = RecordFile::Open(dos_path, TableRecord::kSize, {.write = true, .create = true});
-  TableRecord record;  // one buffer for all records, as the row and column carry over
-  for (int n = 1; n <= kTables; ++n) {
-    if (scan.row[n] > 0) {
-      record.SetInt(TableRecord::kRow, scan.row[n]);
-      record.SetInt(TableRecord::kColumn, scan.col[n]);
-      record.SetText(TableRecord::kStatus, " ");
-    } else {
-      record.SetText(TableRecord::kStatus, "X");
-    }
-    file.Write(n, record.span());
-  }
-  file.Close();
-}
+void WriteTables(const TableScan& scan, std::string_view dos_path = kTableFileName);
 
 enum class BuildOutcome { kBuilt, kCancelled };
 
