@@ -209,6 +209,26 @@ TEST_F(PosEndToEndTest, FloorPlanTablePromptAndBanner) {
   EXPECT_EQ(s->WaitExit(), 0);
 }
 
+TEST_F(PosEndToEndTest, TabNumberEntryAndEsc) {
+  auto s = StartSignedOn();
+  ASSERT_TRUE(WaitForMainScreen(*s));
+  s->SendFunctionKey(10);
+  ASSERT_TRUE(s->WaitForRowText(25, "Enter Tab Number")) << s->ScreenText();
+  EXPECT_EQ(s->Cell(25, 3).fg, 1) << "red";
+  EXPECT_EQ(s->Text(1, 1, 12), "VELP STATION") << "no floor plan";
+  s->SendEsc();
+  ASSERT_TRUE(s->WaitUntil([&] { return s->Row(25).find("Enter Tab Number") == std::string::npos; }))
+      << s->ScreenText();
+  EXPECT_EQ(s->ScreenText().find("Adding to Tab"), std::string::npos);
+  s->SendFunctionKey(10);
+  ASSERT_TRUE(s->WaitForRowText(25, "Enter Tab Number"));
+  s->SendText("6");
+  s->SendEnter();
+  ASSERT_TRUE(s->WaitForRowText(2, "Adding to Tab  6")) << s->ScreenText();
+  s->SendFunctionKey(2, true);
+  EXPECT_EQ(s->WaitExit(), 0);
+}
+
 TEST_F(PosEndToEndTest, EnterWithoutLinesOpensTheDrawer) {
   auto s = StartSignedOn();
   ASSERT_TRUE(WaitForMainScreen(*s));

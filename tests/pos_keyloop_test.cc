@@ -114,6 +114,15 @@ TEST_F(PosKeyLoopTest, StartUpShowsTheMainScreen) {
   EXPECT_EQ(st().tape_name, TestSite::kTapeName);
 }
 
+TEST_F(PosKeyLoopTest, NothingReactsUntilAnOperatorSignsOn) {
+  // Function keys typed at the operator number fill the field; the number is 0 and asked again.
+  EXPECT_EQ(Run({ShiftF(2), F(1), ExtendedKey(scan::kHome)}), -1);
+  EXPECT_EQ(st().current_operator, 0);
+  EXPECT_EQ(Shown(25, 20, 28), "Please enter Operator Number");
+  EXPECT_EQ(Shown(1, 1, 12), "VELP STATION");
+  EXPECT_EQ(backend().suspends(), 0) << "Shift+F2 ended the station before sign-on";
+}
+
 TEST_F(PosKeyLoopTest, CategoriesAndPagesThroughTheKeyIndex) {
   struct Row {
     const char* name;
