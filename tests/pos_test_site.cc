@@ -242,9 +242,9 @@ void TestSite::WriteSetup(const SetupBlock& b) {
   WriteBytes(Path("Setup.Var"), text);
 }
 
-void TestSite::WriteTables(const std::vector<TableSpec>& tables) {
+void TestSite::WriteTables(const std::vector<SiteTable>& tables) {
   std::vector<TableRecord> records;
-  for (const TableSpec& t : tables) {
+  for (const SiteTable& t : tables) {
     TableRecord r;
     r.SetInt(TableRecord::kRow, t.row);
     r.SetInt(TableRecord::kColumn, t.col);

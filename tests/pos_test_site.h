@@ -14,7 +14,7 @@
 
 namespace velp::pos_test {
 
-struct TableSpec {
+struct SiteTable {
   int row;
   int col;
   char status;
@@ -35,7 +35,7 @@ class TestSite {
   // Rewrites Setup.Var from `block` (Setup.Var order, one value per line).
   void WriteSetup(const SetupBlock& block);
 
-  void WriteTables(const std::vector<TableSpec>& tables);
+  void WriteTables(const std::vector<SiteTable>& tables);
   // Index.dat of `records` 30-byte records from `pages` (one vector of up to 15 per record).
   void WriteIndex(const std::vector<std::vector<int>>& pages);
 
