@@ -13,30 +13,19 @@ namespace velp {
 namespace {
 
 constexpr std::array kCommonKeys = {
-    CursesKeyMapping{KEY_F(1), scan::F(1)},
-    CursesKeyMapping{KEY_F(2), scan::F(2)},
-    CursesKeyMapping{KEY_F(3), scan::F(3)},
-    CursesKeyMapping{KEY_F(4), scan::F(4)},
-    CursesKeyMapping{KEY_F(5), scan::F(5)},
-    CursesKeyMapping{KEY_F(6), scan::F(6)},
-    CursesKeyMapping{KEY_F(7), scan::F(7)},
-    CursesKeyMapping{KEY_F(8), scan::F(8)},
-    CursesKeyMapping{KEY_F(9), scan::F(9)},
-    CursesKeyMapping{KEY_F(10), scan::F(10)},
-    CursesKeyMapping{KEY_HOME, scan::kHome},
-    CursesKeyMapping{KEY_A1, scan::kHome},  // keypad 7
-    CursesKeyMapping{KEY_UP, scan::kUp},
-    CursesKeyMapping{KEY_PPAGE, scan::kPageUp},
+    CursesKeyMapping{KEY_F(1), scan::F(1)},    CursesKeyMapping{KEY_F(2), scan::F(2)},
+    CursesKeyMapping{KEY_F(3), scan::F(3)},    CursesKeyMapping{KEY_F(4), scan::F(4)},
+    CursesKeyMapping{KEY_F(5), scan::F(5)},    CursesKeyMapping{KEY_F(6), scan::F(6)},
+    CursesKeyMapping{KEY_F(7), scan::F(7)},    CursesKeyMapping{KEY_F(8), scan::F(8)},
+    CursesKeyMapping{KEY_F(9), scan::F(9)},    CursesKeyMapping{KEY_F(10), scan::F(10)},
+    CursesKeyMapping{KEY_HOME, scan::kHome},   CursesKeyMapping{KEY_A1, scan::kHome},  // keypad 7
+    CursesKeyMapping{KEY_UP, scan::kUp},       CursesKeyMapping{KEY_PPAGE, scan::kPageUp},
     CursesKeyMapping{KEY_A3, scan::kPageUp},  // keypad 9
-    CursesKeyMapping{KEY_LEFT, scan::kLeft},
-    CursesKeyMapping{KEY_RIGHT, scan::kRight},
-    CursesKeyMapping{KEY_END, scan::kEnd},
-    CursesKeyMapping{KEY_C1, scan::kEnd},  // keypad 1
-    CursesKeyMapping{KEY_DOWN, scan::kDown},
-    CursesKeyMapping{KEY_NPAGE, scan::kPageDown},
+    CursesKeyMapping{KEY_LEFT, scan::kLeft},   CursesKeyMapping{KEY_RIGHT, scan::kRight},
+    CursesKeyMapping{KEY_END, scan::kEnd},     CursesKeyMapping{KEY_C1, scan::kEnd},  // keypad 1
+    CursesKeyMapping{KEY_DOWN, scan::kDown},   CursesKeyMapping{KEY_NPAGE, scan::kPageDown},
     CursesKeyMapping{KEY_C3, scan::kPageDown},  // keypad 3
-    CursesKeyMapping{KEY_IC, scan::kInsert},
-    CursesKeyMapping{KEY_DC, scan::kDelete},
+    CursesKeyMapping{KEY_IC, scan::kInsert},   CursesKeyMapping{KEY_DC, scan::kDelete},
 };
 
 // The shifted function keys by curses number: xterm-like entries (kf13-kf22) and the Linux
@@ -47,28 +36,28 @@ constexpr int kLinuxShiftF1 = 11;
 // What tmux and xterm send whatever TERM says, in their usual modes. Sequences a terminfo
 // entry already binds keep that entry's meaning.
 constexpr std::array kExtraSequences = {
-    KeySequence{"\033[1;2P", scan::ShiftF(1)},   KeySequence{"\033[1;2Q", scan::ShiftF(2)},
-    KeySequence{"\033[1;2R", scan::ShiftF(3)},   KeySequence{"\033[1;2S", scan::ShiftF(4)},
-    KeySequence{"\033[15;2~", scan::ShiftF(5)},  KeySequence{"\033[17;2~", scan::ShiftF(6)},
-    KeySequence{"\033[18;2~", scan::ShiftF(7)},  KeySequence{"\033[19;2~", scan::ShiftF(8)},
-    KeySequence{"\033[20;2~", scan::ShiftF(9)},  KeySequence{"\033[21;2~", scan::ShiftF(10)},
-    KeySequence{"\033OP", scan::F(1)},           KeySequence{"\033OQ", scan::F(2)},
-    KeySequence{"\033OR", scan::F(3)},           KeySequence{"\033OS", scan::F(4)},
-    KeySequence{"\033[11~", scan::F(1)},         KeySequence{"\033[12~", scan::F(2)},
-    KeySequence{"\033[13~", scan::F(3)},         KeySequence{"\033[14~", scan::F(4)},
-    KeySequence{"\033[15~", scan::F(5)},         KeySequence{"\033[17~", scan::F(6)},
-    KeySequence{"\033[18~", scan::F(7)},         KeySequence{"\033[19~", scan::F(8)},
-    KeySequence{"\033[20~", scan::F(9)},         KeySequence{"\033[21~", scan::F(10)},
-    KeySequence{"\033[1~", scan::kHome},         KeySequence{"\033[7~", scan::kHome},
-    KeySequence{"\033OH", scan::kHome},          KeySequence{"\033[H", scan::kHome},
-    KeySequence{"\033[4~", scan::kEnd},          KeySequence{"\033[8~", scan::kEnd},
-    KeySequence{"\033OF", scan::kEnd},           KeySequence{"\033[F", scan::kEnd},
-    KeySequence{"\033OA", scan::kUp},            KeySequence{"\033[A", scan::kUp},
-    KeySequence{"\033OB", scan::kDown},          KeySequence{"\033[B", scan::kDown},
-    KeySequence{"\033OD", scan::kLeft},          KeySequence{"\033[D", scan::kLeft},
-    KeySequence{"\033OC", scan::kRight},         KeySequence{"\033[C", scan::kRight},
-    KeySequence{"\033[2~", scan::kInsert},       KeySequence{"\033[3~", scan::kDelete},
-    KeySequence{"\033[5~", scan::kPageUp},       KeySequence{"\033[6~", scan::kPageDown},
+    KeySequence{"\033[1;2P", scan::ShiftF(1)},  KeySequence{"\033[1;2Q", scan::ShiftF(2)},
+    KeySequence{"\033[1;2R", scan::ShiftF(3)},  KeySequence{"\033[1;2S", scan::ShiftF(4)},
+    KeySequence{"\033[15;2~", scan::ShiftF(5)}, KeySequence{"\033[17;2~", scan::ShiftF(6)},
+    KeySequence{"\033[18;2~", scan::ShiftF(7)}, KeySequence{"\033[19;2~", scan::ShiftF(8)},
+    KeySequence{"\033[20;2~", scan::ShiftF(9)}, KeySequence{"\033[21;2~", scan::ShiftF(10)},
+    KeySequence{"\033OP", scan::F(1)},          KeySequence{"\033OQ", scan::F(2)},
+    KeySequence{"\033OR", scan::F(3)},          KeySequence{"\033OS", scan::F(4)},
+    KeySequence{"\033[11~", scan::F(1)},        KeySequence{"\033[12~", scan::F(2)},
+    KeySequence{"\033[13~", scan::F(3)},        KeySequence{"\033[14~", scan::F(4)},
+    KeySequence{"\033[15~", scan::F(5)},        KeySequence{"\033[17~", scan::F(6)},
+    KeySequence{"\033[18~", scan::F(7)},        KeySequence{"\033[19~", scan::F(8)},
+    KeySequence{"\033[20~", scan::F(9)},        KeySequence{"\033[21~", scan::F(10)},
+    KeySequence{"\033[1~", scan::kHome},        KeySequence{"\033[7~", scan::kHome},
+    KeySequence{"\033OH", scan::kHome},         KeySequence{"\033[H", scan::kHome},
+    KeySequence{"\033[4~", scan::kEnd},         KeySequence{"\033[8~", scan::kEnd},
+    KeySequence{"\033OF", scan::kEnd},          KeySequence{"\033[F", scan::kEnd},
+    KeySequence{"\033OA", scan::kUp},           KeySequence{"\033[A", scan::kUp},
+    KeySequence{"\033OB", scan::kDown},         KeySequence{"\033[B", scan::kDown},
+    KeySequence{"\033OD", scan::kLeft},         KeySequence{"\033[D", scan::kLeft},
+    KeySequence{"\033OC", scan::kRight},        KeySequence{"\033[C", scan::kRight},
+    KeySequence{"\033[2~", scan::kInsert},      KeySequence{"\033[3~", scan::kDelete},
+    KeySequence{"\033[5~", scan::kPageUp},      KeySequence{"\033[6~", scan::kPageDown},
 };
 
 std::string ScanFromCode(int code, KeyProfile profile) {

@@ -26,8 +26,8 @@ namespace velp {
 namespace {
 
 // PC colour numbers 0-7 in curses numbering: the PC puts blue at 1, curses at 4.
-constexpr std::array<short, 8> kPcToCurses = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
-                                              COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
+constexpr std::array<short, 8> kPcToCurses = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                              COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                               COLOR_YELLOW, COLOR_WHITE};
 
 constexpr int kCells = Screen::kRows * Screen::kCols;
@@ -92,9 +92,9 @@ class TerminalBackend : public Backend {
   bool active_ = false;
   KeyProfile profile_ = KeyProfile::kXterm;
   ColorMode color_mode_ = ColorMode::kNone;
-  int fg_colors_ = 8;         // curses foreground colours used: 8 or 16
+  int fg_colors_ = 8;           // curses foreground colours used: 8 or 16
   bool use_pair_zero_ = false;  // too few pairs: white on black is pair 0
-  int blocking_ = -1;          // the nodelay state set last (-1: not yet)
+  int blocking_ = -1;           // the nodelay state set last (-1: not yet)
   int failed_reads_ = 0;
 
   std::array<Cell, kCells> model_{};
@@ -168,8 +168,8 @@ void TerminalBackend::SetUpColors() {
   for (int bg = 0; bg < 8; ++bg) {
     for (int fg = 0; fg < fg_colors_; ++fg) {
       int pair = PairFor(fg, bg);
-      if (pair != 0) init_pair(static_cast<short>(pair), static_cast<short>(fg),
-                               static_cast<short>(bg));
+      if (pair != 0)
+        init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
     }
   }
 }
@@ -255,7 +255,9 @@ void TerminalBackend::SetBlocking(bool wait) {
 // A blocking read that fails again and again with input "ready" means the terminal is at its
 // end (hung up or closed); waiting on would spin.
 void TerminalBackend::CheckTerminalAlive() {
-  struct pollfd p {STDIN_FILENO, POLLIN, 0};
+  struct pollfd p {
+    STDIN_FILENO, POLLIN, 0
+  };
   if (poll(&p, 1, 0) <= 0) {
     failed_reads_ = 0;  // interrupted by a signal: wait again
     return;

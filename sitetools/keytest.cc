@@ -25,28 +25,45 @@ const char* ScanName(uint8_t scan_code) {
     return kShifted[scan_code - scan::ShiftF(1)];
   }
   switch (scan_code) {
-    case scan::kHome: return "Home";
-    case scan::kUp: return "Up";
-    case scan::kPageUp: return "PgUp";
-    case scan::kLeft: return "Left";
-    case scan::kRight: return "Right";
-    case scan::kEnd: return "End";
-    case scan::kDown: return "Down";
-    case scan::kPageDown: return "PgDn";
-    case scan::kInsert: return "Insert";
-    case scan::kDelete: return "Delete";
-    default: return "?";
+    case scan::kHome:
+      return "Home";
+    case scan::kUp:
+      return "Up";
+    case scan::kPageUp:
+      return "PgUp";
+    case scan::kLeft:
+      return "Left";
+    case scan::kRight:
+      return "Right";
+    case scan::kEnd:
+      return "End";
+    case scan::kDown:
+      return "Down";
+    case scan::kPageDown:
+      return "PgDn";
+    case scan::kInsert:
+      return "Insert";
+    case scan::kDelete:
+      return "Delete";
+    default:
+      return "?";
   }
 }
 
 std::string CharName(uint8_t c) {
   switch (c) {
-    case '\b': return "Backspace";
-    case '\t': return "Tab";
-    case 13: return "Enter";
-    case 27: return "Esc";
-    case ' ': return "blank";
-    default: break;
+    case '\b':
+      return "Backspace";
+    case '\t':
+      return "Tab";
+    case 13:
+      return "Enter";
+    case 27:
+      return "Esc";
+    case ' ':
+      return "blank";
+    default:
+      break;
   }
   if (c >= 1 && c <= 26) return std::string("Ctrl+") + static_cast<char>('A' + c - 1);
   if (c < 0x20) return "control";
@@ -96,7 +113,8 @@ void DrawFixed(Screen& s) {
   Put(s, 14, 58, "yellow", 30, 0);
   Put(s, 14, 65, "white", 31, 0);
   Put(s, 16, 44, "Characters:", 7, 0);
-  Put(s, 17, 44, "\xDA\xC4\xBF \xC9\xCD\xBB \xB0\xB1\xB2\xDB \x01\x02\x03\x04 \x82\x85\x9C\xE1", 7, 0);
+  Put(s, 17, 44, "\xDA\xC4\xBF \xC9\xCD\xBB \xB0\xB1\xB2\xDB \x01\x02\x03\x04 \x82\x85\x9C\xE1", 7,
+      0);
   Put(s, 18, 44, "\xC0\xC4\xD9 \xC8\xCD\xBC", 7, 0);
 }
 

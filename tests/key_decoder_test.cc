@@ -1,15 +1,14 @@
 // The key table, and the sequences each terminal type decodes once our extra ones are bound.
 #include "shared/key_decoder.h"
 
+#include <curses.h>
 #include <gtest/gtest.h>
+#include <term.h>
 
 #include <cstdio>
 #include <string>
 
 #include "shared/keys.h"
-
-#include <curses.h>
-#include <term.h>
 
 namespace velp {
 namespace {
@@ -134,23 +133,28 @@ struct SentKey {
   uint8_t scan;
 };
 constexpr SentKey kSentKeys[] = {
-    {"F1", "\033OP", 59},           {"F2", "\033OQ", 60},           {"F3", "\033OR", 61},
-    {"F4", "\033OS", 62},           {"F5", "\033[15~", 63},         {"F6", "\033[17~", 64},
-    {"F7", "\033[18~", 65},         {"F8", "\033[19~", 66},         {"F9", "\033[20~", 67},
-    {"F10", "\033[21~", 68},        {"S-F1", "\033[1;2P", 84},      {"S-F2", "\033[1;2Q", 85},
-    {"S-F3", "\033[1;2R", 86},      {"S-F4", "\033[1;2S", 87},      {"S-F5", "\033[15;2~", 88},
-    {"S-F6", "\033[17;2~", 89},     {"S-F7", "\033[18;2~", 90},     {"S-F8", "\033[19;2~", 91},
-    {"S-F9", "\033[20;2~", 92},     {"S-F10", "\033[21;2~", 93},    {"Home tmux", "\033[1~", 71},
-    {"Home xterm", "\033OH", 71},   {"End tmux", "\033[4~", 79},    {"End xterm", "\033OF", 79},
-    {"Up", "\033OA", 72},           {"Up normal mode", "\033[A", 72},
-    {"Down", "\033OB", 80},         {"Left", "\033OD", 75},         {"Right", "\033OC", 77},
-    {"PgUp", "\033[5~", 73},        {"PgDn", "\033[6~", 81},        {"Insert", "\033[2~", 82},
+    {"F1", "\033OP", 59},         {"F2", "\033OQ", 60},
+    {"F3", "\033OR", 61},         {"F4", "\033OS", 62},
+    {"F5", "\033[15~", 63},       {"F6", "\033[17~", 64},
+    {"F7", "\033[18~", 65},       {"F8", "\033[19~", 66},
+    {"F9", "\033[20~", 67},       {"F10", "\033[21~", 68},
+    {"S-F1", "\033[1;2P", 84},    {"S-F2", "\033[1;2Q", 85},
+    {"S-F3", "\033[1;2R", 86},    {"S-F4", "\033[1;2S", 87},
+    {"S-F5", "\033[15;2~", 88},   {"S-F6", "\033[17;2~", 89},
+    {"S-F7", "\033[18;2~", 90},   {"S-F8", "\033[19;2~", 91},
+    {"S-F9", "\033[20;2~", 92},   {"S-F10", "\033[21;2~", 93},
+    {"Home tmux", "\033[1~", 71}, {"Home xterm", "\033OH", 71},
+    {"End tmux", "\033[4~", 79},  {"End xterm", "\033OF", 79},
+    {"Up", "\033OA", 72},         {"Up normal mode", "\033[A", 72},
+    {"Down", "\033OB", 80},       {"Left", "\033OD", 75},
+    {"Right", "\033OC", 77},      {"PgUp", "\033[5~", 73},
+    {"PgDn", "\033[6~", 81},      {"Insert", "\033[2~", 82},
     {"Delete", "\033[3~", 83},
 };
 
 TEST(KeyDecoder, XtermSequencesDecodeUnderEveryTerm) {
-  for (const char* term : {"xterm", "xterm-256color", "screen", "screen-256color",
-                           "tmux-256color"}) {
+  for (const char* term :
+       {"xterm", "xterm-256color", "screen", "screen-256color", "tmux-256color"}) {
     SCOPED_TRACE(term);
     CursesOnNull curses(term);
     ASSERT_TRUE(curses.ok());
@@ -185,10 +189,11 @@ TEST(KeyDecoder, TerminfoKeysDecodeUnderEveryTerm) {
       EXPECT_EQ(Decode(fseq, profile), ExtendedKey(scan::F(n)));
       EXPECT_EQ(Decode(sfseq, profile), ExtendedKey(scan::ShiftF(n)));
     }
-    for (auto [cap, scan_code] : {std::pair{"khome", scan::kHome}, std::pair{"kend", scan::kEnd},
-                                  std::pair{"kcuu1", scan::kUp}, std::pair{"kcub1", scan::kLeft},
-                                  std::pair{"kpp", scan::kPageUp}, std::pair{"knp", scan::kPageDown},
-                                  std::pair{"kich1", scan::kInsert}}) {
+    for (auto [cap, scan_code] :
+         {std::pair{"khome", scan::kHome}, std::pair{"kend", scan::kEnd},
+          std::pair{"kcuu1", scan::kUp}, std::pair{"kcub1", scan::kLeft},
+          std::pair{"kpp", scan::kPageUp}, std::pair{"knp", scan::kPageDown},
+          std::pair{"kich1", scan::kInsert}}) {
       SCOPED_TRACE(cap);
       char* seq = tigetstr(cap);
       ASSERT_TRUE(seq != nullptr && seq != reinterpret_cast<char*>(-1));

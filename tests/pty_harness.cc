@@ -231,7 +231,9 @@ bool PtySession::Pump(Duration timeout) {
   for (;;) {
     // Once output has arrived, only wait briefly for the rest of the burst.
     int wait = got ? std::min(5, RemainingMs(deadline)) : RemainingMs(deadline);
-    struct pollfd p {master_, POLLIN, 0};
+    struct pollfd p {
+      master_, POLLIN, 0
+    };
     int r = poll(&p, 1, wait);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;

@@ -106,7 +106,7 @@ class PtySession {
   bool WaitForQuiet(Duration quiet = Duration(200), Duration timeout = kDefaultTimeout);
 
   // The screen as it stands. Rows and columns count from 1.
-  std::string Row(int row) const;                    // all columns, blanks included
+  std::string Row(int row) const;                     // all columns, blanks included
   std::string Text(int row, int col, int len) const;  // `len` cells from (row, col)
   std::string ScreenText() const;                     // rows joined with '\n'
   PtyCell Cell(int row, int col) const;

@@ -19,7 +19,6 @@
 #include "shared/keys.h"
 #include "shared/screen.h"
 #include "shared/terminal_backend.h"
-#include "sitetools/keytest.h"
 #include "tests/pty_harness.h"
 
 namespace velp {
@@ -95,6 +94,24 @@ TEST(PtyHarness, SendsKeysAsATerminalDoes) {
   EXPECT_NE(s.Row(1).find("1b5b31353b327e1b4f5061"), std::string::npos) << s.Row(1);
 }
 
+TEST(PtyHarness, RunsAProgramOfTheSuite) {
+  PtySession s({std::string(VELP_BIN_DIR) + "/velpsite", "keys"});
+  ASSERT_TRUE(s.started()) << s.error();
+  ASSERT_TRUE(s.WaitForText("Press keys to see their codes; Esc twice to end"))
+      << s.ScreenText() << s.Stderr();
+  EXPECT_NE(s.Row(1).find("TERM=xterm-256color"), std::string::npos) << s.Row(1);
+  s.SendFunctionKey(1);
+  EXPECT_TRUE(s.WaitForRowText(5, "Key 1: 0 + 59  F1 ")) << s.ScreenText();
+  s.SendText("a");
+  EXPECT_TRUE(s.WaitForRowText(5, "Key 2: 97  a ")) << s.ScreenText();
+  EXPECT_TRUE(s.Cell(14, 54).blink);  // the flashing sample
+  EXPECT_EQ(s.Cell(14, 54).fg, 1);
+  s.SendEsc();
+  s.SendEsc();
+  EXPECT_EQ(s.WaitExit(), 0) << s.Stderr();
+  EXPECT_EQ(s.Stderr(), "");
+}
+
 // The terminal back end runs in a child: this test binary started again on a pseudo-terminal
 // with VELP_TERMINAL_CHILD naming what to do. It draws a sample screen and shows each key.
 
@@ -108,11 +125,11 @@ Screen SampleScreen() {
     s.Write(text);
   };
   put(1, 1, "velp terminal sample", 7, 0);
-  put(3, 5, "ALERT", 20, 0);    // flashing red
-  put(4, 5, "BRIGHT", 12, 0);   // light red
-  put(5, 5, "BLUE", 15, 1);     // bright white on blue
+  put(3, 5, "ALERT", 20, 0);   // flashing red
+  put(4, 5, "BRIGHT", 12, 0);  // light red
+  put(5, 5, "BLUE", 15, 1);    // bright white on blue
   put(6, 5, "\xC9\xCD\xBB\xB3\xC4\xDA\xBF\xC0\xD9\xB0\xB1\xB2\xDB\x01\x7F", 7, 0);
-  put(25, 80, "Z", 7, 0);       // the bottom right cell
+  put(25, 80, "Z", 7, 0);  // the bottom right cell
   s.SetColor(7, 0);
   s.Locate(12, 34);
   return s;
@@ -174,24 +191,33 @@ void ThrowFromTheScreen() {
   throw std::runtime_error("boom");
 }
 
-TEST(TerminalBackendChild, Run) {
-  const char* mode = getenv(kChildVariable);
-  if (mode == nullptr) GTEST_SKIP() << "runs only on a pseudo-terminal, started by the tests below";
-  std::string m = mode;
-  if (m == "show") RunShowChild();
-  if (m == "throw") {
+void RunChild(const std::string& mode) {
+  if (mode == "show") RunShowChild();
+  if (mode == "throw") {
     try {
       ThrowFromTheScreen();
     } catch (const std::exception& e) {
       ChildExit(3, std::string("caught ") + e.what() + " " + TerminalModeText());
     }
   }
-  if (m == "keys") ChildExit(sitetools::RunKeyTest(), "key test ended");
-  if (m == "terminate") {
+  if (mode == "terminate") {
     ThrowFromTheScreen();  // nobody catches it (the child runs without gtest's catching)
   }
   ChildExit(5, "unknown mode");
 }
+
+// The child's test exists only in the child, so ordinary runs do not list it.
+class TerminalBackendChild : public ::testing::Test {
+ public:
+  void TestBody() override { RunChild(getenv(kChildVariable)); }
+};
+
+[[maybe_unused]] const bool kChildRegistered = [] {
+  if (getenv(kChildVariable) == nullptr) return false;
+  ::testing::RegisterTest("TerminalBackendChild", "Run", nullptr, nullptr, __FILE__, __LINE__,
+                          []() -> ::testing::Test* { return new TerminalBackendChild; });
+  return true;
+}();
 
 std::string SelfPath() {
   char path[PATH_MAX];

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -71,7 +70,9 @@ CommandResult Run(const std::vector<std::string>& argv,
   while (open) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) break;
-    struct pollfd p {pipe_fds[0], POLLIN, 0};
+    struct pollfd p {
+      pipe_fds[0], POLLIN, 0
+    };
     if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
     char buf[4096];
     ssize_t n = read(pipe_fds[0], buf, sizeof buf);
@@ -101,11 +102,7 @@ bool HaveTmux() { return Run({"tmux", "-V"}).status == 0; }
 
 // The key test as a site runs it.
 std::vector<std::string> KeyTestCommand() {
-  char path[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return {};
-  path[n] = '\0';
-  return {path, "--gtest_filter=TerminalBackendChild.Run"};
+  return {std::string(VELP_BIN_DIR) + "/velpsite", "keys"};
 }
 
 // A tmux server of our own (its own socket, no configuration file), killed at the end.
@@ -127,12 +124,31 @@ class PrivateTmux {
   // pane shows "exit status N" when the command ends and closes a while later, so a server
   // left behind by a test that was killed goes away by itself.
   bool Start(const std::string& default_terminal, const std::vector<std::string>& command) {
-    std::vector<std::string> args = {"start-server", ";",
-                                     "set", "-g", "default-terminal", default_terminal, ";",
-                                     "set", "-sg", "escape-time", "25", ";",
-                                     "new-session", "-d", "-s", "k", "-x", "80", "-y", "25",
-                                     "sh", "-c", "timeout --foreground 120 \"$@\"; echo \"exit status $?\"; sleep 30",
-                                     "sh"};
+    std::vector<std::string> args = {
+        "start-server",
+        ";",
+        "set",
+        "-g",
+        "default-terminal",
+        default_terminal,
+        ";",
+        "set",
+        "-sg",
+        "escape-time",
+        "25",
+        ";",
+        "new-session",
+        "-d",
+        "-s",
+        "k",
+        "-x",
+        "80",
+        "-y",
+        "25",
+        "sh",
+        "-c",
+        "timeout --foreground 120 \"$@\"; echo \"exit status $?\"; sleep 30",
+        "sh"};
     args.insert(args.end(), command.begin(), command.end());
     return Tmux(args).status == 0;
   }
@@ -169,23 +185,42 @@ struct TmuxKey {
 };
 
 constexpr TmuxKey kKeys[] = {
-    {"F1", "0 + 59  F1"},        {"F2", "0 + 60  F2"},        {"F3", "0 + 61  F3"},
-    {"F4", "0 + 62  F4"},        {"F5", "0 + 63  F5"},        {"F6", "0 + 64  F6"},
-    {"F7", "0 + 65  F7"},        {"F8", "0 + 66  F8"},        {"F9", "0 + 67  F9"},
-    {"F10", "0 + 68  F10"},      {"S-F1", "0 + 84  Shift+F1"}, {"S-F2", "0 + 85  Shift+F2"},
-    {"S-F3", "0 + 86  Shift+F3"}, {"S-F4", "0 + 87  Shift+F4"}, {"S-F5", "0 + 88  Shift+F5"},
-    {"S-F6", "0 + 89  Shift+F6"}, {"S-F7", "0 + 90  Shift+F7"}, {"S-F8", "0 + 91  Shift+F8"},
-    {"S-F9", "0 + 92  Shift+F9"}, {"S-F10", "0 + 93  Shift+F10"},
-    {"Up", "0 + 72  Up"},        {"Down", "0 + 80  Down"},    {"Left", "0 + 75  Left"},
-    {"Home", "0 + 71  Home"},    {"End", "0 + 79  End"},      {"IC", "0 + 82  Insert"},
-    {"PPage", "0 + 73  PgUp"},   {"NPage", "0 + 81  PgDn"},   {"Escape", "27  Esc"},
-    {"Enter", "13  Enter"},      {"a", "97  a"},
+    {"F1", "0 + 59  F1"},
+    {"F2", "0 + 60  F2"},
+    {"F3", "0 + 61  F3"},
+    {"F4", "0 + 62  F4"},
+    {"F5", "0 + 63  F5"},
+    {"F6", "0 + 64  F6"},
+    {"F7", "0 + 65  F7"},
+    {"F8", "0 + 66  F8"},
+    {"F9", "0 + 67  F9"},
+    {"F10", "0 + 68  F10"},
+    {"S-F1", "0 + 84  Shift+F1"},
+    {"S-F2", "0 + 85  Shift+F2"},
+    {"S-F3", "0 + 86  Shift+F3"},
+    {"S-F4", "0 + 87  Shift+F4"},
+    {"S-F5", "0 + 88  Shift+F5"},
+    {"S-F6", "0 + 89  Shift+F6"},
+    {"S-F7", "0 + 90  Shift+F7"},
+    {"S-F8", "0 + 91  Shift+F8"},
+    {"S-F9", "0 + 92  Shift+F9"},
+    {"S-F10", "0 + 93  Shift+F10"},
+    {"Up", "0 + 72  Up"},
+    {"Down", "0 + 80  Down"},
+    {"Left", "0 + 75  Left"},
+    {"Home", "0 + 71  Home"},
+    {"End", "0 + 79  End"},
+    {"IC", "0 + 82  Insert"},
+    {"PPage", "0 + 73  PgUp"},
+    {"NPage", "0 + 81  PgDn"},
+    {"Escape", "27  Esc"},
+    {"Enter", "13  Enter"},
+    {"a", "97  a"},
 };
 
 TEST(TmuxKeys, EveryKeyDecodesUnderEachTerminalType) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   std::vector<std::string> program = KeyTestCommand();
-  ASSERT_FALSE(program.empty());
   struct TermCase {
     const char* name;
     const char* default_terminal;  // the pane's TERM as tmux sets it
@@ -202,15 +237,14 @@ TEST(TmuxKeys, EveryKeyDecodesUnderEachTerminalType) {
   for (const TermCase& c : cases) {
     SCOPED_TRACE(c.name);
     PrivateTmux tmux;
-    std::vector<std::string> command = {"env", "VELP_TERMINAL_CHILD=keys"};
+    std::vector<std::string> command = {"env"};
     if (c.term != nullptr) command.push_back(std::string("TERM=") + c.term);
     command.insert(command.end(), program.begin(), program.end());
     ASSERT_TRUE(tmux.Start(c.default_terminal, command));
     // One case may take this long; a terminal type whose keys do not arrive fails quickly.
     Clock::time_point deadline = Clock::now() + std::chrono::seconds(15);
     std::string screen;
-    ASSERT_TRUE(tmux.WaitFor("Press keys to see their codes; Esc twice to end", &screen,
-                             deadline))
+    ASSERT_TRUE(tmux.WaitFor("Press keys to see their codes; Esc twice to end", &screen, deadline))
         << screen;
     int n = 0;
     for (const TmuxKey& k : kKeys) {
