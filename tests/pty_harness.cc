@@ -349,6 +349,14 @@ int PtySession::CursorCol() const {
   return pos.col + 1;
 }
 
+void PtySession::CloseTerminal() {
+  if (master_ < 0) return;
+  Pump(Duration(0));
+  close(master_);
+  master_ = -1;
+  eof_ = true;
+}
+
 void PtySession::Resize(int rows, int cols) {
   if (master_ < 0) return;
   Pump(Duration(0));  // what was drawn for the old size goes on the old screen

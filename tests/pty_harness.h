@@ -113,6 +113,9 @@ class PtySession {
   int CursorRow() const;
   int CursorCol() const;
 
+  // Closes the terminal as a hang-up does (the program gets SIGHUP; its reads fail). The screen
+  // stays readable; nothing more arrives.
+  void CloseTerminal();
   // Changes the terminal's size; the program gets SIGWINCH.
   void Resize(int rows, int cols);
   int rows() const { return options_.rows; }

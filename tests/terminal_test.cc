@@ -191,8 +191,24 @@ void ThrowFromTheScreen() {
   throw std::runtime_error("boom");
 }
 
+// Waits for a key on a terminal that hangs up, with SIGHUP ignored as under nohup.
+void RunHangupChild() {
+  signal(SIGHUP, SIG_IGN);
+  std::unique_ptr<Backend> backend = MakeTerminalBackend();
+  backend->Present(SampleScreen());
+  try {
+    backend->ReadKey(true);
+  } catch (const TerminalError& e) {
+    backend.reset();
+    fprintf(stderr, "terminal error: %s\n", e.what());
+    _exit(7);
+  }
+  _exit(8);
+}
+
 void RunChild(const std::string& mode) {
   if (mode == "show") RunShowChild();
+  if (mode == "hangup") RunHangupChild();
   if (mode == "throw") {
     try {
       ThrowFromTheScreen();
@@ -377,6 +393,17 @@ TEST(TerminalBackend, SmallTerminalShowsARequestUntilLargeEnough) {
   EXPECT_TRUE(s->WaitForRowText(10, "key: 79 ")) << s->Row(10);
   s->SendEsc();
   EXPECT_EQ(s->WaitExit(), 0) << s->Stderr();
+}
+
+TEST(TerminalBackend, AHungUpTerminalEndsTheWaitForAKey) {
+  auto s = StartChild("hangup", "xterm-256color");
+  ASSERT_TRUE(s->started()) << s->error();
+  ASSERT_TRUE(s->WaitForText("ALERT")) << s->ScreenText() << s->Stderr();
+  ASSERT_TRUE(s->WaitForQuiet());
+  s->CloseTerminal();
+  EXPECT_EQ(s->WaitExit(), 7) << s->Stderr();
+  EXPECT_NE(s->Stderr().find("terminal error: the terminal has gone away"), std::string::npos)
+      << s->Stderr();
 }
 
 TEST(TerminalBackend, GivesTheTerminalBackWhenAnExceptionEndsTheProgram) {
