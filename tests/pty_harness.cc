@@ -299,7 +299,9 @@ PtyCell PtySession::Cell(int row, int col) const {
   VTermScreenCell c;
   VTermPos pos{row - 1, col - 1};
   if (!vterm_screen_get_cell(screen_, pos, &c)) return out;
-  if (c.chars[0] != 0 && c.chars[0] != static_cast<uint32_t>(-1)) {
+  if (c.chars[0] == static_cast<uint32_t>(-1)) {
+    out.text.clear();  // the right half of a wide character
+  } else if (c.chars[0] != 0) {
     out.text.clear();
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) {
       AppendUtf8(out.text, c.chars[i]);

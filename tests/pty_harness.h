@@ -43,7 +43,7 @@ struct PtyOptions {
 // What one screen cell shows. Colours are palette indexes in ANSI order (1 is red, 4 blue,
 // 8-15 the bright ones); -1 means the terminal's default colour.
 struct PtyCell {
-  std::string text;  // UTF-8; " " for an empty cell
+  std::string text;  // UTF-8; " " for an empty cell, "" for the right half of a wide one
   int fg = -1;
   int bg = -1;
   bool bold = false;
