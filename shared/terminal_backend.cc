@@ -235,6 +235,9 @@ void TerminalBackend::ShowTooSmall() {
   erase();
   attrset(A_NORMAL);
   mvaddstr(0, 0, kTerminalTooSmall);
+  const std::string now =
+      "(now " + std::to_string(COLS) + " columns by " + std::to_string(LINES) + " rows)";
+  mvaddstr(2, 0, now.c_str());
   refresh();
   shown_valid_ = false;
 }

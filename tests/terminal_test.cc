@@ -378,6 +378,7 @@ TEST(TerminalBackend, SmallTerminalShowsARequestUntilLargeEnough) {
   auto s = StartChild("show", "xterm-256color", 20, 70);
   ASSERT_TRUE(s->started()) << s->error();
   ASSERT_TRUE(s->WaitForText(kTerminalTooSmall)) << s->ScreenText() << s->Stderr();
+  EXPECT_TRUE(s->WaitForText("(now 70 columns by 20 rows)")) << s->ScreenText();
   s->Resize(25, 80);
   ASSERT_TRUE(s->WaitForText("ALERT")) << s->ScreenText();
   EXPECT_EQ(s->ScreenText().find(kTerminalTooSmall), std::string::npos);
