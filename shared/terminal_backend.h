@@ -8,8 +8,8 @@
 // sleeps in the terminal read. A terminal smaller than 80x25 shows a request to enlarge it
 // until it is large enough (keys typed meanwhile are dropped). Suspend() gives the terminal
 // back as it was; Resume(), or the next key read, takes it again and redraws everything. The
-// terminal is given back when the back end is destroyed, and also
-// when the program ends through an exception nobody caught.
+// terminal is given back when the back end is destroyed, at exit(), and when the program ends
+// through an exception nobody caught.
 #ifndef VELP_SHARED_TERMINAL_BACKEND_H_
 #define VELP_SHARED_TERMINAL_BACKEND_H_
 
