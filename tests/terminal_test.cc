@@ -216,6 +216,11 @@ void RunChild(const std::string& mode) {
       ChildExit(3, std::string("caught ") + e.what() + " " + TerminalModeText());
     }
   }
+  if (mode == "exit") {
+    std::unique_ptr<Backend> backend = MakeTerminalBackend();
+    backend->Present(SampleScreen());
+    std::exit(4);
+  }
   if (mode == "terminate") {
     ThrowFromTheScreen();  // nobody catches it (the child runs without gtest's catching)
   }
@@ -407,8 +412,8 @@ TEST(TerminalBackend, AHungUpTerminalEndsTheWaitForAKey) {
       << s->Stderr();
 }
 
-TEST(TerminalBackend, GivesTheTerminalBackWhenAnExceptionEndsTheProgram) {
-  for (const char* mode : {"throw", "terminate"}) {
+TEST(TerminalBackend, GivesTheTerminalBackWhenTheProgramEndsAnyWay) {
+  for (const char* mode : {"throw", "terminate", "exit"}) {
     SCOPED_TRACE(mode);
     auto s = StartChild(mode, "xterm-256color");
     ASSERT_TRUE(s->started()) << s->error();
@@ -420,8 +425,10 @@ TEST(TerminalBackend, GivesTheTerminalBackWhenAnExceptionEndsTheProgram) {
     if (std::string(mode) == "throw") {
       EXPECT_EQ(status, 3) << s->Stderr();
       EXPECT_TRUE(s->WaitForText("caught boom echo=1 icanon=1")) << s->ScreenText();
-    } else {
+    } else if (std::string(mode) == "terminate") {
       EXPECT_EQ(status, 128 + SIGABRT) << s->Stderr();
+    } else {
+      EXPECT_EQ(status, 4) << s->Stderr();
     }
   }
 }
