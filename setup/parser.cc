@@ -87,18 +87,18 @@ const std::array<ValueLine, kValueLines>& ValueLines() {
   return lines;
 }
 
-// Stores `value` as line `spec` says and returns the value as stored, as a report shows it.
-std::string Store(const ValueLine& spec, const std::string& value, SetupBlock& block,
+// Stores `value` as `entry` says; returns the value as stored, as a report shows it.
+std::string Store(const ValueLine& entry, const std::string& value, SetupBlock& block,
                   bool* doubtful) {
-  if (spec.kind == Kind::kNumber) {
+  if (entry.kind == Kind::kNumber) {
     const float number = SetupNumber(value);
-    block.*spec.number = number;
-    *doubtful = spec.number_doubtful != nullptr && spec.number_doubtful(number);
+    block.*entry.number = number;
+    *doubtful = entry.number_doubtful != nullptr && entry.number_doubtful(number);
     return PrintForm(number);
   }
-  std::string stored = spec.kind == Kind::kCentred ? Centre(value) : value;
-  *doubtful = spec.text_doubtful != nullptr && spec.text_doubtful(stored);
-  block.*spec.text = stored;
+  std::string stored = entry.kind == Kind::kCentred ? Centre(value) : value;
+  *doubtful = entry.text_doubtful != nullptr && entry.text_doubtful(stored);
+  block.*entry.text = stored;
   return stored;
 }
 
@@ -218,7 +218,7 @@ ParseResult ParseSetupLines(LineSource& lines, std::string_view file) {
   int values = 0;
   std::string line;
   try {
-    for (const ValueLine& spec : ValueLines()) {
+    for (const ValueLine& entry : ValueLines()) {
       bool have_line;
       do {
         have_line = lines.NextLine(line);
@@ -236,10 +236,10 @@ ParseResult ParseSetupLines(LineSource& lines, std::string_view file) {
       }
       ++values;
       bool doubtful = false;
-      const std::string shown = Store(spec, *value, result.block, &doubtful);
+      const std::string shown = Store(entry, *value, result.block, &doubtful);
       if (doubtful) {
-        result.report_lines.push_back(std::string("VELPARSE00") + spec.item_number +
-                                      " Possible Error in " + spec.item_name +
+        result.report_lines.push_back(std::string("VELPARSE00") + entry.item_number +
+                                      " Possible Error in " + entry.item_name +
                                       " Please Check Setup Variables.");
         result.report_lines.push_back("VELPARSE999: Value found was - " + shown);
       }
