@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "shared/cp437.h"
+#include "shared/utf8.h"
 
 namespace velp::sitetools {
 namespace {
@@ -15,61 +16,6 @@ namespace {
 constexpr int kRows = 25;
 constexpr int kCols = 80;
 constexpr char kMagic[] = "velp-screen";
-
-// Splits UTF-8 into code points; nullopt on a malformed sequence.
-std::optional<std::vector<char32_t>> DecodeUtf8(std::string_view s) {
-  std::vector<char32_t> out;
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    int extra;
-    char32_t c;
-    if (b < 0x80) {
-      extra = 0;
-      c = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      extra = 1;
-      c = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      extra = 2;
-      c = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      extra = 3;
-      c = b & 0x07;
-    } else {
-      return std::nullopt;
-    }
-    if (i + extra >= s.size()) return std::nullopt;
-    for (int k = 1; k <= extra; ++k) {
-      unsigned char cb = static_cast<unsigned char>(s[i + k]);
-      if ((cb & 0xC0) != 0x80) return std::nullopt;
-      c = (c << 6) | (cb & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    out.push_back(c);
-    i += extra + 1;
-  }
-  return out;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 std::string CodePoint(char32_t c) {
   char buf[16];
@@ -147,8 +93,8 @@ bool IsBlank(std::string_view line) {
 
 // Characters the dump gives to colour pairs after "." (the most common one). Pairs on black
 // that do not flash prefer the hex digit of their foreground.
-std::vector<char32_t> LegendPool() {
-  std::vector<char32_t> pool;
+std::u32string LegendPool() {
+  std::u32string pool;
   for (char c = 'a'; c <= 'z'; ++c) pool.push_back(c);
   for (char c = 'G'; c <= 'Z'; ++c) pool.push_back(c);
   for (char c : std::string_view("#*+=%@&$!?:;,<>^~_|/\\\"'()[]{}`-")) pool.push_back(c);
@@ -316,7 +262,7 @@ std::string FormatScreenText(const ScreenImageFile& image, const std::vector<std
       used[c] = true;
     }
   }
-  const std::vector<char32_t> pool = LegendPool();
+  const std::u32string pool = LegendPool();
   size_t next = 0;
   for (size_t n = 1; n < order.size(); ++n) {
     uint8_t a = order[n].first;
