@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "setup/parser.h"
+#include "shared/command_line.h"
 #include "shared/errors.h"
 #include "shared/programs.h"
 
@@ -24,12 +25,7 @@ int Stop(const std::string& why) {
 }  // namespace
 
 std::string ProgramName(const std::vector<std::string>& args) {
-  std::string text;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (i > 0) text += ' ';
-    text += args[i];
-  }
-  text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+  std::string text = ArgumentText(args);
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }

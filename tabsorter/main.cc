@@ -2,6 +2,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "shared/command_line.h"
+
 #include "tabsorter/sort.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +14,5 @@ int main(int argc, char** argv) {
                  "tax and amount, and rewrites the file in place from record 1.\n";
     return 0;
   }
-  return velp::tabsorter::RunSort(velp::tabsorter::ArgumentText(argc, argv), std::cerr);
+  return velp::tabsorter::RunSort(velp::ArgumentText(argc, argv), std::cerr);
 }

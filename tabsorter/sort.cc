@@ -7,6 +7,7 @@
 
 #include <exception>
 
+#include "shared/command_line.h"
 #include "shared/errors.h"
 #include "shared/recordfile.h"
 #include "shared/tape.h"
@@ -95,32 +96,9 @@ void SortTabFile(std::string_view dos_path) {
   tab.Close();
 }
 
-std::string ArgumentText(int argc, const char* const* argv) {
-  std::string text;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) text += ' ';
-    text += argv[i];
-  }
-  size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first);
-}
-
 int RunSort(std::string arg, std::ostream& err) {
-  size_t first = arg.find_first_not_of(' ');
-  arg = first == std::string::npos ? std::string() : arg.substr(first);
-  if (arg.empty()) {
-    err << kProgramName << ": usage: " << kProgramName << " TABFILE\n";
-    return 2;
-  }
-  try {
-    SortTabFile(arg);
-    return 0;
-  } catch (const Error& e) {
-    err << ErrorReport(kProgramName, e) << '\n';
-  } catch (const std::exception& e) {
-    err << kProgramName << ": " << arg << ": " << e.what() << '\n';
-  }
-  return 1;
+  return RunOnFile(kProgramName, "TABFILE", std::move(arg), err,
+                   [](const std::string& name) { SortTabFile(name); });
 }
 
 }  // namespace velp::tabsorter

@@ -31,10 +31,6 @@ std::vector<CheckLineRecord> Consolidate(const CheckLineRecord& header,
 // next free record number lies past the end of the file.
 void SortTabFile(std::string_view dos_path);
 
-// The argument text of a command line: argv[1..] joined with single blanks, leading blanks
-// removed.
-std::string ArgumentText(int argc, const char* const* argv);
-
 // Sorts the tab file named by `arg`. Returns the exit status: 0, or 1 after one line on `err`
 // naming the program, the file and the error.
 int RunSort(std::string arg, std::ostream& err);

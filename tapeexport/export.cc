@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "shared/command_line.h"
 #include "shared/errors.h"
 #include "shared/numtext.h"
 #include "shared/recordfile.h"
@@ -95,33 +96,9 @@ std::string ExportText(std::string_view dos_path) {
   return text;
 }
 
-std::string ArgumentText(int argc, const char* const* argv) {
-  std::string text;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) text += ' ';
-    text += argv[i];
-  }
-  size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first);
-}
-
 int RunExport(std::string arg, std::ostream& err) {
-  size_t first = arg.find_first_not_of(' ');
-  arg = first == std::string::npos ? std::string() : arg.substr(first);
-  if (arg.empty()) {
-    err << kProgramName << ": usage: " << kProgramName << " FILE (a tape or tab file)\n";
-    return 2;
-  }
-  try {
-    std::string text = ExportText(arg);
-    WriteTextFile(kOutputFileName, text);
-    return 0;
-  } catch (const Error& e) {
-    err << ErrorReport(kProgramName, e) << '\n';
-  } catch (const std::exception& e) {
-    err << kProgramName << ": " << arg << ": " << e.what() << '\n';
-  }
-  return 1;
+  return RunOnFile(kProgramName, "FILE (a tape or tab file)", std::move(arg), err,
+                   [](const std::string& name) { WriteTextFile(kOutputFileName, ExportText(name)); });
 }
 
 }  // namespace velp::tapeexport

@@ -25,10 +25,6 @@ std::string ExportLine(const CheckLineRecord& record);
 // record 1, 75 for an unreadable one.
 std::string ExportText(std::string_view dos_path);
 
-// The argument text of a command line: argv[1..] joined with single blanks, leading blanks
-// removed.
-std::string ArgumentText(int argc, const char* const* argv);
-
 // Exports the file named by `arg` to testqa.dat in the current directory, written whole through
 // a temporary file, so a failure leaves an existing testqa.dat as it was. Returns the exit
 // status: 0, or 1 after one line on `err` naming the program, the file and the error.

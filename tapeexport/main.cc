@@ -2,6 +2,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "shared/command_line.h"
+
 #include "tapeexport/export.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +14,5 @@ int main(int argc, char** argv) {
                  "current directory, one line of 23 quoted columns per record.\n";
     return 0;
   }
-  return velp::tapeexport::RunExport(velp::tapeexport::ArgumentText(argc, argv), std::cerr);
+  return velp::tapeexport::RunExport(velp::ArgumentText(argc, argv), std::cerr);
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "shared/checkline_record.h"
+#include "shared/command_line.h"
 #include "shared/tape.h"
 #include "tapeexport/export.h"
 
