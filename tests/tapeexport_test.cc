@@ -1,18 +1,9 @@
 // The tape export: records 2 to the end of a file of check records as testqa.dat, compared byte
 // for byte with lines written out by hand, and the refusals that leave testqa.dat alone.
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,100 +13,35 @@
 #include "shared/command_line.h"
 #include "shared/tape.h"
 #include "tapeexport/export.h"
+#include "tests/test_util.h"
 
 namespace velp::tapeexport {
 namespace {
 
 namespace fs = std::filesystem;
 using R = CheckLineRecord;
+using testing::ReadFileBytes;
+using testing::RecordBytes;
+using testing::RunProgram;
+using testing::RunResult;
+using testing::WriteFileBytes;
+using testing::WriteRecords;
 
-std::string Bytes(const R& r) { return std::string(r.bytes.begin(), r.bytes.end()); }
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct RunResult {
-  int status = -1;  // exit status, or -1 when the program did not end normally
-  std::string out;
-  std::string err;
-};
-
-// Runs `argv` in `dir` with its output in files of `log_dir`; the wait is bounded (30 s).
-RunResult RunProgram(const std::vector<std::string>& argv, const std::string& dir,
-                     const std::string& log_dir) {
-  const std::string out_path = log_dir + "/out", err_path = log_dir + "/err";
-  pid_t pid = fork();
-  if (pid == 0) {
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  RunResult result;
-  int status = 0;
-  for (int i = 0; i < 3000; ++i) {
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-      result.out = FileBytes(out_path);
-      result.err = FileBytes(err_path);
-      return result;
-    }
-    timespec ts{0, 10'000'000};
-    nanosleep(&ts, nullptr);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  ADD_FAILURE() << argv[0] << " did not end";
-  return result;
-}
-
+// A site directory (drive C) of its own, as the current directory.
 class TapeExportTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/velp-export-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    dir_ = root_ + "/site";
-    fs::create_directory(dir_);
-    fs::create_directory(root_ + "/logs");
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
-    const char* c = getenv("VELP_DRIVE_C");
-    if (c != nullptr) saved_drive_c_ = c;
-    unsetenv("VELP_DRIVE_C");
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    if (!saved_drive_c_.empty()) setenv("VELP_DRIVE_C", saved_drive_c_.c_str(), 1);
-    fs::remove_all(root_);
-  }
-
-  void WriteRecords(const std::string& name, const std::vector<R>& records,
-                    const std::string& tail = "") {
-    std::ofstream out(dir_ + "/" + name, std::ios::binary);
-    for (const R& r : records) out.write(reinterpret_cast<const char*>(r.bytes.data()), 108);
-    out << tail;
-  }
-
   std::set<std::string> Entries() {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename());
     return names;
   }
 
-  std::string Output() { return FileBytes(dir_ + "/testqa.dat"); }
+  std::string Output() { return ReadFileBytes(dir_ + "/testqa.dat"); }
 
-  std::string root_, dir_;
-  fs::path old_cwd_;
-  std::string saved_drive_c_;
+  testing::TempDir tmp_{"velp-export"};
+  const std::string dir_ = tmp_.path();
+  testing::ScopedCwd cwd_{dir_};
+  testing::ScopedEnv drive_c_{"VELP_DRIVE_C"};
 };
 
 // The export of an initial record, column by column. The check number field holds two blanks,
@@ -199,7 +125,7 @@ TEST_F(TapeExportTest, HandMadeTapeByteForByte) {
   opening.SetText(R::kLineCode, "98");
   // The last record is cut after 50 bytes: the rest reads as zero bytes.
   R initial = R::Initial();
-  WriteRecords("x.tap", {opening, TabLine(), DirectSaleLine()},
+  WriteRecords<R>("x.tap", {opening, TabLine(), DirectSaleLine()},
                std::string(initial.bytes.begin(), initial.bytes.begin() + 50));
   std::ostringstream err;
   ASSERT_EQ(RunExport("x.tap", err), 0) << err.str();
@@ -265,8 +191,8 @@ TEST_F(TapeExportTest, ExportLineColumnsOfNote) {
 }
 
 TEST_F(TapeExportTest, RecordOneOnlyGivesAnEmptyFile) {
-  std::ofstream(dir_ + "/testqa.dat") << "old export\r\n";
-  WriteRecords("one.chk", {R::EmptyTabHeader()});
+  WriteFileBytes(dir_ + "/testqa.dat", "old export\r\n");
+  WriteRecords<R>("one.chk", {R::EmptyTabHeader()});
   std::ostringstream err;
   ASSERT_EQ(RunExport("  one.chk", err), 0) << err.str();
   EXPECT_TRUE(fs::exists(dir_ + "/testqa.dat"));
@@ -276,7 +202,7 @@ TEST_F(TapeExportTest, RecordOneOnlyGivesAnEmptyFile) {
 TEST_F(TapeExportTest, MoreThan32767RecordsAreExportedWhole) {
   std::vector<R> records(32770, R::Initial());
   records.back().SetText(R::kDescription, "LAST");
-  WriteRecords("big.tap", records);
+  WriteRecords<R>("big.tap", records);
   std::ostringstream err;
   ASSERT_EQ(RunExport("big.tap", err), 0) << err.str();
   const std::string out = Output();
@@ -290,7 +216,7 @@ TEST_F(TapeExportTest, MoreThan32767RecordsAreExportedWhole) {
 
 TEST_F(TapeExportTest, BadInputIsRefusedAndTestqaIsLeftAsItWas) {
   fs::create_directory(dir_ + "/adir");
-  std::ofstream(dir_ + "/empty.tap");
+  WriteFileBytes(dir_ + "/empty.tap", "");
   struct Row {
     const char* name;
     std::string arg;
@@ -304,7 +230,7 @@ TEST_F(TapeExportTest, BadInputIsRefusedAndTestqaIsLeftAsItWas) {
       {"no record 1", "empty.tap", "velpconv: empty.tap: error 62 (input past end of file)\n"},
       {"no argument", "   ", "velpconv: usage: velpconv FILE (a tape or tab file)\n"},
   };
-  std::ofstream(dir_ + "/testqa.dat") << "old export\r\n";
+  WriteFileBytes(dir_ + "/testqa.dat", "old export\r\n");
   const std::set<std::string> before = Entries();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -319,11 +245,11 @@ TEST_F(TapeExportTest, BadInputIsRefusedAndTestqaIsLeftAsItWas) {
 TEST_F(TapeExportTest, FileCutAtEveryLength) {
   R opening = R::Initial();
   std::string whole;
-  for (const R& r : {opening, TabLine(), DirectSaleLine()}) whole += Bytes(r);
+  for (const R& r : {opening, TabLine(), DirectSaleLine()}) whole += RecordBytes(r);
   for (size_t len = 0; len <= whole.size(); ++len) {
     SCOPED_TRACE(len);
-    std::ofstream(dir_ + "/cut.tap", std::ios::binary) << whole.substr(0, len);
-    std::ofstream(dir_ + "/testqa.dat") << "old";
+    WriteFileBytes(dir_ + "/cut.tap", whole.substr(0, len));
+    WriteFileBytes(dir_ + "/testqa.dat", "old");
     std::ostringstream err;
     int status = RunExport("cut.tap", err);
     if (len == 0) {
@@ -345,7 +271,7 @@ TEST_F(TapeExportTest, FileCutAtEveryLength) {
 }
 
 TEST_F(TapeExportTest, UnwritableOutputIsReported) {
-  WriteRecords("x.tap", {R::Initial(), TabLine()});
+  WriteRecords<R>("x.tap", {R::Initial(), TabLine()});
   fs::create_directory(dir_ + "/testqa.dat");  // the output name is taken by a directory
   std::ostringstream err;
   EXPECT_NE(RunExport("x.tap", err), 0);
@@ -375,16 +301,16 @@ TEST_F(TapeExportTest, ArgumentTextJoinsWordsAndDropsLeadingBlanks) {
 TEST_F(TapeExportTest, RealProgram) {
   const std::string bin = std::string(VELP_BIN_DIR) + "/velpconv";
   fs::create_directory(dir_ + "/TAPES");
-  WriteRecords("TAPES/My Tape.TAP", {R::Initial(), TabLine(), DirectSaleLine()});
+  WriteRecords<R>("TAPES/My Tape.TAP", {R::Initial(), TabLine(), DirectSaleLine()});
   // The argument is the words of the command line joined, matched ignoring case.
-  RunResult ok = RunProgram({bin, " tapes\\my", "tape.tap"}, dir_, root_ + "/logs");
+  RunResult ok = RunProgram(bin, {" tapes\\my", "tape.tap"}, dir_);
   EXPECT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(ok.err, "");
   EXPECT_EQ(ok.out, "");  // nothing on the terminal, no clear-screen either
   EXPECT_EQ(Output(), ExportLine(TabLine()) + "\r\n" + ExportLine(DirectSaleLine()) + "\r\n");
 
   const std::string before = Output();
-  RunResult missing = RunProgram({bin, "nothing.tap"}, dir_, root_ + "/logs");
+  RunResult missing = RunProgram(bin, {"nothing.tap"}, dir_);
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "velpconv: nothing.tap: error 53 (file not found)\n");
   EXPECT_EQ(Output(), before);
