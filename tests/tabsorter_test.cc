@@ -1,19 +1,8 @@
 // The tab sorter: which lines merge and which never do, the sums as the file stores them, and
 // the rewrite of the tab file in place (or no write at all when the file is refused).
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -24,28 +13,20 @@
 #include "shared/recordfile.h"
 #include "shared/tape.h"
 #include "tabsorter/sort.h"
+#include "tests/test_util.h"
 
 namespace velp::tabsorter {
 namespace {
 
 namespace fs = std::filesystem;
 using R = CheckLineRecord;
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string Bytes(const R& r) { return std::string(r.bytes.begin(), r.bytes.end()); }
-
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing::ErrorOf;
+using testing::ReadFileBytes;
+using testing::RecordBytes;
+using testing::RunProgram;
+using testing::RunResult;
+using testing::WriteFileBytes;
+using testing::WriteRecords;
 
 // One tab line as the test writes it: the fields the sorter looks at, as stored texts.
 struct L {
@@ -163,7 +144,7 @@ TEST(TabSorterTest, WhichLinesMergeAndTheirSums) {
     ASSERT_EQ(out.size(), want.size());
     for (size_t i = 0; i < out.size(); ++i) {
       SCOPED_TRACE(i);
-      EXPECT_EQ(Bytes(out[i]), Bytes(want[i])) << "got " << out[i].Text(R::kDescription) << " "
+      EXPECT_EQ(RecordBytes(out[i]), RecordBytes(want[i])) << "got " << out[i].Text(R::kDescription) << " "
                                                << out[i].Int(R::kQuantity) << " ["
                                                << out[i].Text(R::kPrice) << "]["
                                                << out[i].Text(R::kTax) << "]["
@@ -190,10 +171,10 @@ TEST(TabSorterTest, MergedLineKeepsEveryOtherFieldOfItsFirstOccurrence) {
   want.SetText(R::kPrice, " 10");
   want.SetText(R::kTax, " .5");
   want.SetText(R::kAmount, " 10.5");
-  EXPECT_EQ(Bytes(out[1]), Bytes(want));
+  EXPECT_EQ(RecordBytes(out[1]), RecordBytes(want));
   // The header changes in its next free record number only.
   R header = Header(3);
-  EXPECT_EQ(Bytes(out[0]), Bytes(header));
+  EXPECT_EQ(RecordBytes(out[0]), RecordBytes(header));
 }
 
 TEST(TabSorterTest, QuantityBeyondTwoByteIntegerIsOverflow) {
@@ -202,75 +183,10 @@ TEST(TabSorterTest, QuantityBeyondTwoByteIntegerIsOverflow) {
   EXPECT_EQ(ErrorOf([&] { Consolidate(Header(4), in); }), kErrOverflow);
 }
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs `argv` in `dir` with its output in files of `log_dir`; the wait is bounded (30 s).
-RunResult RunProgram(const std::vector<std::string>& argv, const std::string& dir,
-                     const std::string& log_dir) {
-  const std::string out_path = log_dir + "/out", err_path = log_dir + "/err";
-  pid_t pid = fork();
-  if (pid == 0) {
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  RunResult result;
-  int status = 0;
-  for (int i = 0; i < 3000; ++i) {
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-      result.out = FileBytes(out_path);
-      result.err = FileBytes(err_path);
-      return result;
-    }
-    timespec ts{0, 10'000'000};
-    nanosleep(&ts, nullptr);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  ADD_FAILURE() << argv[0] << " did not end";
-  return result;
-}
-
 // A site directory (drive C) with a PROD folder, as the current directory.
 class TabSorterFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/velp-tabsort-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    dir_ = root_ + "/site";
-    fs::create_directories(dir_ + "/PROD");
-    fs::create_directory(root_ + "/logs");
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
-    const char* c = getenv("VELP_DRIVE_C");
-    if (c != nullptr) saved_drive_c_ = c;
-    unsetenv("VELP_DRIVE_C");
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    if (!saved_drive_c_.empty()) setenv("VELP_DRIVE_C", saved_drive_c_.c_str(), 1);
-    fs::remove_all(root_);
-  }
-
-  void WriteRecords(const std::string& rel, const std::vector<R>& records,
-                    const std::string& tail = "") {
-    std::ofstream out(dir_ + "/" + rel, std::ios::binary);
-    for (const R& r : records) out.write(reinterpret_cast<const char*>(r.bytes.data()), 108);
-    out << tail;
-  }
+  void SetUp() override { fs::create_directories(dir_ + "/PROD"); }
 
   std::string Record(const std::string& bytes, size_t n) { return bytes.substr((n - 1) * 108, 108); }
 
@@ -280,9 +196,10 @@ class TabSorterFileTest : public ::testing::Test {
     return names;
   }
 
-  std::string root_, dir_;
-  fs::path old_cwd_;
-  std::string saved_drive_c_;
+  testing::TempDir tmp_{"velp-tabsort"};
+  const std::string dir_ = tmp_.path();
+  testing::ScopedCwd cwd_{dir_};
+  testing::ScopedEnv drive_c_{"VELP_DRIVE_C"};
 };
 
 TEST_F(TabSorterFileTest, RewritesInPlaceAndLeavesTheRestOfTheFile) {
@@ -294,19 +211,19 @@ TEST_F(TabSorterFileTest, RewritesInPlaceAndLeavesTheRestOfTheFile) {
                          Line({"b", "BUD", 3, "2.50", " 0", "7.50"}),
                          stale,
                          stale};
-  WriteRecords("PROD/tab12.chk", file);
-  const std::string before = FileBytes(dir_ + "/PROD/tab12.chk");
+  WriteRecords<R>("PROD/tab12.chk", file);
+  const std::string before = ReadFileBytes(dir_ + "/PROD/tab12.chk");
   SortTabFile("c:\\PROD\\tab12.chk");
-  const std::string after = FileBytes(dir_ + "/PROD/tab12.chk");
+  const std::string after = ReadFileBytes(dir_ + "/PROD/tab12.chk");
   ASSERT_EQ(after.size(), before.size());
-  EXPECT_EQ(Record(after, 1), Bytes(Header(4)));
-  EXPECT_EQ(Record(after, 2), Bytes(Line({"b", "BUD", 5, " 5", " 0", " 12.5"})));
-  EXPECT_EQ(Record(after, 3), Bytes(Line({"F", "NACHOS", 1, " 7", " 0", " 7"})));
+  EXPECT_EQ(Record(after, 1), RecordBytes(Header(4)));
+  EXPECT_EQ(Record(after, 2), RecordBytes(Line({"b", "BUD", 5, " 5", " 0", " 12.5"})));
+  EXPECT_EQ(Record(after, 3), RecordBytes(Line({"F", "NACHOS", 1, " 7", " 0", " 7"})));
   for (size_t n = 4; n <= 6; ++n) EXPECT_EQ(Record(after, n), Record(before, n)) << n;
 
   // Sorting again changes nothing.
   SortTabFile("c:\\PROD\\tab12.chk");
-  EXPECT_EQ(FileBytes(dir_ + "/PROD/tab12.chk"), after);
+  EXPECT_EQ(ReadFileBytes(dir_ + "/PROD/tab12.chk"), after);
 }
 
 TEST_F(TabSorterFileTest, ATabOf300Lines) {
@@ -319,17 +236,17 @@ TEST_F(TabSorterFileTest, ATabOf300Lines) {
   }
   R last_distinct = Line({"d", "LAST ONE", 1, " 9", " 0", " 9"});
   file.push_back(last_distinct);  // record 302: past the next free one, left alone
-  WriteRecords("PROD/tab40.chk", file);
-  const std::string before = FileBytes(dir_ + "/PROD/tab40.chk");
+  WriteRecords<R>("PROD/tab40.chk", file);
+  const std::string before = ReadFileBytes(dir_ + "/PROD/tab40.chk");
   SortTabFile("c:\\prod\\TAB40.CHK");
-  const std::string after = FileBytes(dir_ + "/PROD/tab40.chk");
+  const std::string after = ReadFileBytes(dir_ + "/PROD/tab40.chk");
   ASSERT_EQ(after.size(), before.size());
-  EXPECT_EQ(Record(after, 1), Bytes(Header(12)));
+  EXPECT_EQ(Record(after, 1), RecordBytes(Header(12)));
   for (int i = 0; i < 10; ++i) {
     SCOPED_TRACE(i);
     R want = Line({"b", "", 30, " 45", " 7.5", " 52.5"});
     want.SetText(R::kDescription, "ITEM " + std::to_string(i));
-    EXPECT_EQ(Record(after, static_cast<size_t>(i) + 2), Bytes(want));
+    EXPECT_EQ(Record(after, static_cast<size_t>(i) + 2), RecordBytes(want));
   }
   for (size_t n = 12; n <= 302; ++n) ASSERT_EQ(Record(after, n), Record(before, n)) << n;
 
@@ -340,26 +257,26 @@ TEST_F(TabSorterFileTest, ATabOf300Lines) {
     line.SetText(R::kDescription, "DISTINCT " + std::to_string(i));
     distinct.push_back(line);
   }
-  WriteRecords("PROD/tab41.chk", distinct);
+  WriteRecords<R>("PROD/tab41.chk", distinct);
   SortTabFile("c:\\PROD\\tab41.chk");
   std::string bytes;
-  for (const R& r : distinct) bytes += Bytes(r);
-  EXPECT_EQ(FileBytes(dir_ + "/PROD/tab41.chk"), bytes);
+  for (const R& r : distinct) bytes += RecordBytes(r);
+  EXPECT_EQ(ReadFileBytes(dir_ + "/PROD/tab41.chk"), bytes);
 }
 
 TEST_F(TabSorterFileTest, NoLinesAndNextFreeBelowTwo) {
-  WriteRecords("PROD/tab1.chk", {Header(2), Line({"b", "OLD", 1, " 1", " 0", " 1"})});
-  const std::string before = FileBytes(dir_ + "/PROD/tab1.chk");
+  WriteRecords<R>("PROD/tab1.chk", {Header(2), Line({"b", "OLD", 1, " 1", " 0", " 1"})});
+  const std::string before = ReadFileBytes(dir_ + "/PROD/tab1.chk");
   SortTabFile("c:\\PROD\\tab1.chk");
-  EXPECT_EQ(FileBytes(dir_ + "/PROD/tab1.chk"), before);
+  EXPECT_EQ(ReadFileBytes(dir_ + "/PROD/tab1.chk"), before);
 
   for (int next_free : {0, 1, -3}) {
     SCOPED_TRACE(next_free);
-    WriteRecords("PROD/tab1.chk", {Header(next_free), Line({"b", "OLD", 1, " 1", " 0", " 1"})});
-    const std::string old = FileBytes(dir_ + "/PROD/tab1.chk");
+    WriteRecords<R>("PROD/tab1.chk", {Header(next_free), Line({"b", "OLD", 1, " 1", " 0", " 1"})});
+    const std::string old = ReadFileBytes(dir_ + "/PROD/tab1.chk");
     SortTabFile("c:\\PROD\\tab1.chk");
-    const std::string now = FileBytes(dir_ + "/PROD/tab1.chk");
-    EXPECT_EQ(Record(now, 1), Bytes(Header(2)));
+    const std::string now = ReadFileBytes(dir_ + "/PROD/tab1.chk");
+    EXPECT_EQ(Record(now, 1), RecordBytes(Header(2)));
     EXPECT_EQ(Record(now, 2), Record(old, 2));
   }
 }
@@ -381,15 +298,15 @@ TEST_F(TabSorterFileTest, RefusedFilesAreNotWritten) {
       {"quantity overflow", "c:\\PROD\\tab4.chk", "velptsrt: PROD/tab4.chk: error 6 (overflow)\n"},
       {"no argument", "  ", "velptsrt: usage: velptsrt TABFILE\n"},
   };
-  WriteRecords("PROD/tab2.chk", {});
+  WriteRecords<R>("PROD/tab2.chk", {});
   // The header says 10, but the file ends after record 4: nothing of it may be rewritten.
-  WriteRecords("PROD/tab3.chk", {Header(10), Line({"b", "BUD", 1, " 2", " 0", " 2"}),
+  WriteRecords<R>("PROD/tab3.chk", {Header(10), Line({"b", "BUD", 1, " 2", " 0", " 2"}),
                                  Line({"b", "BUD", 1, " 2", " 0", " 2"}),
                                  Line({"b", "BUD", 1, " 2", " 0", " 2"})});
-  WriteRecords("PROD/tab4.chk", {Header(4), Line({"b", "BUD", 30000, " 2", " 0", " 2"}),
+  WriteRecords<R>("PROD/tab4.chk", {Header(4), Line({"b", "BUD", 30000, " 2", " 0", " 2"}),
                                  Line({"b", "BUD", 3000, " 2", " 0", " 2"})});
-  const std::string tab3 = FileBytes(dir_ + "/PROD/tab3.chk");
-  const std::string tab4 = FileBytes(dir_ + "/PROD/tab4.chk");
+  const std::string tab3 = ReadFileBytes(dir_ + "/PROD/tab3.chk");
+  const std::string tab4 = ReadFileBytes(dir_ + "/PROD/tab4.chk");
   const std::set<std::string> before = Entries();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -397,9 +314,9 @@ TEST_F(TabSorterFileTest, RefusedFilesAreNotWritten) {
     EXPECT_NE(RunSort(row.arg, err), 0);
     EXPECT_EQ(err.str(), row.err);
     EXPECT_EQ(Entries(), before);
-    EXPECT_EQ(FileBytes(dir_ + "/PROD/tab2.chk"), "");
-    EXPECT_EQ(FileBytes(dir_ + "/PROD/tab3.chk"), tab3);
-    EXPECT_EQ(FileBytes(dir_ + "/PROD/tab4.chk"), tab4);
+    EXPECT_EQ(ReadFileBytes(dir_ + "/PROD/tab2.chk"), "");
+    EXPECT_EQ(ReadFileBytes(dir_ + "/PROD/tab3.chk"), tab3);
+    EXPECT_EQ(ReadFileBytes(dir_ + "/PROD/tab4.chk"), tab4);
   }
 }
 
@@ -407,25 +324,25 @@ TEST_F(TabSorterFileTest, ShortLastRecordReadsZeroPadded) {
   // Record 3 holds only its first 80 bytes (through the description); the rest reads as zeros.
   R cut = Line({"b", "BUD", 1, " 2", " 0", " 2"});
   std::string tail(cut.bytes.begin(), cut.bytes.begin() + 80);
-  WriteRecords("PROD/tab5.chk", {Header(4), Line({"b", "BUD", 1, " 2", " 0", " 2"})}, tail);
+  WriteRecords<R>("PROD/tab5.chk", {Header(4), Line({"b", "BUD", 1, " 2", " 0", " 2"})}, tail);
   SortTabFile("c:\\PROD\\tab5.chk");
-  const std::string after = FileBytes(dir_ + "/PROD/tab5.chk");
+  const std::string after = ReadFileBytes(dir_ + "/PROD/tab5.chk");
   // The cut record's patron is a zero byte, not "1": the two lines stay apart.
-  EXPECT_EQ(Record(after, 1), Bytes(Header(4)));
-  EXPECT_EQ(Record(after, 2), Bytes(Line({"b", "BUD", 1, " 2", " 0", " 2"})));
+  EXPECT_EQ(Record(after, 1), RecordBytes(Header(4)));
+  EXPECT_EQ(Record(after, 2), RecordBytes(Line({"b", "BUD", 1, " 2", " 0", " 2"})));
   EXPECT_EQ(Record(after, 3), tail + std::string(28, '\0'));
 }
 
 TEST_F(TabSorterFileTest, FileCutAtEveryLength) {
-  std::string whole = Bytes(Header(4)) + Bytes(Line({"b", "BUD", 1, " 2", " 0", " 2"})) +
-                      Bytes(Line({"b", "BUD", 1, " 2", " 0", " 2"}));
+  std::string whole = RecordBytes(Header(4)) + RecordBytes(Line({"b", "BUD", 1, " 2", " 0", " 2"})) +
+                      RecordBytes(Line({"b", "BUD", 1, " 2", " 0", " 2"}));
   for (size_t len = 0; len <= whole.size(); ++len) {
     SCOPED_TRACE(len);
     const std::string cut = whole.substr(0, len);
-    std::ofstream(dir_ + "/PROD/tab8.chk", std::ios::binary) << cut;
+    WriteFileBytes(dir_ + "/PROD/tab8.chk", cut);
     std::ostringstream err;
     int status = RunSort("c:\\PROD\\tab8.chk", err);
-    const std::string after = FileBytes(dir_ + "/PROD/tab8.chk");
+    const std::string after = ReadFileBytes(dir_ + "/PROD/tab8.chk");
     if (len == 0 || (len > 8 && len <= 216)) {
       // No record 1, or a header whose lines end before record 3: refused, not written.
       EXPECT_EQ(status, 1);
@@ -464,32 +381,32 @@ TEST_F(TabSorterFileTest, FileCutAtEveryLength) {
 }
 
 TEST_F(TabSorterFileTest, TabHeldByAnotherStationIsNotTouched) {
-  WriteRecords("PROD/tab6.chk", {Header(4), Line({"b", "BUD", 1, " 2", " 0", " 2"}),
+  WriteRecords<R>("PROD/tab6.chk", {Header(4), Line({"b", "BUD", 1, " 2", " 0", " 2"}),
                                  Line({"b", "BUD", 1, " 2", " 0", " 2"})});
-  const std::string before = FileBytes(dir_ + "/PROD/tab6.chk");
+  const std::string before = ReadFileBytes(dir_ + "/PROD/tab6.chk");
   RecordFile other = OpenTabFile("c:\\PROD\\tab6.chk");
   std::ostringstream err;
   EXPECT_EQ(RunSort("c:\\PROD\\tab6.chk", err), 1);
   EXPECT_EQ(err.str(), "velptsrt: PROD/tab6.chk: error 70 (file held by another station)\n");
-  EXPECT_EQ(FileBytes(dir_ + "/PROD/tab6.chk"), before);
+  EXPECT_EQ(ReadFileBytes(dir_ + "/PROD/tab6.chk"), before);
 }
 
 TEST_F(TabSorterFileTest, RealProgram) {
   const std::string bin = std::string(VELP_BIN_DIR) + "/velptsrt";
-  WriteRecords("PROD/tab12.chk", {Header(4), Line({"b", "BUD", 2, "2.50", " .2", "5.00"}),
+  WriteRecords<R>("PROD/tab12.chk", {Header(4), Line({"b", "BUD", 2, "2.50", " .2", "5.00"}),
                                   Line({"b", "BUD", 3, "2.50", " .3", "7.50"})});
   // The path as the POS terminal passes it, after a blank, in another letter case.
-  RunResult ok = RunProgram({bin, " c:\\prod\\TAB12.CHK"}, dir_, root_ + "/logs");
+  RunResult ok = RunProgram(bin, {" c:\\prod\\TAB12.CHK"}, dir_);
   EXPECT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(ok.out, "");
   EXPECT_EQ(ok.err, "");
-  const std::string after = FileBytes(dir_ + "/PROD/tab12.chk");
+  const std::string after = ReadFileBytes(dir_ + "/PROD/tab12.chk");
   ASSERT_EQ(after.size(), 3u * 108);
-  EXPECT_EQ(Record(after, 1), Bytes(Header(3)));
-  EXPECT_EQ(Record(after, 2), Bytes(Line({"b", "BUD", 5, " 5", " .5", " 12.5"})));
+  EXPECT_EQ(Record(after, 1), RecordBytes(Header(3)));
+  EXPECT_EQ(Record(after, 2), RecordBytes(Line({"b", "BUD", 5, " 5", " .5", " 12.5"})));
 
   const std::set<std::string> before = Entries();
-  RunResult missing = RunProgram({bin, "c:\\PROD\\tab99.chk"}, dir_, root_ + "/logs");
+  RunResult missing = RunProgram(bin, {"c:\\PROD\\tab99.chk"}, dir_);
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "velptsrt: PROD/tab99.chk: error 53 (file not found)\n");
   EXPECT_EQ(Entries(), before);
