@@ -1,14 +1,8 @@
 // The register tape and the tab files: a new tape, stat.dat, the tape append (line first, then
 // the count) and the tab line append (lines inherit the header's fields).
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,56 +11,30 @@
 #include "shared/recordfile.h"
 #include "shared/status_record.h"
 #include "shared/tape.h"
+#include "tests/test_util.h"
 
 namespace velp {
 namespace {
 
 namespace fs = std::filesystem;
 using R = CheckLineRecord;
-
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string Bytes(const R& r) { return std::string(r.bytes.begin(), r.bytes.end()); }
+using testing::ErrorOf;
+using testing::ReadFileBytes;
+using testing::RecordBytes;
+using testing::WriteFileBytes;
+using testing::WriteRecords;
 
 // The test runs in a fresh site directory (drive C), with a PROD folder for tab files.
 class TapeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/velp-tape-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
-    const char* c = getenv("VELP_DRIVE_C");
-    if (c != nullptr) saved_drive_c_ = c;
-    unsetenv("VELP_DRIVE_C");
-    fs::create_directory(dir_ + "/PROD");
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    if (!saved_drive_c_.empty()) setenv("VELP_DRIVE_C", saved_drive_c_.c_str(), 1);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { fs::create_directory(dir_ + "/PROD"); }
 
   void PutStatus(const std::string& tape, int count, int check) {
     StatusRecord s;
     s.SetText(StatusRecord::kTapeName, tape);
     s.SetInt(StatusRecord::kRecordCount, count);
     s.SetInt(StatusRecord::kCheckNumber, check);
-    std::ofstream(dir_ + "/stat.dat", std::ios::binary)
-        .write(reinterpret_cast<const char*>(s.bytes.data()), 15);
+    WriteRecords<StatusRecord>(dir_ + "/stat.dat", {s});
   }
 
   R ReadRecord(const std::string& dos, long n) {
@@ -76,14 +44,10 @@ class TapeTest : public ::testing::Test {
     return r;
   }
 
-  void WriteRecords(const std::string& path, const std::vector<R>& records) {
-    std::ofstream out(path, std::ios::binary);
-    for (const R& r : records) out.write(reinterpret_cast<const char*>(r.bytes.data()), 108);
-  }
-
-  std::string dir_;
-  fs::path old_cwd_;
-  std::string saved_drive_c_;
+  testing::TempDir tmp_{"velp-tape"};
+  const std::string dir_ = tmp_.path();
+  testing::ScopedCwd cwd_{dir_};
+  testing::ScopedEnv drive_c_{"VELP_DRIVE_C"};
 };
 
 // The initial record written out by hand from its field list.
@@ -111,18 +75,18 @@ std::string InitialBytes() {
 TEST_F(TapeTest, NewTapeIs500InitialRecords) {
   ASSERT_EQ(InitialBytes().size(), 108u);
   InitialiseTape("c:\\a122326.TAP");
-  std::string tape = FileBytes(dir_ + "/a122326.TAP");
+  std::string tape = ReadFileBytes(dir_ + "/a122326.TAP");
   ASSERT_EQ(tape.size(), 54000u);
   for (size_t n = 0; n < 500; ++n) {
     ASSERT_EQ(tape.substr(n * 108, 108), InitialBytes()) << "record " << n + 1;
   }
-  EXPECT_EQ(Bytes(ReadRecord("a122326.TAP", 500)), Bytes(R::Initial()));
+  EXPECT_EQ(RecordBytes(ReadRecord("a122326.TAP", 500)), RecordBytes(R::Initial()));
 }
 
 TEST_F(TapeTest, InitialiseOverwritesAnUsedTape) {
-  std::ofstream(dir_ + "/b010126.tap", std::ios::binary) << std::string(54000, 'x');
+  WriteFileBytes(dir_ + "/b010126.tap", std::string(54000, 'x'));
   InitialiseTape("B010126.TAP");  // the existing file under another spelling
-  std::string tape = FileBytes(dir_ + "/b010126.tap");
+  std::string tape = ReadFileBytes(dir_ + "/b010126.tap");
   ASSERT_EQ(tape.size(), 54000u);
   for (size_t n = 0; n < 500; ++n) ASSERT_EQ(tape.substr(n * 108, 108), InitialBytes());
   EXPECT_EQ(ErrorOf([] { InitialiseTape("nodir\\a.TAP"); }), kErrPathNotFound);
@@ -157,10 +121,10 @@ TEST_F(TapeTest, StatusReadAndWrite) {
   EXPECT_EQ(ErrorOf([&] { WriteStatus(s); }), kErrFileNotFound);
   EXPECT_FALSE(fs::exists(dir_ + "/stat.dat"));
 
-  std::ofstream(dir_ + "/stat.dat", std::ios::binary);  // empty: no record 1
+  WriteFileBytes(dir_ + "/stat.dat", "");  // empty: no record 1
   EXPECT_EQ(ErrorOf([] { ReadStatus(); }), kErrPastEnd);
   WriteStatus(s);
-  EXPECT_EQ(FileBytes(dir_ + "/stat.dat"), std::string("a122326.TAP\x01\0\x01\0", 15));
+  EXPECT_EQ(ReadFileBytes(dir_ + "/stat.dat"), std::string("a122326.TAP\x01\0\x01\0", 15));
   EXPECT_EQ(ReadStatus(), s);
   // The file is closed again: an update open by another station succeeds.
   EXPECT_EQ(ErrorOf([] { RecordFile::Open("stat.dat", 15, {.write = true}); }), 0);
@@ -189,28 +153,28 @@ TEST_F(TapeTest, AppendToTapeWritesTheLineThenMovesTheCount) {
   R third = ReadRecord("a122326.TAP", 3);
   EXPECT_EQ(third.Text(R::kDescription), "NACHOS              ");
   EXPECT_EQ(third.Int(R::kCheckNumber), 8);
-  EXPECT_EQ(Bytes(ReadRecord("a122326.TAP", 4)), InitialBytes());
-  EXPECT_EQ(FileBytes(dir_ + "/a122326.TAP").size(), 54000u);
+  EXPECT_EQ(RecordBytes(ReadRecord("a122326.TAP", 4)), InitialBytes());
+  EXPECT_EQ(ReadFileBytes(dir_ + "/a122326.TAP").size(), 54000u);
 }
 
 TEST_F(TapeTest, AppendToTapeFailingLeavesTheCount) {
   InitialiseTape("a122326.TAP");
   PutStatus("a122326.TAP", 4, 2);
-  const std::string status_before = FileBytes(dir_ + "/stat.dat");
+  const std::string status_before = ReadFileBytes(dir_ + "/stat.dat");
   // A tape that cannot be written (opened read-only): the count must not move past it.
   RecordFile readonly = RecordFile::Open("a122326.TAP", R::kSize, {});
   R line = R::Initial();
   EXPECT_NE(ErrorOf([&] { AppendToTape(readonly, line, 2); }), 0);
-  EXPECT_EQ(FileBytes(dir_ + "/stat.dat"), status_before);
+  EXPECT_EQ(ReadFileBytes(dir_ + "/stat.dat"), status_before);
 
   // A count at the top of its range: nothing is written at all.
   PutStatus("a122326.TAP", 32767, 2);
-  const std::string full_status = FileBytes(dir_ + "/stat.dat");
-  const std::string tape_before = FileBytes(dir_ + "/a122326.TAP");
+  const std::string full_status = ReadFileBytes(dir_ + "/stat.dat");
+  const std::string tape_before = ReadFileBytes(dir_ + "/a122326.TAP");
   RecordFile tape = OpenTape("a122326.TAP");
   EXPECT_EQ(ErrorOf([&] { AppendToTape(tape, line, 2); }), kErrOverflow);
-  EXPECT_EQ(FileBytes(dir_ + "/stat.dat"), full_status);
-  EXPECT_EQ(FileBytes(dir_ + "/a122326.TAP"), tape_before);
+  EXPECT_EQ(ReadFileBytes(dir_ + "/stat.dat"), full_status);
+  EXPECT_EQ(ReadFileBytes(dir_ + "/a122326.TAP"), tape_before);
 }
 
 // A tab header with fields a line inherits: check number 8224 (two blanks), table 12,
@@ -248,7 +212,7 @@ void FillProduct(R& r) {
 }
 
 TEST_F(TapeTest, TabLineAppendWritesNextFreeAndInheritsTheHeader) {
-  WriteRecords(dir_ + "/PROD/tab12.chk", {Header(2)});
+  WriteRecords<R>(dir_ + "/PROD/tab12.chk", {Header(2)});
   RecordFile tab = OpenTabFile(TabFileName("c:\\PROD\\", 12));
   R buffer;
   int operator_seen_by_fill = -1;
@@ -263,12 +227,12 @@ TEST_F(TapeTest, TabLineAppendWritesNextFreeAndInheritsTheHeader) {
   EXPECT_EQ(header.Int(R::kProductPage), 3);
   EXPECT_EQ(header.Int(R::kOperator), 9);
   EXPECT_EQ(header.Text(R::kAmount), " 3      ");
-  EXPECT_EQ(Bytes(buffer), Bytes(header));  // the buffer holds record 1 again
+  EXPECT_EQ(RecordBytes(buffer), RecordBytes(header));  // the buffer holds record 1 again
 
   R line = ReadRecord("c:\\PROD\\tab12.chk", 2);
   R want = Header(2);
   FillProduct(want);
-  EXPECT_EQ(Bytes(line), Bytes(want));
+  EXPECT_EQ(RecordBytes(line), RecordBytes(want));
   EXPECT_EQ(line.Text(R::kCheckNumber), "  ");   // field 18 from the header
   EXPECT_EQ(line.Int(R::kTable), 12);            // field 20 from the header
   EXPECT_EQ(line.Text(R::kReferenceCodes), "AABBCC");
@@ -277,11 +241,11 @@ TEST_F(TapeTest, TabLineAppendWritesNextFreeAndInheritsTheHeader) {
   EXPECT_EQ(AppendTabLine(tab, buffer, true, 9, FillProduct), 3);
   EXPECT_EQ(ReadRecord("c:\\PROD\\tab12.chk", 1).Int(R::kProductPage), 4);
   tab.Close();
-  EXPECT_EQ(FileBytes(dir_ + "/PROD/tab12.chk").size(), 3u * 108);
+  EXPECT_EQ(ReadFileBytes(dir_ + "/PROD/tab12.chk").size(), 3u * 108);
 }
 
 TEST_F(TapeTest, ModifierLineLeavesTheHeaderOperator) {
-  WriteRecords(dir_ + "/PROD/tab5.chk", {Header(2)});
+  WriteRecords<R>(dir_ + "/PROD/tab5.chk", {Header(2)});
   RecordFile tab = OpenTabFile("c:\\PROD\\TAB5.CHK");
   R buffer;
   // A modifier line sets its text but not the operator: it keeps the header's.
@@ -299,7 +263,7 @@ TEST_F(TapeTest, ModifierLineLeavesTheHeaderOperator) {
 TEST_F(TapeTest, TabHeaderBelowTwoNeverGetsALineWrittenOverIt) {
   for (int next_free : {0, 1, -5}) {
     SCOPED_TRACE(next_free);
-    WriteRecords(dir_ + "/PROD/tab7.chk", {Header(next_free)});
+    WriteRecords<R>(dir_ + "/PROD/tab7.chk", {Header(next_free)});
     RecordFile tab = OpenTabFile("c:\\PROD\\tab7.chk");
     R buffer;
     EXPECT_EQ(AppendTabLine(tab, buffer, true, 9, FillProduct), 2);
@@ -318,15 +282,15 @@ TEST_F(TapeTest, TabFileErrors) {
   EXPECT_EQ(ErrorOf([] { OpenTabFile("c:\\NOPROD\\tab1.chk"); }), kErrPathNotFound);
   EXPECT_FALSE(fs::exists(dir_ + "/PROD/tab99.chk"));
   // An empty tab file has no header.
-  WriteRecords(dir_ + "/PROD/tab2.chk", {});
+  WriteRecords<R>(dir_ + "/PROD/tab2.chk", {});
   {
     RecordFile tab = OpenTabFile("c:\\PROD\\tab2.chk");
     R buffer;
     EXPECT_EQ(ErrorOf([&] { AppendTabLine(tab, buffer, true, 9, FillProduct); }), kErrPastEnd);
   }
-  EXPECT_EQ(FileBytes(dir_ + "/PROD/tab2.chk").size(), 0u);
+  EXPECT_EQ(ReadFileBytes(dir_ + "/PROD/tab2.chk").size(), 0u);
   // A tab held open for update by another station is refused at once.
-  WriteRecords(dir_ + "/PROD/tab3.chk", {Header(2)});
+  WriteRecords<R>(dir_ + "/PROD/tab3.chk", {Header(2)});
   RecordFile other = OpenTabFile("c:\\PROD\\tab3.chk");
   EXPECT_EQ(ErrorOf([] { OpenTabFile("c:\\PROD\\tab3.chk"); }), kErrFileHeld);
   EXPECT_EQ(ErrorOf([] { OpenTape("c:\\PROD\\tab3.chk"); }), kErrFileHeld);
