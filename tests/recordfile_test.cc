@@ -11,77 +11,40 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "shared/dospath.h"
 #include "shared/errors.h"
 #include "shared/recordfile.h"
+#include "tests/test_util.h"
 
 namespace velp {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ErrorOf;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
 
 // A fresh directory under /tmp that is also the current directory (drive C) while the test
 // runs. VELP_DRIVE_C and VELP_DRIVE_G are cleared so the test alone decides them.
 class PathFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/velp-recordfile-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
-    SaveEnv("VELP_DRIVE_C");
-    SaveEnv("VELP_DRIVE_G");
-    SaveEnv("VELP_DRIVE_Q");
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    for (auto& [name, value] : saved_env_) {
-      if (value.has_value()) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-    fs::remove_all(dir_);
-  }
-
-  void SaveEnv(const std::string& name) {
-    const char* v = getenv(name.c_str());
-    saved_env_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-    unsetenv(name.c_str());
-  }
-
   // Creates `rel` (and its directories) under the test directory with `contents`.
   void MakeFile(const std::string& rel, const std::string& contents = "") {
     fs::path p = fs::path(dir_) / rel;
     fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << contents;
+    WriteFileBytes(p, contents);
   }
 
-  std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  std::string dir_;
-  fs::path old_cwd_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_env_;
+  testing::TempDir tmp_{"velp-recordfile"};
+  const std::string dir_ = tmp_.path();
+  testing::ScopedCwd cwd_{dir_};
+  testing::ScopedEnv drive_c_{"VELP_DRIVE_C"};
+  testing::ScopedEnv drive_g_{"VELP_DRIVE_G"};
+  testing::ScopedEnv drive_q_{"VELP_DRIVE_Q"};
 };
-
-// Runs `f`, which must throw Error, and returns its number (0 when nothing was thrown).
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 using DosPathTest = PathFixture;
 
@@ -237,21 +200,21 @@ TEST_F(RecordFileTest, DurableWritesAreInTheFileBeforeClose) {
   const std::vector<uint8_t> rec = {'a', 'b', 'c', 'd'};
   f.Write(3, rec);
   // Another open sees the record while the writer still holds the file; the gap reads zeros.
-  EXPECT_EQ(FileBytes(dir_ + "/tape.tap"), std::string(8, '\0') + "abcd");
+  EXPECT_EQ(ReadFileBytes(dir_ + "/tape.tap"), std::string(8, '\0') + "abcd");
   EXPECT_EQ(f.Count(), 3);
   f.Write(1, rec);
-  EXPECT_EQ(FileBytes(dir_ + "/tape.tap"), std::string("abcd") + std::string(4, '\0') + "abcd");
+  EXPECT_EQ(ReadFileBytes(dir_ + "/tape.tap"), std::string("abcd") + std::string(4, '\0') + "abcd");
   // A longer span writes one record only.
   const std::vector<uint8_t> longer = {'1', '2', '3', '4', '5', '6'};
   f.Write(2, longer);
-  EXPECT_EQ(FileBytes(dir_ + "/tape.tap"), "abcd1234abcd");
+  EXPECT_EQ(ReadFileBytes(dir_ + "/tape.tap"), "abcd1234abcd");
   EXPECT_EQ(ErrorOf([&] { f.Write(0, rec); }), kErrBadFileName);
 }
 
 TEST_F(RecordFileTest, WriteTextFileReplacesTheWholeFile) {
   MakeFile("OUT.TXT", "an old and longer text\r\n");
   WriteTextFile("out.txt", "new\r\n");
-  EXPECT_EQ(FileBytes(dir_ + "/OUT.TXT"), "new\r\n");
+  EXPECT_EQ(ReadFileBytes(dir_ + "/OUT.TXT"), "new\r\n");
   EXPECT_FALSE(fs::exists(dir_ + "/OUT.TXT.tmp"));
   EXPECT_EQ(ErrorOf([] { WriteTextFile("nodir\\out.txt", "x"); }), kErrPathNotFound);
   EXPECT_FALSE(fs::exists(dir_ + "/nodir"));
