@@ -15,62 +15,28 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
-#include <map>
-#include <optional>
-#include <sstream>
 #include <string>
 
 #include "shared/errors.h"
+#include "tests/test_util.h"
 
 namespace velp {
 namespace {
 
-// Runs `f` and returns the error number it throws, or 0.
-template <typename F>
-int ErrorOf(F f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing::ErrorOf;
+using testing::ReadFileBytes;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
+// A directory of its own, and no device settings but those the test makes.
 class DeviceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/velp-device-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    for (const char* var : {"VELP_DEVICE_TIMEOUT", "VELP_DEVICE_LPT1", "VELP_DEVICE_LPT2",
-                            "VELP_DEVICE_PRN", "VELP_DEVICE_COM3"}) {
-      const char* v = std::getenv(var);
-      saved_[var] = v ? std::optional<std::string>(v) : std::nullopt;
-      unsetenv(var);
-    }
-  }
-  void TearDown() override {
-    for (const auto& [var, value] : saved_) {
-      if (value) {
-        setenv(var.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(var.c_str());
-      }
-    }
-    std::filesystem::remove_all(dir_);
-  }
-
-  std::string dir_;
-  std::map<std::string, std::optional<std::string>> saved_;
+  testing::TempDir tmp_{"velp-device"};
+  const std::string dir_ = tmp_.path();
+  testing::ScopedEnv timeout_{"VELP_DEVICE_TIMEOUT"};
+  testing::ScopedEnv lpt1_{"VELP_DEVICE_LPT1"};
+  testing::ScopedEnv lpt2_{"VELP_DEVICE_LPT2"};
+  testing::ScopedEnv prn_{"VELP_DEVICE_PRN"};
+  testing::ScopedEnv com3_{"VELP_DEVICE_COM3"};
 };
 
 TEST_F(DeviceTest, SpoolFileAppendsAcrossOpens) {
@@ -82,13 +48,13 @@ TEST_F(DeviceTest, SpoolFileAppendsAcrossOpens) {
     d.Write(first);
     d.Close();
   }
-  EXPECT_EQ(ReadFile(spool), first);
+  EXPECT_EQ(ReadFileBytes(spool), first);
   Device d = Device::Open(spool);
   d.Write(second);
   d.Close();
   EXPECT_FALSE(d.is_open());
   d.Close();  // a second close does nothing
-  EXPECT_EQ(ReadFile(spool), first + second);
+  EXPECT_EQ(ReadFileBytes(spool), first + second);
 }
 
 TEST_F(DeviceTest, NulTakesEverything) {
@@ -112,7 +78,7 @@ TEST_F(DeviceTest, DosDeviceNames) {
     d.Write("\r\n");
     d.Close();
   }
-  EXPECT_EQ(ReadFile(spool), "LPT2\r\nlpt2:\r\nLpt2\r\n");
+  EXPECT_EQ(ReadFileBytes(spool), "LPT2\r\nlpt2:\r\nLpt2\r\n");
   // Another DOS name stays unmapped; a device mapped to NUL swallows output.
   EXPECT_EQ(ErrorOf([] { Device::Open("LPT1"); }), kErrDeviceUnavailable);
   setenv("VELP_DEVICE_PRN", "NUL", 1);
