@@ -9,51 +9,35 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
+
+#include "tests/test_util.h"
 
 namespace velp {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testing::ReadFileBytes;
 
+// A directory of its own with a bin folder first on PATH.
 class ProgramsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/velp-programs-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    bin_ = dir_ + "/bin";
-    fs::create_directory(bin_);
-    const char* path = std::getenv("PATH");
-    old_path_ = path ? path : "";
-    setenv("PATH", (bin_ + ":" + old_path_).c_str(), 1);
-  }
-  void TearDown() override {
-    setenv("PATH", old_path_.c_str(), 1);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { fs::create_directory(bin_); }
 
-  // Writes an executable shell script `name` into `where` and returns its path.
+  // Writes a shell script `name` into `where` with `mode` and returns its path.
   std::string Script(const std::string& where, const std::string& name, const std::string& body,
                      mode_t mode = 0755) {
     const std::string path = where + "/" + name;
-    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-    chmod(path.c_str(), mode);
+    testing::WriteExecutable(path, "#!/bin/sh\n" + body + "\n", mode);
     return path;
   }
 
-  std::string dir_;
-  std::string bin_;
-  std::string old_path_;
+  testing::TempDir tmp_{"velp-programs"};
+  const std::string dir_ = tmp_.path();
+  const std::string bin_ = dir_ + "/bin";
+  testing::ScopedEnv path_{"PATH", bin_ + ":" + std::string(getenv("PATH") ? getenv("PATH") : "")};
 };
 
 TEST_F(ProgramsTest, FindsByDosNameIgnoringCase) {
@@ -110,11 +94,12 @@ TEST_F(ProgramsTest, SiteProgramsComeFromTheCurrentDirectoryFirst) {
   Script(bin_, "check", "exit 0");
   Script(site, "CHECK", "exit 0");
   Script(bin_, "doit", "exit 0");
-  const fs::path old = fs::current_path();
-  fs::current_path(site);
-  const std::optional<std::string> check = FindSiteProgram("CHECK.EXE");
-  const std::optional<std::string> doit = FindSiteProgram("DOIT");
-  fs::current_path(old);
+  std::optional<std::string> check, doit;
+  {
+    testing::ScopedCwd cwd(site);
+    check = FindSiteProgram("CHECK.EXE");
+    doit = FindSiteProgram("DOIT");
+  }
   ASSERT_TRUE(check.has_value());
   EXPECT_EQ(fs::canonical(*check), fs::canonical(site + "/CHECK"));
   EXPECT_EQ(doit, bin_ + "/doit");
@@ -127,7 +112,7 @@ TEST_F(ProgramsTest, RunChildPassesArgumentsLiterallyAndReturnsStatus) {
   const int status =
       RunChild(args_probe, {"C:\\TAPES\\", "a b", "$(touch " + dir_ + "/pwned)", ";", ""});
   EXPECT_EQ(status, 3);
-  EXPECT_EQ(ReadAll(out), "[C:\\TAPES\\][a b][$(touch " + dir_ + "/pwned)][;][]");
+  EXPECT_EQ(ReadFileBytes(out), "[C:\\TAPES\\][a b][$(touch " + dir_ + "/pwned)][;][]");
   EXPECT_FALSE(fs::exists(dir_ + "/pwned"));
 }
 
@@ -172,8 +157,8 @@ TEST_F(ProgramsTest, ExecProgramHandsOverTheBlock) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(DecodeSetupBlock(ReadAll(out)), block);
-  EXPECT_EQ(ReadAll(out + ".arg"), "one arg");
+  EXPECT_EQ(DecodeSetupBlock(ReadFileBytes(out)), block);
+  EXPECT_EQ(ReadFileBytes(out + ".arg"), "one arg");
 }
 
 TEST_F(ProgramsTest, ExecProgramReturnsErrnoWhenItCannotStart) {
