@@ -8,15 +8,14 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "setup/parser.h"
 #include "shared/screen.h"
 #include "shared/setup_block.h"
 #include "tests/pty_harness.h"
+#include "tests/test_util.h"
 
 namespace velp {
 namespace {
@@ -42,34 +41,20 @@ std::string SetupVar(const std::string& tape_suffix, int value_lines = 28) {
   return text;
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
 
 class SetupE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/velp-setup-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    site_ = root_ + "/site";
-    bin_ = root_ + "/bin";
-    out_ = root_ + "/out";
     fs::create_directory(site_);
     fs::create_directory(bin_);
     // The program started in velparse's place: it records the block it was handed.
-    const std::string probe = bin_ + "/probe";
-    std::ofstream(probe) << "#!/bin/sh\nprintf '%s' \"$VELP_SETUP_BLOCK\" > '" << out_ << "'\n";
-    chmod(probe.c_str(), 0755);
+    testing::WriteExecutable(bin_ + "/probe",
+                             "#!/bin/sh\nprintf '%s' \"$VELP_SETUP_BLOCK\" > '" + out_ + "'\n");
     // An executable file that the system cannot run (no interpreter line).
-    const std::string broken = bin_ + "/broken";
-    std::ofstream(broken) << "printf started > '" << out_ << "'\n";
-    chmod(broken.c_str(), 0755);
+    testing::WriteExecutable(bin_ + "/broken", "printf started > '" + out_ + "'\n");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   // A title screen with a '#' in every cell, so what the reports leave of it shows.
   void WriteTitle() {
@@ -79,10 +64,10 @@ class SetupE2eTest : public ::testing::Test {
     }
     title.Locate(12, 30);
     title.Write(" VELP STATION START ");
-    std::ofstream(site_ + "/VELPTITL.SCR", std::ios::binary) << EncodeScreenImage(title);
+    WriteFileBytes(site_ + "/VELPTITL.SCR", EncodeScreenImage(title));
   }
   void WriteSetupVar(const std::string& text) {
-    std::ofstream(site_ + "/Setup.Var", std::ios::binary) << text;
+    WriteFileBytes(site_ + "/Setup.Var", text);
   }
 
   // velparse with `args`, in the site directory, with the probe's directory first on PATH.
@@ -95,7 +80,10 @@ class SetupE2eTest : public ::testing::Test {
         std::vector<std::string>{"PATH=" + bin_ + ":" + (path ? path : "/usr/bin:/bin")});
   }
 
-  std::string root_, site_, bin_, out_;
+  testing::TempDir root_{"velp-setup-e2e"};
+  const std::string site_ = root_.path() + "/site";
+  const std::string bin_ = root_.path() + "/bin";
+  const std::string out_ = root_.path() + "/out";
 };
 
 TEST_F(SetupE2eTest, ReportsDoubtfulValueThenHandsOverAfterAKey) {
@@ -118,8 +106,8 @@ TEST_F(SetupE2eTest, ReportsDoubtfulValueThenHandsOverAfterAKey) {
 
   s.SendText("x");
   ASSERT_EQ(s.WaitExit(), 0) << s.Stderr();
-  const std::optional<SetupBlock> handed = DecodeSetupBlock(ReadAll(out_));
-  ASSERT_TRUE(handed.has_value()) << ReadAll(out_);
+  const std::optional<SetupBlock> handed = DecodeSetupBlock(ReadFileBytes(out_));
+  ASSERT_TRUE(handed.has_value()) << ReadFileBytes(out_);
   EXPECT_EQ(handed->tax_rate, 0.06f);
   EXPECT_EQ(handed->starting_drawer_amount, 150.0f);
   EXPECT_EQ(handed->bar_name, std::string(16, ' ') + "THE BAR");
@@ -146,7 +134,7 @@ TEST_F(SetupE2eTest, AnExtendedKeyEndsTheWaitToo) {
   EXPECT_EQ(s.Row(1), std::string(80, '#'));  // nothing to report
   s.SendFunctionKey(5);
   ASSERT_EQ(s.WaitExit(), 0) << s.Stderr();
-  const std::optional<SetupBlock> handed = DecodeSetupBlock(ReadAll(out_));
+  const std::optional<SetupBlock> handed = DecodeSetupBlock(ReadFileBytes(out_));
   ASSERT_TRUE(handed.has_value());
   EXPECT_EQ(handed->tape_suffix, ".TAP");
 }
