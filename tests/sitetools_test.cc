@@ -1,19 +1,9 @@
 // The site tools: screen image text and back, product pages and key index from CSV and back,
 // the operator file, and the refusals that name their file and line and write nothing. The
 // refusals run the real velpsite program.
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,6 +13,7 @@
 #include "sitetools/operators.h"
 #include "sitetools/products.h"
 #include "sitetools/screen_text.h"
+#include "tests/test_util.h"
 
 #ifdef VELP_HAVE_VTERM
 #include "tests/pty_harness.h"
@@ -33,76 +24,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::ReadFileBytes;
+using testing::RunResult;
+using testing::WriteFileBytes;
 
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
-
-struct ToolResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs velpsite with `args` in `dir`, stdin from /dev/null; killed after 20 seconds.
-ToolResult RunTool(const std::vector<std::string>& args, const fs::path& dir) {
-  const std::string program = std::string(VELP_BIN_DIR) + "/velpsite";
-  const fs::path out_path = dir / ".tool-stdout";
-  const fs::path err_path = dir / ".tool-stderr";
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  ToolResult r;
-  if (pid < 0) return r;
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (;;) {
-    pid_t got = waitpid(pid, &status, WNOHANG);
-    if (got == pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      r.err = "timed out";
-      return r;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = ReadFile(out_path);
-  r.err = ReadFile(err_path);
-  fs::remove(out_path);
-  fs::remove(err_path);
-  return r;
+// Runs velpsite with `args` in `dir`.
+RunResult RunTool(const std::vector<std::string>& args, const fs::path& dir) {
+  return testing::RunProgram(std::string(VELP_BIN_DIR) + "/velpsite", args, dir.string());
 }
 
 class SiteToolsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/velp-sitetools-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path dir_;
+  testing::TempDir tmp_{"velp-sitetools"};
+  const fs::path dir_ = tmp_.path();
 };
 
 // A screen text with frames, accents, glyphs and several colour pairs.
@@ -161,21 +95,21 @@ TEST_F(SiteToolsTest, AnyScreenImageDumpsAndRebuildsToTheSameBytes) {
     }
     // Every byte value as character and as attribute: 256 colour pairs, every glyph.
     for (size_t i = 0; i < c.data_bytes; ++i) scr += static_cast<char>(random() & 0xFF);
-    WriteFile(dir_ / "in.scr", scr);
-    ToolResult dump = RunTool({"scr-dump", "in.scr", "in.txt"}, dir_);
+    WriteFileBytes(dir_ / "in.scr", scr);
+    RunResult dump = RunTool({"scr-dump", "in.scr", "in.txt"}, dir_);
     ASSERT_EQ(dump.status, 0) << dump.err;
-    ToolResult compile = RunTool({"scr-compile", "in.txt", "out.scr"}, dir_);
+    RunResult compile = RunTool({"scr-compile", "in.txt", "out.scr"}, dir_);
     ASSERT_EQ(compile.status, 0) << compile.err;
-    EXPECT_EQ(ReadFile(dir_ / "out.scr"), scr);
-    ToolResult to_stdout = RunTool({"scr-dump", "out.scr"}, dir_);
-    EXPECT_EQ(to_stdout.out, ReadFile(dir_ / "in.txt"));
+    EXPECT_EQ(ReadFileBytes(dir_ / "out.scr"), scr);
+    RunResult to_stdout = RunTool({"scr-dump", "out.scr"}, dir_);
+    EXPECT_EQ(to_stdout.out, ReadFileBytes(dir_ / "in.txt"));
   }
 }
 
 TEST_F(SiteToolsTest, HeaderClaimingMoreThanTheFileHoldsKeepsWhatIsThere) {
   std::string scr = std::string("\xFD\x00\xB8\x00\x00\xA0\x0F", 7) + std::string(100, 'A');
-  WriteFile(dir_ / "short.scr", scr);
-  ToolResult dump = RunTool({"scr-dump", "short.scr"}, dir_);
+  WriteFileBytes(dir_ / "short.scr", scr);
+  RunResult dump = RunTool({"scr-dump", "short.scr"}, dir_);
   ASSERT_EQ(dump.status, 0);
   EXPECT_NE(dump.out.find("# the header claims 4000 bytes; 100 are kept\nheader 0xB800 0x0000 100\n"),
             std::string::npos)
@@ -259,12 +193,12 @@ TEST_F(SiteToolsTest, BadScreenTextIsRefusedWithFileAndLine) {
   const std::string old_scr = "old image";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteFile(dir_ / "layout.txt", c.text);
-    WriteFile(dir_ / "layout.scr", old_scr);
-    ToolResult r = RunTool({"scr-compile", "layout.txt", "layout.scr"}, dir_);
+    WriteFileBytes(dir_ / "layout.txt", c.text);
+    WriteFileBytes(dir_ / "layout.scr", old_scr);
+    RunResult r = RunTool({"scr-compile", "layout.txt", "layout.scr"}, dir_);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.message + "\n");
-    EXPECT_EQ(ReadFile(dir_ / "layout.scr"), old_scr);
+    EXPECT_EQ(ReadFileBytes(dir_ / "layout.scr"), old_scr);
   }
 }
 
@@ -324,14 +258,14 @@ const char kCategories[] =
     "5,2,2\n";
 
 TEST_F(SiteToolsTest, ProductsBuildDumpAndRebuildGiveTheSameFiles) {
-  WriteFile(dir_ / "pages.csv", kPages);
-  WriteFile(dir_ / "categories.csv", kCategories);
+  WriteFileBytes(dir_ / "pages.csv", kPages);
+  WriteFileBytes(dir_ / "categories.csv", kCategories);
   fs::create_directory(dir_ / "site");
-  ToolResult build = RunTool({"products-build", "pages.csv", "categories.csv", "site"}, dir_);
+  RunResult build = RunTool({"products-build", "pages.csv", "categories.csv", "site"}, dir_);
   ASSERT_EQ(build.status, 0) << build.err;
   EXPECT_EQ(build.err, "");
-  const std::string prod = ReadFile(dir_ / "site/ProdDB.DAT");
-  const std::string index = ReadFile(dir_ / "site/Index.dat");
+  const std::string prod = ReadFileBytes(dir_ / "site/ProdDB.DAT");
+  const std::string index = ReadFileBytes(dir_ / "site/Index.dat");
   ASSERT_EQ(prod.size(), 4u * 27 * 96);
   ASSERT_EQ(index.size(), 150u);
 
@@ -351,15 +285,15 @@ TEST_F(SiteToolsTest, ProductsBuildDumpAndRebuildGiveTheSameFiles) {
   EXPECT_EQ(index.substr(0, 30), category1);
   EXPECT_EQ(index.substr(120, 6), std::string("\x00\x00\x02\x00\x63\x00", 6));
 
-  ToolResult dump = RunTool({"products-dump", "site", "p2.csv", "c2.csv"}, dir_);
+  RunResult dump = RunTool({"products-dump", "site", "p2.csv", "c2.csv"}, dir_);
   ASSERT_EQ(dump.status, 0) << dump.err;
   EXPECT_EQ(dump.err, "");
   fs::create_directory(dir_ / "again");
-  ToolResult rebuild = RunTool({"products-build", "p2.csv", "c2.csv", "again"}, dir_);
+  RunResult rebuild = RunTool({"products-build", "p2.csv", "c2.csv", "again"}, dir_);
   ASSERT_EQ(rebuild.status, 0) << rebuild.err;
-  EXPECT_EQ(ReadFile(dir_ / "again/ProdDB.DAT"), prod);
-  EXPECT_EQ(ReadFile(dir_ / "again/Index.dat"), index);
-  EXPECT_EQ(ReadFile(dir_ / "c2.csv"), kCategories);
+  EXPECT_EQ(ReadFileBytes(dir_ / "again/ProdDB.DAT"), prod);
+  EXPECT_EQ(ReadFileBytes(dir_ / "again/Index.dat"), index);
+  EXPECT_EQ(ReadFileBytes(dir_ / "c2.csv"), kCategories);
 }
 
 TEST_F(SiteToolsTest, ProductDumpWarnsAboutWhatARebuildWouldNotKeep) {
@@ -422,15 +356,15 @@ TEST_F(SiteToolsTest, BadProductRowsAreRefusedWithFileAndLineAndWriteNothing) {
   const std::string old_index = "old index";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteFile(dir_ / "PAGES.csv", c.pages);
-    WriteFile(dir_ / "CATEGORIES.csv", c.categories);
-    WriteFile(dir_ / "ProdDB.DAT", old_prod);
-    WriteFile(dir_ / "Index.dat", old_index);
-    ToolResult r = RunTool({"products-build", "PAGES.csv", "CATEGORIES.csv"}, dir_);
+    WriteFileBytes(dir_ / "PAGES.csv", c.pages);
+    WriteFileBytes(dir_ / "CATEGORIES.csv", c.categories);
+    WriteFileBytes(dir_ / "ProdDB.DAT", old_prod);
+    WriteFileBytes(dir_ / "Index.dat", old_index);
+    RunResult r = RunTool({"products-build", "PAGES.csv", "CATEGORIES.csv"}, dir_);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.message + "\n");
-    EXPECT_EQ(ReadFile(dir_ / "ProdDB.DAT"), old_prod);
-    EXPECT_EQ(ReadFile(dir_ / "Index.dat"), old_index);
+    EXPECT_EQ(ReadFileBytes(dir_ / "ProdDB.DAT"), old_prod);
+    EXPECT_EQ(ReadFileBytes(dir_ / "Index.dat"), old_index);
   }
   // Nothing but the two files and the inputs: no temporary file is left behind.
   int entries = 0;
@@ -442,21 +376,21 @@ TEST_F(SiteToolsTest, BadProductRowsAreRefusedWithFileAndLineAndWriteNothing) {
 }
 
 TEST_F(SiteToolsTest, OperatorsBuildAndListNeverShowsAPassword) {
-  WriteFile(dir_ / "ops.csv",
+  WriteFileBytes(dir_ / "ops.csv",
             "number,level,name,password\n"
             "1,1,Manager,Sesame1\n"
             "4,3,\"Doe, Jane\",pw4\n"
             "2,2,Barkeep,TopS3cr\n");
-  ToolResult build = RunTool({"operators-build", "ops.csv"}, dir_);
+  RunResult build = RunTool({"operators-build", "ops.csv"}, dir_);
   ASSERT_EQ(build.status, 0) << build.err;
-  const std::string file = ReadFile(dir_ / "PASSWORD.DAT");
+  const std::string file = ReadFileBytes(dir_ / "PASSWORD.DAT");
   ASSERT_EQ(file.size(), 4u * 48);
   EXPECT_EQ(file.substr(0, 40), std::string("Sesame1 \x01\x00", 10) + "Manager" + std::string(23, ' '));
   EXPECT_EQ(file.substr(2 * 48, 48), std::string("99999999\x00\x00", 10) + "AVAILABLE" + std::string(29, ' '));
   EXPECT_EQ(fs::status(dir_ / "PASSWORD.DAT").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 
-  ToolResult list = RunTool({"operators-list"}, dir_);
+  RunResult list = RunTool({"operators-list"}, dir_);
   ASSERT_EQ(list.status, 0) << list.err;
   EXPECT_EQ(list.out,
             "number  level  name\n"
@@ -495,8 +429,8 @@ TEST_F(SiteToolsTest, BadOperatorRowsAreRefusedAndWriteNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteFile(dir_ / "OPS.csv", c.csv);
-    ToolResult r = RunTool({"operators-build", "OPS.csv", "PASSWORD.DAT"}, dir_);
+    WriteFileBytes(dir_ / "OPS.csv", c.csv);
+    RunResult r = RunTool({"operators-build", "OPS.csv", "PASSWORD.DAT"}, dir_);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.message + "\n");
     EXPECT_FALSE(fs::exists(dir_ / "PASSWORD.DAT"));
@@ -507,12 +441,12 @@ TEST_F(SiteToolsTest, TablesCommandScansALayoutImage) {
   std::string text = "velp-screen\nchars\n";
   for (int r = 1; r <= 25; ++r) text += r == 5 ? std::string(9, ' ') + "1         12\n" : "\n";
   text += "colors\n" + std::string(25, '\n');
-  WriteFile(dir_ / "layout.txt", text);
+  WriteFileBytes(dir_ / "layout.txt", text);
   ASSERT_EQ(RunTool({"scr-compile", "layout.txt", "Layout.scr"}, dir_).status, 0);
-  ToolResult r = RunTool({"tables", "Layout.scr"}, dir_);
+  RunResult r = RunTool({"tables", "Layout.scr"}, dir_);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Tables.dat: 2 tables: 1 12\n");
-  const std::string bytes = ReadFile(dir_ / "Tables.dat");
+  const std::string bytes = ReadFileBytes(dir_ / "Tables.dat");
   ASSERT_EQ(bytes.size(), 500u);
   EXPECT_EQ(bytes.substr(0, 5), std::string("\x05\x00\x09\x00 ", 5));
   EXPECT_EQ(bytes.substr(55, 5), std::string("\x05\x00\x14\x00 ", 5));
@@ -520,18 +454,18 @@ TEST_F(SiteToolsTest, TablesCommandScansALayoutImage) {
 }
 
 TEST_F(SiteToolsTest, UsageAndUnknownCommands) {
-  ToolResult help = RunTool({"--help"}, dir_);
+  RunResult help = RunTool({"--help"}, dir_);
   EXPECT_EQ(help.status, 0);
   for (const char* cmd : {"scr-compile", "scr-dump", "products-build", "products-dump",
                           "operators-list", "operators-build", "tables"}) {
     EXPECT_NE(help.out.find(cmd), std::string::npos) << cmd;
   }
-  ToolResult usage = RunTool({"operators-build", "--help"}, dir_);
+  RunResult usage = RunTool({"operators-build", "--help"}, dir_);
   EXPECT_EQ(usage.status, 0);
   EXPECT_NE(usage.out.find("operator maintenance"), std::string::npos);
   EXPECT_EQ(RunTool({"scr-compile", "only-one"}, dir_).status, 2);
   EXPECT_EQ(RunTool({"no-such-command"}, dir_).status, 2);
-  ToolResult missing = RunTool({"scr-dump", "absent.scr"}, dir_);
+  RunResult missing = RunTool({"scr-dump", "absent.scr"}, dir_);
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "velpsite: absent.scr: error 53 (file not found)\n");
 }
