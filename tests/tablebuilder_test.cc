@@ -2,12 +2,7 @@
 // console (Enter builds, Esc leaves Tables.dat as it was).
 #include "tablebuilder/builder.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +12,7 @@
 #include "shared/errors.h"
 #include "shared/keys.h"
 #include "shared/test_backend.h"
+#include "tests/test_util.h"
 
 #ifdef VELP_HAVE_VTERM
 #include "tests/pty_harness.h"
@@ -26,6 +22,8 @@ namespace velp::tablebuilder {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
 
 struct Placed {
   int row, col;
@@ -41,37 +39,20 @@ Screen LayoutWith(const std::vector<Placed>& texts) {
   return screen;
 }
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
-
 struct Rec {
   int row, col;
   char status;
 };
 
 Rec RecordAt(const std::string& file, int n) {
-  TableRecord r;
-  for (size_t b = 0; b < TableRecord::kSize; ++b) r.bytes[b] = static_cast<uint8_t>(file.at((n - 1) * 5 + b));
+  const TableRecord r = testing::RecordAt<TableRecord>(file, n);
   return {r.Int(TableRecord::kRow), r.Int(TableRecord::kColumn), r.Text(TableRecord::kStatus)[0]};
 }
 
 class TableBuilderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/velp-tablebuilder-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path dir_;
+  testing::TempDir tmp_{"velp-tablebuilder"};
+  const fs::path dir_ = tmp_.path();
 };
 
 TEST_F(TableBuilderTest, ScanFindsMarksAndWritesEveryRecord) {
@@ -100,7 +81,7 @@ TEST_F(TableBuilderTest, ScanFindsMarksAndWritesEveryRecord) {
     const fs::path file = dir_ / "Tables.dat";
     fs::remove(file);
     WriteTables(ScanLayout(LayoutWith(c.layout)), file.string());
-    const std::string bytes = ReadFile(file);
+    const std::string bytes = ReadFileBytes(file);
     ASSERT_EQ(bytes.size(), 500u);
     for (int n = 1; n <= 100; ++n) {
       SCOPED_TRACE("table " + std::to_string(n));
@@ -123,7 +104,7 @@ TEST_F(TableBuilderTest, ScanFindsMarksAndWritesEveryRecord) {
 TEST_F(TableBuilderTest, MissingTablesCarryTheRowAndColumnWrittenBeforeThem) {
   const fs::path file = dir_ / "Tables.dat";
   WriteTables(ScanLayout(LayoutWith({{5, 10, "1"}, {5, 20, "12"}})), file.string());
-  const std::string bytes = ReadFile(file);
+  const std::string bytes = ReadFileBytes(file);
   for (int n = 2; n <= 11; ++n) {
     Rec r = RecordAt(bytes, n);
     EXPECT_EQ(r.row, 5);
@@ -136,9 +117,9 @@ TEST_F(TableBuilderTest, LongerFileKeepsItsRecordsPast100) {
   const fs::path file = dir_ / "Tables.dat";
   std::string old;
   for (int n = 1; n <= 120; ++n) old += std::string("\x01\x00\x02\x00", 4) + static_cast<char>('A' + n % 26);
-  WriteFile(file, old);
+  WriteFileBytes(file, old);
   WriteTables(ScanLayout(LayoutWith({{3, 40, "05"}})), file.string());
-  const std::string bytes = ReadFile(file);
+  const std::string bytes = ReadFileBytes(file);
   ASSERT_EQ(bytes.size(), 600u);
   EXPECT_EQ(bytes.substr(500), old.substr(500));
   EXPECT_EQ(RecordAt(bytes, 5).row, 3);
@@ -161,14 +142,7 @@ TEST_F(TableBuilderTest, MarksAreReprintedRedAndTheColourReturnsToGrey) {
 class TableBuilderRunTest : public TableBuilderTest {
  protected:
   void SetUp() override {
-    TableBuilderTest::SetUp();
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
-    WriteFile("velptbcr.scr", EncodeScreenImage(LayoutWith({{10, 20, "Press Enter to build"}})));
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    TableBuilderTest::TearDown();
+    WriteFileBytes("velptbcr.scr", EncodeScreenImage(LayoutWith({{10, 20, "Press Enter to build"}})));
   }
 
   BuildOutcome Run(std::vector<std::string> keys, TestBackend** backend) {
@@ -178,27 +152,27 @@ class TableBuilderRunTest : public TableBuilderTest {
     return RunBuilder(*console_);
   }
 
-  fs::path old_cwd_;
+  testing::ScopedCwd cwd_{dir_};
   std::unique_ptr<Console> console_;
 };
 
 TEST_F(TableBuilderRunTest, EscLeavesTablesDatUntouched) {
-  WriteFile("LAYOUT.SCR", EncodeScreenImage(LayoutWith({{5, 10, "1"}})));
+  WriteFileBytes("LAYOUT.SCR", EncodeScreenImage(LayoutWith({{5, 10, "1"}})));
   const std::string before(37, 'q');
-  WriteFile("Tables.dat", before);
+  WriteFileBytes("Tables.dat", before);
   TestBackend* backend;
   EXPECT_EQ(Run({"x", ExtendedKey(scan::F(1)), " ", std::string(1, kEsc)}, &backend),
             BuildOutcome::kCancelled);
-  EXPECT_EQ(ReadFile("Tables.dat"), before);
+  EXPECT_EQ(ReadFileBytes("Tables.dat"), before);
   EXPECT_EQ(backend->keys_left(), 0u);
   EXPECT_EQ(backend->presented().RowText(10), std::string(80, ' '));
 }
 
 TEST_F(TableBuilderRunTest, EnterBuildsFromTheLayoutWhateverItsCase) {
-  WriteFile("LAYOUT.SCR", EncodeScreenImage(LayoutWith({{5, 10, "1"}, {5, 20, "12"}})));
+  WriteFileBytes("LAYOUT.SCR", EncodeScreenImage(LayoutWith({{5, 10, "1"}, {5, 20, "12"}})));
   TestBackend* backend;
   EXPECT_EQ(Run({"q", std::string(1, kEnter)}, &backend), BuildOutcome::kBuilt);
-  const std::string bytes = ReadFile("Tables.dat");
+  const std::string bytes = ReadFileBytes("Tables.dat");
   ASSERT_EQ(bytes.size(), 500u);
   EXPECT_EQ(RecordAt(bytes, 12).col, 20);
   EXPECT_EQ(backend->presented().RowText(5), std::string(80, ' '));  // cleared when done
@@ -221,9 +195,9 @@ class TableBuilderProgramTest : public TableBuilderTest {
  protected:
   void SetUp() override {
     TableBuilderTest::SetUp();
-    WriteFile(dir_ / "velptbcr.scr",
+    WriteFileBytes(dir_ / "velptbcr.scr",
               EncodeScreenImage(LayoutWith({{10, 20, "Press Enter to build the table file"}})));
-    WriteFile(dir_ / "layout.scr", EncodeScreenImage(LayoutWith({{5, 10, "1"}, {5, 20, "12"}})));
+    WriteFileBytes(dir_ / "layout.scr", EncodeScreenImage(LayoutWith({{5, 10, "1"}, {5, 20, "12"}})));
   }
   PtySession Start() {
     return PtySession({std::string(VELP_BIN_DIR) + "/velptbcr"}, dir_.string());
@@ -232,7 +206,7 @@ class TableBuilderProgramTest : public TableBuilderTest {
 
 TEST_F(TableBuilderProgramTest, EscEndsWithoutWritingAndEnterBuilds) {
   const std::string before(120 * 5, 'q');
-  WriteFile(dir_ / "Tables.dat", before);
+  WriteFileBytes(dir_ / "Tables.dat", before);
   {
     PtySession s = Start();
     ASSERT_TRUE(s.started()) << s.error();
@@ -241,7 +215,7 @@ TEST_F(TableBuilderProgramTest, EscEndsWithoutWritingAndEnterBuilds) {
     s.SendFunctionKey(2);
     s.SendEsc();
     EXPECT_EQ(s.WaitExit(), 0);
-    EXPECT_EQ(ReadFile(dir_ / "Tables.dat"), before);
+    EXPECT_EQ(ReadFileBytes(dir_ / "Tables.dat"), before);
   }
   PtySession s = Start();
   ASSERT_TRUE(s.started()) << s.error();
@@ -250,7 +224,7 @@ TEST_F(TableBuilderProgramTest, EscEndsWithoutWritingAndEnterBuilds) {
   ASSERT_TRUE(s.WaitForText("VELPTBCR - Table.Dat Created."));
   EXPECT_EQ(s.WaitExit(), 0);
   EXPECT_TRUE(s.WaitForText(kBanner));
-  const std::string bytes = ReadFile(dir_ / "Tables.dat");
+  const std::string bytes = ReadFileBytes(dir_ / "Tables.dat");
   ASSERT_EQ(bytes.size(), 600u);
   EXPECT_EQ(RecordAt(bytes, 1).col, 9);
   EXPECT_EQ(RecordAt(bytes, 12).col, 20);
