@@ -5,15 +5,11 @@
 // Each test works on a copy of the site in a temporary directory that is also the current
 // directory, because the programs find their files there.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,6 +25,7 @@
 #include "shared/screen_manager.h"
 #include "shared/status_record.h"
 #include "shared/table_record.h"
+#include "tests/test_util.h"
 #ifdef VELP_HAVE_VTERM
 #include "tests/pty_harness.h"
 #endif
@@ -38,44 +35,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing::ReadFileBytes;
+using testing::RecordAt;
+
 const fs::path kBuiltSite = fs::path(VELP_BIN_DIR) / ".." / "demo-site";
 
 class DemoSiteTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::is_directory(kBuiltSite)) << kBuiltSite << " is not built";
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    old_cwd_ = cwd;
-    char tmpl[] = "/tmp/velp_demo_site_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     fs::copy(kBuiltSite, dir_, fs::copy_options::recursive);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
-    fs::remove_all(dir_);
   }
 
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
-
-  // Record n (from 1) of a file of `size`-byte records.
-  template <class Record>
-  static Record RecordAt(const std::string& bytes, long n) {
-    Record r;
-    const size_t at = static_cast<size_t>(n - 1) * Record::kSize;
-    EXPECT_LE(at + Record::kSize, bytes.size()) << "record " << n;
-    if (at + Record::kSize <= bytes.size()) {
-      std::copy_n(bytes.begin() + static_cast<long>(at), Record::kSize, r.bytes.begin());
-    }
-    return r;
-  }
+  std::string Read(const std::string& name) const { return ReadFileBytes(dir_ / name); }
 
   static std::string Cells(const Screen& s, int row, int col, int n) {
     std::string text;
@@ -83,8 +55,9 @@ class DemoSiteTest : public ::testing::Test {
     return text;
   }
 
-  fs::path dir_;
-  std::string old_cwd_;
+  testing::TempDir tmp_{"velp-demo-site"};
+  const fs::path dir_ = tmp_.path();
+  testing::ScopedCwd cwd_{dir_};
 };
 
 TEST_F(DemoSiteTest, ScreenImagesAreWholeScreens) {
@@ -381,9 +354,7 @@ TEST_F(DemoSiteTest, SetupAndFirstDayState) {
     SCOPED_TRACE(n);
     const std::string tab = TranslatePath("c:\\PROD\\tab" + std::to_string(n) + ".chk");
     ASSERT_EQ(fs::file_size(tab), CheckLineRecord::kSize);
-    std::ifstream in(tab, std::ios::binary);
-    CheckLineRecord header;
-    in.read(reinterpret_cast<char*>(header.bytes.data()), CheckLineRecord::kSize);
+    const CheckLineRecord header = RecordAt<CheckLineRecord>(ReadFileBytes(tab), 1);
     EXPECT_EQ(header, CheckLineRecord::EmptyTabHeader());
   }
   for (const std::string* device :
