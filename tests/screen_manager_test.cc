@@ -2,15 +2,12 @@
 // from a library file into their area only, and what a damaged library or command does.
 #include "shared/screen_manager.h"
 
-#include <unistd.h>
-
-#include <climits>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/test_util.h"
 
 namespace velp {
 namespace {
@@ -40,20 +37,7 @@ TEST(ScreenCommandTest, SenderCompletesTheCommand) {
 // libraries from; the screen starts with a pattern of distinct cells and the cursor at (7, 9).
 class ScreenManagerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    old_cwd_ = cwd;
-    char tmpl[] = "/tmp/velp_screenmgr_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    Pattern(screen_);
-  }
-  void TearDown() override {
-    EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
-    std::filesystem::remove_all(dir_);
-  }
+  void SetUp() override { Pattern(screen_); }
 
   static void Pattern(Screen& s) {
     for (int r = 1; r <= Screen::kRows; ++r) {
@@ -65,7 +49,7 @@ class ScreenManagerTest : public ::testing::Test {
   }
 
   void WriteLibrary(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
+    testing::WriteFileBytes(dir_ + "/" + name, text);
   }
 
   // The screen after `commands`, compared cell by cell and cursor with `want`.
@@ -84,8 +68,9 @@ class ScreenManagerTest : public ::testing::Test {
     EXPECT_EQ(screen_.col(), want.col());
   }
 
-  std::string old_cwd_;
-  std::string dir_;
+  testing::TempDir tmp_{"velp-screenmgr"};
+  const std::string dir_ = tmp_.path();
+  testing::ScopedCwd cwd_{dir_};
   Screen screen_;
   ScreenManager manager_{screen_};
 };
