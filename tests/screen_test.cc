@@ -2,18 +2,13 @@
 // and .scr images, whole and damaged.
 #include "shared/screen.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "shared/errors.h"
+#include "tests/test_util.h"
 
 namespace velp {
 namespace {
@@ -195,16 +190,9 @@ TEST(ScreenTest, ImageAndLoadImage) {
 
 class ScreenImageTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/velp_screen_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::string WriteFile(const std::string& name, const std::string& bytes) {
     const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
+    testing::WriteFileBytes(path, bytes);
     return path;
   }
 
@@ -248,13 +236,14 @@ class ScreenImageTest : public ::testing::Test {
     }
   }
 
-  std::string dir_;
+  testing::TempDir tmp_{"velp-screen"};
+  const std::string dir_ = tmp_.path();
 };
 
 TEST_F(ScreenImageTest, LoadsAtTheTopLeftWhateverTheHeaderSaysAndKeepsTheCursor) {
   const std::string data = Pattern(Screen::kImageBytes);
   for (const auto& [segment, offset] : {std::pair{0xB800, 0}, {0xB000, 0x0140}, {0, 0xFFFF}}) {
-    SCOPED_TRACE(testing::Message() << segment << ":" << offset);
+    SCOPED_TRACE(::testing::Message() << segment << ":" << offset);
     const std::string path =
         WriteFile("img.scr", Header(segment, offset, Screen::kImageBytes) + data);
     Screen s = Marked();
@@ -322,7 +311,7 @@ TEST_F(ScreenImageTest, CutAtEveryLength) {
   const std::string data = full.substr(7);
   const std::string path = WriteFile("cut.scr", full);
   for (size_t len = full.size() + 1; len-- > 0;) {
-    SCOPED_TRACE(testing::Message() << "length " << len);
+    SCOPED_TRACE(::testing::Message() << "length " << len);
     ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(len)), 0);
     Screen s = Marked();
     if (len < 7) {
