@@ -4,7 +4,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "shared/keys.h"
 #include "shared/screen.h"
 #include "shared/test_backend.h"
+#include "tests/test_util.h"
 
 namespace velp::setup {
 namespace {
@@ -348,16 +348,11 @@ TEST(SetupParserTest, WhatEndsTheReading) {
 
 class SetupFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/velp-setupvar-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   void Write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
+    testing::WriteFileBytes(dir_ + "/" + name, text);
   }
-  std::string dir_;
+  testing::TempDir tmp_{"velp-setupvar"};
+  const std::string dir_ = tmp_.path();
 };
 
 TEST_F(SetupFileTest, ReadsTheFileInAnyCaseAcrossLongLines) {
@@ -412,15 +407,6 @@ TEST(SetupParserTest, ProgramName) {
 // The start-up on a test back end, in a site directory of its own.
 class SetupStartUpTest : public SetupFileTest {
  protected:
-  void SetUp() override {
-    SetupFileTest::SetUp();
-    old_dir_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_dir_);
-    SetupFileTest::TearDown();
-  }
   // A title screen with a '#' in every cell, so what the reports leave of it shows.
   void WriteTitle() {
     Screen title;
@@ -432,7 +418,7 @@ class SetupStartUpTest : public SetupFileTest {
   static std::string Padded(const std::string& text) {
     return text + std::string(Screen::kCols - text.size(), '#');
   }
-  fs::path old_dir_;
+  testing::ScopedCwd cwd_{dir_};
 };
 
 TEST_F(SetupStartUpTest, ReportsOverTheTitleThenOneKey) {
@@ -525,10 +511,10 @@ TEST_F(SetupStartUpTest, StopGivesTheTerminalBackAndSaysWhy) {
     SCOPED_TRACE(row.name);
     if (!row.setup_var) fs::remove(dir_ + "/Setup.Var");
     int suspends = 0;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     const int status = RunSetupParser(
         row.args, std::make_unique<WatchedBackend>(std::vector<std::string>{"x"}, &suspends));
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(status, 0);
     EXPECT_EQ(suspends, 1);
     EXPECT_EQ(err, row.message);
