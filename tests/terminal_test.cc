@@ -20,21 +20,16 @@
 #include "shared/screen.h"
 #include "shared/terminal_backend.h"
 #include "tests/pty_harness.h"
+#include "tests/test_util.h"
 
 namespace velp {
 namespace {
 
 using std::chrono::milliseconds;
 
-std::string MakeTempDir() {
-  char name[] = "/tmp/velp-term-XXXXXX";
-  char* dir = mkdtemp(name);
-  return dir == nullptr ? std::string() : std::string(dir);
-}
-
 TEST(PtyHarness, ShowsTextColoursAndKeepsStderrApart) {
-  std::string dir = MakeTempDir();
-  ASSERT_FALSE(dir.empty());
+  const testing::TempDir tmp("velp-term");
+  const std::string& dir = tmp.path();
   PtySession s({"/bin/sh", "-c",
                 "printf '\\033[2J\\033[3;5H\\033[5;31mRED\\033[0m \\342\\224\\200 %s %s %s' "
                 "\"$TERM\" \"$VELP_PROBE\" \"$(pwd)\"; echo oops >&2; read x; exit 3"},
@@ -59,7 +54,6 @@ TEST(PtyHarness, ShowsTextColoursAndKeepsStderrApart) {
   EXPECT_EQ(s.WaitExit(), 3);
   EXPECT_EQ(s.Stderr(), "oops\n");
   EXPECT_EQ(s.Row(3).find("oops"), std::string::npos);
-  rmdir(dir.c_str());
 }
 
 TEST(PtyHarness, BoundedWaitsOnAProgramThatDoesNothing) {
