@@ -14,6 +14,7 @@
 #include "shared/keys.h"
 #include "shared/test_backend.h"
 #include "tests/pos_test_site.h"
+#include "tests/test_util.h"
 
 namespace velp::pos_test {
 
@@ -69,7 +70,7 @@ class PosFixture : public ::testing::Test {
   std::vector<std::string> paused_rows;
 
  private:
-  ScopedCwd cwd_;
+  testing::ScopedCwd cwd_;
   TestBackend* backend_ = nullptr;
   std::unique_ptr<Console> console_;
   std::unique_ptr<pos::Station> station_;

@@ -1,7 +1,6 @@
 // The station's error handlers, the message line and the drawer routine.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "pos/drawer.h"
@@ -9,6 +8,7 @@
 #include "shared/errors.h"
 #include "shared/screen.h"
 #include "tests/pos_fixture.h"
+#include "tests/test_util.h"
 
 namespace velp::pos_test {
 namespace {
@@ -18,9 +18,6 @@ using pos::ProgramEnd;
 
 class PosHandlersTest : public PosFixture {
  protected:
-  PosHandlersTest() { setenv("VELP_SUPPORT_PHONE", "555-0100", 1); }
-  ~PosHandlersTest() override { unsetenv("VELP_SUPPORT_PHONE"); }
-
   // Runs an operation that fails with `errors` in turn, then returns 42.
   int RunFailing(std::vector<int> errors, int* tries) {
     size_t next = 0;
@@ -30,6 +27,8 @@ class PosHandlersTest : public PosFixture {
       return 42;
     });
   }
+
+  testing::ScopedEnv support_phone_{"VELP_SUPPORT_PHONE", "555-0100"};
 };
 
 TEST_F(PosHandlersTest, HeldFileWaitsShowsTabInUseAndRepeats) {
@@ -134,7 +133,7 @@ TEST_F(PosHandlersTest, WaitressStationNeverOpensTheDrawer) {
 TEST_F(PosHandlersTest, DrawerThatCannotBeOpenedEndsTheProgram) {
   SetupBlock block = site.setup();
   block.drawer_device = "LPT3";
-  unsetenv("VELP_DEVICE_LPT3");
+  testing::ScopedEnv lpt3("VELP_DEVICE_LPT3");
   MakeStation(block);
   EXPECT_THROW(pos::OpenDrawer(st()), ProgramEnd);
   EXPECT_EQ(Text(25, 3, 57), "   68  Please Check Cash Drawer                          ");

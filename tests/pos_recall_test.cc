@@ -1,8 +1,6 @@
 // Shift+F8: the day's tape is handed to the check recall program and taken back.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -11,6 +9,7 @@
 #include "pos/shifted_keys.h"
 #include "pos/startup.h"
 #include "tests/pos_fixture.h"
+#include "tests/test_util.h"
 
 namespace velp::pos_test {
 namespace {
@@ -21,11 +20,10 @@ class PosCheckRecallTest : public PosFixture {
  protected:
   PosCheckRecallTest() {
     // A stand-in for velprcal: records its arguments and the files its parent holds open.
-    const std::string script = site.Path("fake_recall");
-    std::ofstream(script) << "#!/bin/sh\n"
-                             "printf '%s|' \"$#\" \"$@\" > \"" << site.Path("recall_args") << "\"\n"
-                             "ls -l /proc/$PPID/fd > \"" << site.Path("recall_fds") << "\"\n";
-    chmod(script.c_str(), 0755);
+    testing::WriteExecutable(site.Path("fake_recall"),
+                             "#!/bin/sh\n"
+                             "printf '%s|' \"$#\" \"$@\" > \"" + site.Path("recall_args") + "\"\n"
+                             "ls -l /proc/$PPID/fd > \"" + site.Path("recall_fds") + "\"\n");
     st().find_program = [this](std::string_view name) -> std::optional<std::string> {
       looked_up = std::string(name);
       return site.Path("fake_recall");

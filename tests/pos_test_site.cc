@@ -1,12 +1,6 @@
 #include "tests/pos_test_site.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 
 #include "shared/checkline_record.h"
 #include "shared/keyindex_record.h"
@@ -22,18 +16,8 @@
 namespace velp::pos_test {
 namespace {
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-template <class R>
-void WriteRecords(const std::string& path, const std::vector<R>& records) {
-  std::string bytes;
-  for (const R& r : records) bytes.append(reinterpret_cast<const char*>(r.bytes.data()), R::kSize);
-  WriteBytes(path, bytes);
-}
+using testing::WriteFileBytes;
+using testing::WriteRecords;
 
 // A full screen in 7,0 with `lines` written from row 1, column 1 downwards.
 std::string ScreenImage(const std::vector<std::string>& lines) {
@@ -125,19 +109,16 @@ end
 }  // namespace
 
 TestSite::TestSite() {
-  char tmpl[] = "/tmp/velp-pos-XXXXXX";
-  if (mkdtemp(tmpl) == nullptr) throw std::runtime_error("mkdtemp failed");
-  dir_ = tmpl;
   std::filesystem::create_directory(Path("tapes"));
   std::filesystem::create_directory(Path("PROD"));
 
-  WriteBytes(Path("VELPTITL.SCR"), ScreenImage({"VELP TITLE SCREEN", "", "Press any key"}));
-  WriteBytes(Path("posbar.scr"),
-             ScreenImage({"VELP STATION", "", "", "", "", "", "", "", "", "", "", "", "", "",
-                          "", "", "", "", "", "", "", "", "", "MAIN SCREEN FOOTER"}));
-  WriteBytes(Path("layout.scr"), ScreenImage({"FLOOR PLAN"}));
-  WriteBytes(Path("help1.scr"), ScreenImage({"HELP SCREEN ONE", "Press ESC to return"}));
-  WriteBytes(Path("posbar.lib"), kLibrary);
+  WriteFileBytes(Path("VELPTITL.SCR"), ScreenImage({"VELP TITLE SCREEN", "", "Press any key"}));
+  WriteFileBytes(Path("posbar.scr"),
+                 ScreenImage({"VELP STATION", "", "", "", "", "", "", "", "", "", "", "", "", "",
+                              "", "", "", "", "", "", "", "", "", "MAIN SCREEN FOOTER"}));
+  WriteFileBytes(Path("layout.scr"), ScreenImage({"FLOOR PLAN"}));
+  WriteFileBytes(Path("help1.scr"), ScreenImage({"HELP SCREEN ONE", "Press ESC to return"}));
+  WriteFileBytes(Path("posbar.lib"), kLibrary);
 
   WriteIndex({{1, 99}, {99}, {99}, {99}, {0, 1, 99}});
 
@@ -167,7 +148,7 @@ TestSite::TestSite() {
 
   WriteTables({{5, 10, ' '}, {5, 20, 'a'}, {8, 10, 'P'}, {8, 20, 'X'}, {11, 10, ' '},
                {11, 20, 'p'}});
-  WriteBytes(Path(kDrawerSpool), "");
+  WriteFileBytes(Path(kDrawerSpool), "");
 
   setup_.tax_rate = 0.06f;
   setup_.starting_drawer_amount = 100;
@@ -198,11 +179,6 @@ TestSite::TestSite() {
   setup_.rounding_unit = 0.25f;
   setup_.special_price_limit = 50;
   WriteSetup(setup_);
-}
-
-TestSite::~TestSite() {
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
 }
 
 void TestSite::WriteSetup(const SetupBlock& b) {
@@ -239,7 +215,7 @@ void TestSite::WriteSetup(const SetupBlock& b) {
   };
   std::string text = "' Test site setup\r\n";
   for (const auto& [label, value] : lines) text += label + " *" + value + "*\r\n";
-  WriteBytes(Path("Setup.Var"), text);
+  WriteFileBytes(Path("Setup.Var"), text);
 }
 
 void TestSite::WriteTables(const std::vector<SiteTable>& tables) {
@@ -267,22 +243,9 @@ void TestSite::WriteIndex(const std::vector<std::vector<int>>& pages) {
 }
 
 std::string TestSite::ReadFile(const std::string& name) const {
-  std::ifstream in(Path(name), std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return testing::ReadFileBytes(Path(name));
 }
 
 void TestSite::RemoveFile(const std::string& name) const { std::filesystem::remove(Path(name)); }
-
-ScopedCwd::ScopedCwd(const std::string& dir) {
-  old_ = std::filesystem::current_path().string();
-  std::filesystem::current_path(dir);
-}
-
-ScopedCwd::~ScopedCwd() {
-  std::error_code ec;
-  std::filesystem::current_path(old_, ec);
-}
 
 }  // namespace velp::pos_test

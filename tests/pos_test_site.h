@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shared/setup_block.h"
+#include "tests/test_util.h"
 
 namespace velp::pos_test {
 
@@ -23,7 +24,6 @@ struct SiteTable {
 class TestSite {
  public:
   TestSite();
-  ~TestSite();
   TestSite(const TestSite&) = delete;
   TestSite& operator=(const TestSite&) = delete;
 
@@ -46,18 +46,9 @@ class TestSite {
   static constexpr char kDrawerSpool[] = "drawer.spl";
 
  private:
-  std::string dir_;
+  testing::TempDir tmp_{"velp-pos"};
+  std::string dir_ = tmp_.path();
   SetupBlock setup_;
-};
-
-// Changes the current directory to `dir` for the life of the object.
-class ScopedCwd {
- public:
-  explicit ScopedCwd(const std::string& dir);
-  ~ScopedCwd();
-
- private:
-  std::string old_;
 };
 
 }  // namespace velp::pos_test
