@@ -1,101 +1,31 @@
 // The key test inside tmux, under the terminal types a site meets: tmux sends its own
 // xterm-style sequences whatever TERM the pane has, so every key must still decode.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "sitetools/keytest.h"
-
-extern char** environ;
+#include "tests/test_util.h"
 
 namespace velp {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct CommandResult {
-  int status = -1;  // exit status; -1 when it did not end in time or could not start
-  std::string out;
-};
-
-// Runs a program (no shell) with stdout captured; kills it when it overruns `timeout`.
-CommandResult Run(const std::vector<std::string>& argv,
-                  std::chrono::milliseconds timeout = std::chrono::milliseconds(10000)) {
-  CommandResult result;
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return result;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string entry = *e;
-    if (entry.starts_with("TMUX=") || entry.starts_with("TMUX_PANE=") ||
-        entry.starts_with("LC_ALL=")) {
-      continue;
-    }
-    env.push_back(entry);
-  }
-  env.push_back("LC_ALL=C.UTF-8");
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> args = argv;
-  std::vector<char*> cargs;
-  for (std::string& a : args) cargs.push_back(a.data());
-  cargs.push_back(nullptr);
-  pid_t pid = -1;
-  int rc = posix_spawnp(&pid, cargs[0], &actions, nullptr, cargs.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[1]);
-  if (rc != 0) {
-    close(pipe_fds[0]);
-    return result;
-  }
-  Clock::time_point deadline = Clock::now() + timeout;
-  bool open = true;
-  while (open) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) break;
-    struct pollfd p {
-      pipe_fds[0], POLLIN, 0
-    };
-    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-    char buf[4096];
-    ssize_t n = read(pipe_fds[0], buf, sizeof buf);
-    if (n > 0) {
-      result.out.append(buf, static_cast<size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      open = false;
-    }
-  }
-  close(pipe_fds[0]);
-  int status = 0;
-  for (;;) {
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) break;
-    if (Clock::now() >= deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return result;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+// Runs a program (no shell) in a UTF-8 locale, outside any tmux the tests themselves run in;
+// killed when it overruns ten seconds.
+testing::RunResult Run(const std::vector<std::string>& argv) {
+  testing::RunOptions options;
+  options.env = {"LC_ALL=C.UTF-8"};
+  options.unset_env = {"TMUX", "TMUX_PANE"};
+  options.timeout = std::chrono::seconds(10);
+  return testing::RunProgram(argv[0], {argv.begin() + 1, argv.end()}, options);
 }
 
 bool HaveTmux() { return Run({"tmux", "-V"}).status == 0; }
@@ -114,7 +44,7 @@ class PrivateTmux {
   }
   ~PrivateTmux() { Tmux({"kill-server"}); }
 
-  CommandResult Tmux(std::vector<std::string> args) {
+  testing::RunResult Tmux(std::vector<std::string> args) {
     std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
     argv.insert(argv.end(), args.begin(), args.end());
     return Run(argv);
