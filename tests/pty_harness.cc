@@ -17,84 +17,33 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
-extern char** environ;
+#include "shared/utf8.h"
+#include "tests/test_util.h"
 
 namespace velp {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string EnvName(const std::string& entry) { return entry.substr(0, entry.find('=')); }
-
-// The parent's environment without the variables the session sets itself, then TERM and the
-// extra entries.
+// The parent's environment without LINES and COLUMNS (the terminal gives the size), with TERM
+// and the extra entries.
 std::vector<std::string> ChildEnvironment(const PtyOptions& options) {
-  std::vector<std::string> names = {"TERM", "LINES", "COLUMNS"};
-  for (const std::string& entry : options.env) names.push_back(EnvName(entry));
-  std::vector<std::string> env;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-    std::string entry(*e);
-    if (std::find(names.begin(), names.end(), EnvName(entry)) == names.end()) env.push_back(entry);
-  }
-  env.push_back("TERM=" + options.term);
-  for (const std::string& entry : options.env) env.push_back(entry);
-  return env;
-}
-
-std::vector<char*> CStrings(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  for (std::string& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  std::vector<std::string> set = {"TERM=" + options.term};
+  set.insert(set.end(), options.env.begin(), options.env.end());
+  return testing::EnvironmentWith(set, {"LINES", "COLUMNS"});
 }
 
 // Decodes UTF-8 leniently: a byte that starts no valid sequence stands for itself.
-std::vector<uint32_t> DecodeUtf8(std::string_view s) {
-  std::vector<uint32_t> out;
+std::vector<char32_t> DecodeUtf8Leniently(std::string_view s) {
+  std::vector<char32_t> out;
   for (size_t i = 0; i < s.size();) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    if (extra == 0 || i + extra >= s.size()) {
-      out.push_back(b);
-      ++i;
-      continue;
+    if (const std::optional<char32_t> c = NextUtf8(s, i)) {
+      out.push_back(*c);
+    } else {
+      out.push_back(static_cast<unsigned char>(s[i++]));
     }
-    uint32_t c = b & (0x3F >> extra);
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      unsigned char n = static_cast<unsigned char>(s[i + k]);
-      if ((n & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      c = (c << 6) | (n & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(b);
-      ++i;
-      continue;
-    }
-    out.push_back(c);
-    i += extra + 1;
   }
   return out;
 }
@@ -125,20 +74,18 @@ PtySession::PtySession(std::vector<std::string> argv, PtyOptions options)
     error_ = "no program given";
     return;
   }
-  char name[] = "/tmp/velp-stderr-XXXXXX";
-  stderr_fd_ = mkostemp(name, O_CLOEXEC);
+  stderr_fd_ = testing::OpenUnnamedFile();
   if (stderr_fd_ < 0) {
     error_ = std::string("cannot create the stderr file: ") + strerror(errno);
     return;
   }
-  unlink(name);
 
   // Everything the child needs is prepared before fork: between fork and exec it only makes
   // system calls.
   std::vector<std::string> args = argv_;
-  std::vector<char*> child_argv = CStrings(args);
+  std::vector<char*> child_argv = testing::CStringArray(args);
   std::vector<std::string> env_strings = ChildEnvironment(options_);
-  std::vector<char*> envp = CStrings(env_strings);
+  std::vector<char*> envp = testing::CStringArray(env_strings);
   const char* dir = options_.working_dir.empty() ? nullptr : options_.working_dir.c_str();
 
   struct winsize ws {};
@@ -211,7 +158,7 @@ void PtySession::WriteAll(const char* bytes, size_t len) {
 
 void PtySession::SendText(std::string_view utf8) {
   if (vt_ == nullptr) return;
-  for (uint32_t c : DecodeUtf8(utf8)) vterm_keyboard_unichar(vt_, c, VTERM_MOD_NONE);
+  for (char32_t c : DecodeUtf8Leniently(utf8)) vterm_keyboard_unichar(vt_, c, VTERM_MOD_NONE);
 }
 
 void PtySession::SendBytes(std::string_view bytes) { WriteAll(bytes.data(), bytes.size()); }
@@ -304,7 +251,7 @@ PtyCell PtySession::Cell(int row, int col) const {
   } else if (c.chars[0] != 0) {
     out.text.clear();
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) {
-      AppendUtf8(out.text, c.chars[i]);
+      AppendUtf8(out.text, static_cast<char32_t>(c.chars[i]));
     }
   }
   auto index = [](const VTermColor& color, bool is_default) {
@@ -429,18 +376,7 @@ int PtySession::WaitExit(Duration timeout) {
 }
 
 std::string PtySession::Stderr() const {
-  std::string out;
-  if (stderr_fd_ < 0) return out;
-  char buf[4096];
-  off_t offset = 0;
-  for (;;) {
-    ssize_t n = pread(stderr_fd_, buf, sizeof buf, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    out.append(buf, static_cast<size_t>(n));
-    offset += n;
-  }
-  return out;
+  return stderr_fd_ < 0 ? std::string() : testing::ReadFd(stderr_fd_);
 }
 
 }  // namespace velp
