@@ -20,13 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using R = CheckLineRecord;
-using testing::ErrorOf;
-using testing::ReadFileBytes;
-using testing::RecordBytes;
-using testing::RunProgram;
-using testing::RunResult;
-using testing::WriteFileBytes;
-using testing::WriteRecords;
+using namespace velp::testing;
 
 // One tab line as the test writes it: the fields the sorter looks at, as stored texts.
 struct L {

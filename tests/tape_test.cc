@@ -18,11 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using R = CheckLineRecord;
-using testing::ErrorOf;
-using testing::ReadFileBytes;
-using testing::RecordBytes;
-using testing::WriteFileBytes;
-using testing::WriteRecords;
+using namespace velp::testing;
 
 // The test runs in a fresh site directory (drive C), with a PROD folder for tab files.
 class TapeTest : public ::testing::Test {

@@ -20,12 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using R = CheckLineRecord;
-using testing::ReadFileBytes;
-using testing::RecordBytes;
-using testing::RunProgram;
-using testing::RunResult;
-using testing::WriteFileBytes;
-using testing::WriteRecords;
+using namespace velp::testing;
 
 // A site directory (drive C) of its own, as the current directory.
 class TapeExportTest : public ::testing::Test {
