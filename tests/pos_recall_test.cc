@@ -20,10 +20,10 @@ class PosCheckRecallTest : public PosFixture {
  protected:
   PosCheckRecallTest() {
     // A stand-in for velprcal: records its arguments and the files its parent holds open.
-    testing::WriteExecutable(site.Path("fake_recall"),
-                             "#!/bin/sh\n"
-                             "printf '%s|' \"$#\" \"$@\" > \"" + site.Path("recall_args") + "\"\n"
-                             "ls -l /proc/$PPID/fd > \"" + site.Path("recall_fds") + "\"\n");
+    std::string script = "#!/bin/sh\n";
+    script += "printf '%s|' \"$#\" \"$@\" > \"" + site.Path("recall_args") + "\"\n";
+    script += "ls -l /proc/$PPID/fd > \"" + site.Path("recall_fds") + "\"\n";
+    testing::WriteExecutable(site.Path("fake_recall"), script);
     st().find_program = [this](std::string_view name) -> std::optional<std::string> {
       looked_up = std::string(name);
       return site.Path("fake_recall");

@@ -66,9 +66,7 @@ class SetupE2eTest : public ::testing::Test {
     title.Write(" VELP STATION START ");
     WriteFileBytes(site_ + "/VELPTITL.SCR", EncodeScreenImage(title));
   }
-  void WriteSetupVar(const std::string& text) {
-    WriteFileBytes(site_ + "/Setup.Var", text);
-  }
+  void WriteSetupVar(const std::string& text) { WriteFileBytes(site_ + "/Setup.Var", text); }
 
   // velparse with `args`, in the site directory, with the probe's directory first on PATH.
   std::unique_ptr<PtySession> Start(const std::vector<std::string>& args) {

@@ -377,10 +377,10 @@ TEST_F(SiteToolsTest, BadProductRowsAreRefusedWithFileAndLineAndWriteNothing) {
 
 TEST_F(SiteToolsTest, OperatorsBuildAndListNeverShowsAPassword) {
   WriteFileBytes(dir_ / "ops.csv",
-            "number,level,name,password\n"
-            "1,1,Manager,Sesame1\n"
-            "4,3,\"Doe, Jane\",pw4\n"
-            "2,2,Barkeep,TopS3cr\n");
+                 "number,level,name,password\n"
+                 "1,1,Manager,Sesame1\n"
+                 "4,3,\"Doe, Jane\",pw4\n"
+                 "2,2,Barkeep,TopS3cr\n");
   RunResult build = RunTool({"operators-build", "ops.csv"}, dir_);
   ASSERT_EQ(build.status, 0) << build.err;
   const std::string file = ReadFileBytes(dir_ / "PASSWORD.DAT");

@@ -142,7 +142,8 @@ TEST_F(TableBuilderTest, MarksAreReprintedRedAndTheColourReturnsToGrey) {
 class TableBuilderRunTest : public TableBuilderTest {
  protected:
   void SetUp() override {
-    WriteFileBytes("velptbcr.scr", EncodeScreenImage(LayoutWith({{10, 20, "Press Enter to build"}})));
+    WriteFileBytes("velptbcr.scr",
+                   EncodeScreenImage(LayoutWith({{10, 20, "Press Enter to build"}})));
   }
 
   BuildOutcome Run(std::vector<std::string> keys, TestBackend** backend) {
@@ -195,9 +196,11 @@ class TableBuilderProgramTest : public TableBuilderTest {
  protected:
   void SetUp() override {
     TableBuilderTest::SetUp();
-    WriteFileBytes(dir_ / "velptbcr.scr",
-              EncodeScreenImage(LayoutWith({{10, 20, "Press Enter to build the table file"}})));
-    WriteFileBytes(dir_ / "layout.scr", EncodeScreenImage(LayoutWith({{5, 10, "1"}, {5, 20, "12"}})));
+    WriteFileBytes(
+        dir_ / "velptbcr.scr",
+        EncodeScreenImage(LayoutWith({{10, 20, "Press Enter to build the table file"}})));
+    WriteFileBytes(dir_ / "layout.scr",
+                   EncodeScreenImage(LayoutWith({{5, 10, "1"}, {5, 20, "12"}})));
   }
   PtySession Start() {
     return PtySession({std::string(VELP_BIN_DIR) + "/velptbcr"}, dir_.string());

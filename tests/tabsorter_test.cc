@@ -138,11 +138,10 @@ TEST(TabSorterTest, WhichLinesMergeAndTheirSums) {
     ASSERT_EQ(out.size(), want.size());
     for (size_t i = 0; i < out.size(); ++i) {
       SCOPED_TRACE(i);
-      EXPECT_EQ(RecordBytes(out[i]), RecordBytes(want[i])) << "got " << out[i].Text(R::kDescription) << " "
-                                               << out[i].Int(R::kQuantity) << " ["
-                                               << out[i].Text(R::kPrice) << "]["
-                                               << out[i].Text(R::kTax) << "]["
-                                               << out[i].Text(R::kAmount) << "]";
+      EXPECT_EQ(RecordBytes(out[i]), RecordBytes(want[i]))
+          << "got " << out[i].Text(R::kDescription) << " " << out[i].Int(R::kQuantity) << " ["
+          << out[i].Text(R::kPrice) << "][" << out[i].Text(R::kTax) << "]["
+          << out[i].Text(R::kAmount) << "]";
     }
   }
 }
@@ -295,10 +294,10 @@ TEST_F(TabSorterFileTest, RefusedFilesAreNotWritten) {
   WriteRecords<R>("PROD/tab2.chk", {});
   // The header says 10, but the file ends after record 4: nothing of it may be rewritten.
   WriteRecords<R>("PROD/tab3.chk", {Header(10), Line({"b", "BUD", 1, " 2", " 0", " 2"}),
-                                 Line({"b", "BUD", 1, " 2", " 0", " 2"}),
-                                 Line({"b", "BUD", 1, " 2", " 0", " 2"})});
+                                    Line({"b", "BUD", 1, " 2", " 0", " 2"}),
+                                    Line({"b", "BUD", 1, " 2", " 0", " 2"})});
   WriteRecords<R>("PROD/tab4.chk", {Header(4), Line({"b", "BUD", 30000, " 2", " 0", " 2"}),
-                                 Line({"b", "BUD", 3000, " 2", " 0", " 2"})});
+                                    Line({"b", "BUD", 3000, " 2", " 0", " 2"})});
   const std::string tab3 = ReadFileBytes(dir_ + "/PROD/tab3.chk");
   const std::string tab4 = ReadFileBytes(dir_ + "/PROD/tab4.chk");
   const std::set<std::string> before = Entries();
@@ -328,7 +327,8 @@ TEST_F(TabSorterFileTest, ShortLastRecordReadsZeroPadded) {
 }
 
 TEST_F(TabSorterFileTest, FileCutAtEveryLength) {
-  std::string whole = RecordBytes(Header(4)) + RecordBytes(Line({"b", "BUD", 1, " 2", " 0", " 2"})) +
+  std::string whole = RecordBytes(Header(4)) +
+                      RecordBytes(Line({"b", "BUD", 1, " 2", " 0", " 2"})) +
                       RecordBytes(Line({"b", "BUD", 1, " 2", " 0", " 2"}));
   for (size_t len = 0; len <= whole.size(); ++len) {
     SCOPED_TRACE(len);
@@ -376,7 +376,7 @@ TEST_F(TabSorterFileTest, FileCutAtEveryLength) {
 
 TEST_F(TabSorterFileTest, TabHeldByAnotherStationIsNotTouched) {
   WriteRecords<R>("PROD/tab6.chk", {Header(4), Line({"b", "BUD", 1, " 2", " 0", " 2"}),
-                                 Line({"b", "BUD", 1, " 2", " 0", " 2"})});
+                                    Line({"b", "BUD", 1, " 2", " 0", " 2"})});
   const std::string before = ReadFileBytes(dir_ + "/PROD/tab6.chk");
   RecordFile other = OpenTabFile("c:\\PROD\\tab6.chk");
   std::ostringstream err;
@@ -388,7 +388,7 @@ TEST_F(TabSorterFileTest, TabHeldByAnotherStationIsNotTouched) {
 TEST_F(TabSorterFileTest, RealProgram) {
   const std::string bin = std::string(VELP_BIN_DIR) + "/velptsrt";
   WriteRecords<R>("PROD/tab12.chk", {Header(4), Line({"b", "BUD", 2, "2.50", " .2", "5.00"}),
-                                  Line({"b", "BUD", 3, "2.50", " .3", "7.50"})});
+                                     Line({"b", "BUD", 3, "2.50", " .3", "7.50"})});
   // The path as the POS terminal passes it, after a blank, in another letter case.
   RunResult ok = RunProgram(bin, {" c:\\prod\\TAB12.CHK"}, dir_);
   EXPECT_EQ(ok.status, 0) << ok.err;

@@ -121,7 +121,7 @@ TEST_F(TapeExportTest, HandMadeTapeByteForByte) {
   // The last record is cut after 50 bytes: the rest reads as zero bytes.
   R initial = R::Initial();
   WriteRecords<R>("x.tap", {opening, TabLine(), DirectSaleLine()},
-               std::string(initial.bytes.begin(), initial.bytes.begin() + 50));
+                  std::string(initial.bytes.begin(), initial.bytes.begin() + 50));
   std::ostringstream err;
   ASSERT_EQ(RunExport("x.tap", err), 0) << err.str();
 

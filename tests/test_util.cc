@@ -53,8 +53,7 @@ ScopedCwd::~ScopedCwd() {
   std::filesystem::current_path(old_, ec);
 }
 
-ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value)
-    : name_(std::move(name)) {
+ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
   if (const char* old = getenv(name_.c_str())) old_ = old;
   if (value) {
     setenv(name_.c_str(), value->c_str(), 1);
