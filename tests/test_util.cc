@@ -42,6 +42,7 @@ TempDir::TempDir(std::string_view prefix) {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+  if (ec) ADD_FAILURE() << "cannot remove " << path_ << ": " << ec.message();
 }
 
 ScopedCwd::ScopedCwd(const std::string& dir) : old_(std::filesystem::current_path().string()) {
@@ -51,6 +52,7 @@ ScopedCwd::ScopedCwd(const std::string& dir) : old_(std::filesystem::current_pat
 ScopedCwd::~ScopedCwd() {
   std::error_code ec;
   std::filesystem::current_path(old_, ec);
+  if (ec) ADD_FAILURE() << "cannot go back to " << old_ << ": " << ec.message();
 }
 
 ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {

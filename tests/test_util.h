@@ -22,8 +22,8 @@
 
 namespace velp::testing {
 
-// A fresh directory /tmp/<prefix>-XXXXXX, removed with all it holds when the object goes.
-// Throws std::runtime_error when it cannot be made.
+// A fresh directory /tmp/<prefix>-XXXXXX, removed with all it holds when the object goes (a
+// test failure when that fails). Throws std::runtime_error when it cannot be made.
 class TempDir {
  public:
   explicit TempDir(std::string_view prefix = "velp-test");
@@ -37,8 +37,9 @@ class TempDir {
   std::string path_;
 };
 
-// Makes `dir` the current directory for the life of the object, then goes back. Throws
-// std::filesystem::filesystem_error when `dir` cannot be entered.
+// Makes `dir` the current directory for the life of the object, then goes back (a test
+// failure when it cannot). Throws std::filesystem::filesystem_error when `dir` cannot be
+// entered.
 class ScopedCwd {
  public:
   explicit ScopedCwd(const std::string& dir);
