@@ -139,7 +139,7 @@ void LoadScreenImage(Screen& screen, std::string_view dos_path) {
   }
   close(fd);
 
-  if (got < kHeaderBytes) throw Error(kErrPastEnd, where);
+  if (got < kHeaderBytes) return;  // a header cut short holds no cells: nothing fits
   const size_t length = buf[kLengthAt] | (static_cast<size_t>(buf[kLengthAt + 1]) << 8);
   const size_t usable = std::min({length, got - kHeaderBytes, Screen::kImageBytes});
   screen.LoadImage(std::span<const uint8_t>(buf.data() + kHeaderBytes, usable));

@@ -86,8 +86,8 @@ class Screen {
 
 // Reads a .scr file (7-byte header 0xFD, segment, offset, length; then `length` bytes) and
 // loads it into `screen` at row 1, column 1. A header that claims more than the file holds or
-// more than 4000 bytes loads what fits. Throws Error (53 for a missing file, 62 for a file
-// shorter than its header). The first header byte is not checked.
+// more than 4000 bytes loads what fits, and a file shorter than its header loads nothing.
+// Throws Error (53 for a missing file). The first header byte is not checked.
 void LoadScreenImage(Screen& screen, std::string_view dos_path);
 
 // Encodes a full screen as a .scr file (header with segment 0xB800, offset 0, length 4000).

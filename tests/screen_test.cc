@@ -254,20 +254,20 @@ TEST_F(ScreenImageTest, LoadsAtTheTopLeftWhateverTheHeaderSaysAndKeepsTheCursor)
   }
 }
 
-TEST_F(ScreenImageTest, MissingAndTooShortFilesAreErrors) {
-  Screen s;
+TEST_F(ScreenImageTest, MissingFileIsAnErrorAndAShortHeaderLoadsNothing) {
+  Screen s = Marked();
   try {
     LoadScreenImage(s, dir_ + "/nothere.scr");
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.number(), kErrFileNotFound);
   }
-  const std::string path = WriteFile("short.scr", "\xFD\x00\xB8\x00\x00\xA0");
-  try {
-    LoadScreenImage(s, path);
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.number(), kErrPastEnd);
+  const Screen before = s;
+  for (const std::string& bytes : {std::string(), std::string("\xFD\x00", 2),
+                                  std::string("\xFD\x00\xB8\x00\x00\xA0", 6)}) {
+    SCOPED_TRACE(bytes.size());
+    LoadScreenImage(s, WriteFile("short.scr", bytes));
+    EXPECT_EQ(s.cells(), before.cells());
   }
 }
 
@@ -314,12 +314,8 @@ TEST_F(ScreenImageTest, CutAtEveryLength) {
     SCOPED_TRACE(::testing::Message() << "length " << len);
     ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(len)), 0);
     Screen s = Marked();
-    if (len < 7) {
-      EXPECT_THROW(LoadScreenImage(s, path), Error);
-      continue;
-    }
-    LoadScreenImage(s, path);
-    ExpectLoaded(s, data, (len - 7) / 2);
+    LoadScreenImage(s, path);  // a header cut short loads no cells
+    ExpectLoaded(s, data, len < 7 ? 0 : (len - 7) / 2);
   }
 }
 
