@@ -180,6 +180,18 @@ Outcome KeyLoopPass(Station& st) {
   return Dispatch(st, st.last_key);
 }
 
+namespace {
+
+// Problems met loading the screen library (a window that will not show, a missing file),
+// printed once the terminal is given back so a site can find why a window stays empty.
+void ReportLibraryProblems(const Station& st) {
+  for (const std::string& problem : st.console.manager().diagnostics()) {
+    std::fprintf(stderr, "velppos: %s\n", problem.c_str());
+  }
+}
+
+}  // namespace
+
 int RunStation(Station& st) {
   try {
     Outcome next = Startup(st);
@@ -190,6 +202,7 @@ int RunStation(Station& st) {
         case Outcome::kNextPass: next = KeyLoopPass(st); break;
         case Outcome::kEnd:
           st.console.backend().Suspend();
+          ReportLibraryProblems(st);
           return 0;
       }
     }
@@ -197,6 +210,7 @@ int RunStation(Station& st) {
     st.tape.reset();
     st.console.Present();
     st.console.backend().Suspend();
+    ReportLibraryProblems(st);
     std::fprintf(stderr, "velppos: %s\n", end.message().c_str());
     return 1;
   }

@@ -18,6 +18,7 @@ int RunProductsDump(const Args& args);
 int RunOperatorsList(const Args& args);
 int RunOperatorsBuild(const Args& args);
 int RunTables(const Args& args);
+int RunLibraryCheck(const Args& args);
 
 }  // namespace velp::sitetools
 

@@ -66,6 +66,10 @@ const Command kCommands[] = {
      "  (velptbcr) does, without its screens, and rewrites records 1-100 of Tables.dat\n"
      "  (records after 100 stay).\n",
      1, 2, velp::sitetools::RunTables},
+    {"lib-check", "LIBRARY.LIB", "check a screen library as the stations load it",
+     "  Reports each window section that will not show (FILE:LINE: reason) and each window\n"
+     "  the programs show that the library lacks; exit status 1 when there is any.\n",
+     1, 1, velp::sitetools::RunLibraryCheck},
     {"keys", "", "test the terminal: keys in PC form, colours, line drawing",
      "  Shows the PC form of every key pressed and samples of the colours, flashing text\n"
      "  and line drawing characters. Esc twice ends it.\n",

@@ -52,6 +52,29 @@ std::string SampleScreenText() {
   return t;
 }
 
+TEST_F(SiteToolsTest, LibraryCheckReportsBrokenSectionsAndMissingWindows) {
+  RunResult demo = RunTool({"lib-check", std::string(VELP_SOURCE_DIR) + "/demo/POSBAR.LIB"}, dir_);
+  EXPECT_EQ(demo.status, 0) << demo.err;
+  EXPECT_EQ(demo.err, "");
+
+  WriteFileBytes(dir_ / "broken.lib",
+                 "window ITEM\n  fil 7,0\nend\nwindow posbar\n  fill 7,0\nend\n");
+  RunResult broken = RunTool({"lib-check", "broken.lib"}, dir_);
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_NE(broken.err.find("broken.lib:2:"), std::string::npos) << broken.err;
+
+  WriteFileBytes(dir_ / "short.lib", "window ITEM\n  fill 7,0\nend\n");
+  RunResult short_lib = RunTool({"lib-check", "short.lib"}, dir_);
+  EXPECT_EQ(short_lib.status, 1);
+  EXPECT_NE(short_lib.err.find("short.lib: no window \"posbar\" for the area at (11,6)"),
+            std::string::npos)
+      << short_lib.err;
+
+  RunResult missing = RunTool({"lib-check", "none.lib"}, dir_);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("error 53"), std::string::npos) << missing.err;
+}
+
 TEST_F(SiteToolsTest, ScreenTextCompilesAndDumpsToTheSameBytes) {
   ScreenImageFile image;
   std::string error;
