@@ -47,21 +47,11 @@ KeyIndexTable LoadKeyIndex(Station& st) {
 }
 
 StatusRecord ReadStatusRecord(Station& st) {
-  return st.handlers.Run([&] {
-    RecordFile f =
-        RecordFile::Open(kStatusFileName, StatusRecord::kSize, {.write = true, .durable = true});
-    StatusRecord rec;
-    f.ReadRequired(1, rec.span());
-    return rec;
-  });
+  return st.handlers.Run([] { return ReadStatus(/*for_update=*/true); });
 }
 
 void WriteStatusRecord(Station& st, const StatusRecord& status) {
-  st.handlers.Run([&] {
-    RecordFile f =
-        RecordFile::Open(kStatusFileName, StatusRecord::kSize, {.write = true, .durable = true});
-    f.Write(1, status.span());
-  });
+  st.handlers.Run([&] { WriteStatus(status); });
 }
 
 void OpenRegisterTape(Station& st) {

@@ -42,8 +42,9 @@ RecordFile OpenTape(std::string_view dos_path) {
   return RecordFile::Open(dos_path, CheckLineRecord::kSize, kUpdate);
 }
 
-StatusRecord ReadStatus() {
-  RecordFile file = RecordFile::Open(kStatusFileName, StatusRecord::kSize, {});
+StatusRecord ReadStatus(bool for_update) {
+  RecordFile file =
+      RecordFile::Open(kStatusFileName, StatusRecord::kSize, for_update ? kUpdate : OpenOptions{});
   StatusRecord status;
   file.ReadRequired(1, status.span());
   return status;
@@ -56,7 +57,10 @@ void WriteStatus(const StatusRecord& status) {
 }
 
 long AppendToTape(RecordFile& tape, CheckLineRecord& line, int check_number) {
-  StatusRecord status = ReadStatus();
+  // stat.dat stays open (and locked) from reading the count to writing it back.
+  RecordFile stat = RecordFile::Open(kStatusFileName, StatusRecord::kSize, kUpdate);
+  StatusRecord status;
+  stat.ReadRequired(1, status.span());
   const long r = static_cast<long>(status.Int(StatusRecord::kRecordCount)) + 1;
   // Both integers are encoded before anything is written, so an overflow (Error 6) leaves
   // the tape and stat.dat as they were.
@@ -66,7 +70,7 @@ long AppendToTape(RecordFile& tape, CheckLineRecord& line, int check_number) {
   // The line first, then the count: a failure between the two leaves the count at the last
   // line really written, and the next append writes over the orphan.
   tape.Write(r, line.span());
-  WriteStatus(status);
+  stat.Write(1, status.span());
   return r;
 }
 

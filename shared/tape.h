@@ -33,9 +33,11 @@ std::string TabFileName(std::string_view tab_dir, float table);
 RecordFile OpenTabFile(std::string_view dos_path);
 RecordFile OpenTape(std::string_view dos_path);
 
-// Record 1 of stat.dat in the current directory. The file is opened read-only and closed
-// again; a missing file is Error 53, a file without record 1 Error 62.
-StatusRecord ReadStatus();
+// Record 1 of stat.dat in the current directory. The file is opened and closed again:
+// read-only, or with `for_update` for update, as its writer does, so that a station holding the
+// file makes this read fail with Error 70 at once. A missing file is Error 53, a file without
+// record 1 Error 62.
+StatusRecord ReadStatus(bool for_update = false);
 
 // Writes record 1 of stat.dat (opened for update, not created, closed again), on disk before it
 // returns.
@@ -44,7 +46,8 @@ void WriteStatus(const StatusRecord& status);
 // Appends `line` to the register tape `tape` (opened by OpenTape, so durable): r is stat.dat's
 // record count + 1, `check_number` goes into field 18, the line is written as record r, and
 // only then is the count r written back, so the count never names a record that was not
-// written. Returns r. Error 6 (nothing written) when r would not fit the count.
+// written. stat.dat stays open for update, so locked, from the read to the write. Returns r.
+// Error 6 (nothing written) when r would not fit the count.
 long AppendToTape(RecordFile& tape, CheckLineRecord& line, int check_number);
 
 // Appends a line to the open tab file `tab` (opened by OpenTabFile). `buffer` is the tab record
