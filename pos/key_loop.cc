@@ -31,7 +31,7 @@ int FunctionKeyPosition(const Station& st, Key k) {
   return pos == std::string::npos ? 0 : static_cast<int>(pos) + 1;
 }
 
-std::optional<Outcome> SpecialPriceKey(Station& st) {
+Outcome SpecialPriceKey(Station& st) {
   if (!AccessAllowed(st, 1)) return Outcome::kNextPass;
   return SpecialPrice(st, st.special_price_shift);
 }
@@ -161,7 +161,7 @@ Outcome FunctionKeyAction(Station& st, int position) {
       return Outcome::kNextPass;
     case 5: return OperatorChange(st);
     case 6: return TabScreen(st);
-    case 7: return SpecialPriceKey(st).value_or(Outcome::kNextPass);
+    case 7: return SpecialPriceKey(st);
     case 8: return CancelLastLine(st);
     case 9: return UtilityMenu(st);
     case 10: return TabNumberEntry(st);
