@@ -3,19 +3,20 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build build-asan test test-plain test-asan demo demo-reset bench clean
+.PHONY: all deps build build-asan check test test-plain test-asan demo demo-reset bench clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
 
+# The test builds treat warnings as errors; a plain `cmake` build does not.
 build: deps
-	@cmake -S . -B build -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B build -G Ninja -DVELP_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build -j $(JOBS)
 
 build-asan: deps
-	@cmake -S . -B build-asan -G Ninja -DVELP_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B build-asan -G Ninja -DVELP_SANITIZE=ON -DVELP_WERROR=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 
 test-plain: build
@@ -25,7 +26,12 @@ test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
-test: test-plain test-asan
+# Layout and layering are checked before anything is built.
+check: deps
+	@scripts/check-format.sh
+	@scripts/check-layers.sh
+
+test: check test-plain test-asan
 
 demo: build
 	@scripts/demo.sh

@@ -1,8 +1,8 @@
 // Reading numbers back: a Z-out or a tape export reads three decimal fields of every line.
 #include <benchmark/benchmark.h>
 
-#include "shared/checkline_record.h"
-#include "shared/numtext.h"
+#include "shared/base/numtext.h"
+#include "shared/records/checkline_record.h"
 
 namespace {
 

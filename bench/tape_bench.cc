@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
-#include "shared/checkline_record.h"
-#include "shared/numtext.h"
-#include "shared/recordfile.h"
-#include "shared/status_record.h"
-#include "shared/tape.h"
+#include "shared/base/numtext.h"
+#include "shared/io/recordfile.h"
+#include "shared/records/checkline_record.h"
+#include "shared/records/status_record.h"
+#include "shared/records/tape.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <iostream>
 #include <string>
 
-#include "shared/checkline_record.h"
-#include "shared/errors.h"
-#include "shared/recordfile.h"
-#include "shared/status_record.h"
-#include "shared/tape.h"  // InitialiseTape
+#include "shared/base/errors.h"
+#include "shared/io/recordfile.h"
+#include "shared/records/checkline_record.h"
+#include "shared/records/status_record.h"
+#include "shared/records/tape.h"  // InitialiseTape
 
 namespace velp::demo {
 namespace {

@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <exception>
 
-#include "pos/key_loop.h"
-#include "pos/station.h"
-#include "shared/console.h"
-#include "shared/setup_block.h"
-#include "shared/terminal_backend.h"
+#include "pos/core/key_loop.h"
+#include "pos/core/station.h"
+#include "shared/base/setup_block.h"
+#include "shared/screen/console.h"
+#include "shared/screen/terminal_backend.h"
 
 int main() {
   try {

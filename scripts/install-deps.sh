@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
-      libbenchmark-dev libvterm-dev tmux faketime)
+      libbenchmark-dev libvterm-dev tmux faketime clang-format)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

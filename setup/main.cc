@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "setup/run.h"
-#include "shared/terminal_backend.h"
+#include "shared/screen/terminal_backend.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <array>
 #include <cerrno>
 
-#include "shared/dospath.h"
-#include "shared/errors.h"
-#include "shared/numtext.h"
+#include "shared/base/errors.h"
+#include "shared/base/numtext.h"
+#include "shared/io/dospath.h"
 
 namespace velp::setup {
 namespace {

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/setup_block.h"
+#include "shared/base/setup_block.h"
 
 namespace velp::setup {
 

@@ -8,9 +8,9 @@
 #include <iostream>
 
 #include "setup/parser.h"
-#include "shared/command_line.h"
-#include "shared/errors.h"
-#include "shared/programs.h"
+#include "shared/base/command_line.h"
+#include "shared/base/errors.h"
+#include "shared/io/programs.h"
 
 namespace velp::setup {
 namespace {

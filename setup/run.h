@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/console.h"
-#include "shared/setup_block.h"
+#include "shared/base/setup_block.h"
+#include "shared/screen/console.h"
 
 namespace velp::setup {
 

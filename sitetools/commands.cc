@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <iostream>
 
-#include "shared/keyindex_record.h"
-#include "shared/product_record.h"
-#include "shared/operator_record.h"
-#include "shared/screen.h"
+#include "shared/records/keyindex_record.h"
+#include "shared/records/operator_record.h"
+#include "shared/records/product_record.h"
+#include "shared/screen/screen.h"
 #include "sitetools/files.h"
 #include "sitetools/operators.h"
-#include "sitetools/tables.h"
 #include "sitetools/products.h"
 #include "sitetools/screen_text.h"
+#include "sitetools/tables.h"
 
 namespace velp::sitetools {
 

@@ -97,8 +97,8 @@ bool ParseCsv(std::string_view text, std::string_view file_name, std::vector<Csv
 }
 
 bool CsvTable::Load(std::string_view text, std::string_view file_name,
-                    const std::vector<std::string>& known,
-                    const std::vector<std::string>& required, std::string* error) {
+                    const std::vector<std::string>& known, const std::vector<std::string>& required,
+                    std::string* error) {
   std::vector<CsvRow> rows;
   if (!ParseCsv(text, file_name, &rows, error)) return false;
   if (rows.empty()) {

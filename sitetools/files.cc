@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "shared/dospath.h"
-#include "shared/errors.h"
+#include "shared/base/errors.h"
+#include "shared/io/dospath.h"
 
 namespace velp::sitetools {
 namespace {
@@ -73,7 +73,8 @@ void WriteFiles(const std::vector<OutputFile>& files) {
       if (fd < 0) ThrowErrno(errno, f.path, true);
       temps.push_back(tmpl);
       struct stat st;
-      mode_t mode = (::stat(f.path.c_str(), &st) == 0) ? (st.st_mode & 07777) : (f.new_mode & ~mask);
+      mode_t mode =
+          (::stat(f.path.c_str(), &st) == 0) ? (st.st_mode & 07777) : (f.new_mode & ~mask);
       try {
         if (::fchmod(fd, mode) != 0) ThrowErrno(errno, f.path);
         WriteAll(fd, f.contents, f.path);

@@ -6,8 +6,9 @@
 #ifndef VELP_SITETOOLS_FILES_H_
 #define VELP_SITETOOLS_FILES_H_
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 #include <vector>
 
 namespace velp::sitetools {
@@ -18,7 +19,8 @@ std::string ReadWholeFile(const std::string& path);
 struct OutputFile {
   std::string path;      // Linux path of the target
   std::string contents;  // the bytes to hold
-  mode_t new_mode = 0666;  // mode of a file made new (less the umask); a replaced file keeps its own
+  mode_t new_mode =
+      0666;  // mode of a file made new (less the umask); a replaced file keeps its own
 };
 
 // Writes every file through a temporary file and renames all of them into place.

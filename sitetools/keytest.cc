@@ -6,10 +6,10 @@
 #include <iostream>
 #include <memory>
 
-#include "shared/console.h"
-#include "shared/keys.h"
-#include "shared/screen.h"
-#include "shared/terminal_backend.h"
+#include "shared/screen/console.h"
+#include "shared/screen/keys.h"
+#include "shared/screen/screen.h"
+#include "shared/screen/terminal_backend.h"
 
 namespace velp::sitetools {
 namespace {
@@ -25,45 +25,28 @@ const char* ScanName(uint8_t scan_code) {
     return kShifted[scan_code - scan::ShiftF(1)];
   }
   switch (scan_code) {
-    case scan::kHome:
-      return "Home";
-    case scan::kUp:
-      return "Up";
-    case scan::kPageUp:
-      return "PgUp";
-    case scan::kLeft:
-      return "Left";
-    case scan::kRight:
-      return "Right";
-    case scan::kEnd:
-      return "End";
-    case scan::kDown:
-      return "Down";
-    case scan::kPageDown:
-      return "PgDn";
-    case scan::kInsert:
-      return "Insert";
-    case scan::kDelete:
-      return "Delete";
-    default:
-      return "?";
+    case scan::kHome: return "Home";
+    case scan::kUp: return "Up";
+    case scan::kPageUp: return "PgUp";
+    case scan::kLeft: return "Left";
+    case scan::kRight: return "Right";
+    case scan::kEnd: return "End";
+    case scan::kDown: return "Down";
+    case scan::kPageDown: return "PgDn";
+    case scan::kInsert: return "Insert";
+    case scan::kDelete: return "Delete";
+    default: return "?";
   }
 }
 
 std::string CharName(uint8_t c) {
   switch (c) {
-    case '\b':
-      return "Backspace";
-    case '\t':
-      return "Tab";
-    case 13:
-      return "Enter";
-    case 27:
-      return "Esc";
-    case ' ':
-      return "blank";
-    default:
-      break;
+    case '\b': return "Backspace";
+    case '\t': return "Tab";
+    case 13: return "Enter";
+    case 27: return "Esc";
+    case ' ': return "blank";
+    default: break;
   }
   if (c >= 1 && c <= 26) return std::string("Ctrl+") + static_cast<char>('A' + c - 1);
   if (c < 0x20) return "control";

@@ -4,8 +4,8 @@
 #include <iostream>
 #include <string>
 
-#include "shared/screen.h"
-#include "shared/screen_manager.h"
+#include "shared/screen/screen.h"
+#include "shared/screen/screen_manager.h"
 #include "sitetools/commands.h"
 
 namespace velp::sitetools {

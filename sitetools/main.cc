@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/errors.h"
+#include "shared/base/errors.h"
 #include "sitetools/commands.h"
 #include "sitetools/keytest.h"
 
@@ -31,8 +31,7 @@ const Command kCommands[] = {
      "  then \"colors\" and 25 rows of legend characters. See docs/site-tools.md.\n",
      2, 2, velp::sitetools::RunScrCompile},
     {"scr-dump", "IN.scr [OUT.txt]", "write a screen image as text (stdout without OUT)",
-     "  Compiling the dump gives the same .scr bytes back.\n", 1, 2,
-     velp::sitetools::RunScrDump},
+     "  Compiling the dump gives the same .scr bytes back.\n", 1, 2, velp::sitetools::RunScrDump},
     {"products-build", "PAGES.csv CATEGORIES.csv [DIR]",
      "write ProdDB.DAT and Index.dat (in DIR, default .)",
      "  PAGES.csv columns: page,key,name,class,price1,price2,price3,price4,price5,taxable,\n"
@@ -91,7 +90,8 @@ void PrintHelp(std::ostream& out) {
     if (line.size() < 48) line.resize(48, ' ');
     out << line << " " << c.summary << "\n";
   }
-  out << "\n\"velpsite COMMAND --help\" describes one command; docs/site-tools.md has the formats.\n";
+  out << "\n\"velpsite COMMAND --help\" describes one command; docs/site-tools.md has the "
+         "formats.\n";
 }
 
 }  // namespace

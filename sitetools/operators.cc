@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "shared/cp437.h"
-#include "shared/operator_record.h"
+#include "shared/base/cp437.h"
+#include "shared/records/operator_record.h"
 #include "sitetools/csv.h"
 
 namespace velp::sitetools {

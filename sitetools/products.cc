@@ -8,19 +8,18 @@
 #include <optional>
 #include <set>
 
-#include "shared/cp437.h"
-#include "shared/keyindex_record.h"
-#include "shared/numtext.h"
-#include "shared/product_record.h"
+#include "shared/base/cp437.h"
+#include "shared/base/numtext.h"
+#include "shared/records/keyindex_record.h"
+#include "shared/records/product_record.h"
 #include "sitetools/csv.h"
 
 namespace velp::sitetools {
 namespace {
 
 const std::vector<std::string> kPageColumns = {
-    "page",    "key",      "name",      "class",   "price1",   "price2",
-    "price3",  "price4",   "price5",    "taxable", "modifiers", "refnum",
-    "condiment", "refflag", "refcodes"};
+    "page",   "key",     "name",      "class",  "price1",    "price2",  "price3",  "price4",
+    "price5", "taxable", "modifiers", "refnum", "condiment", "refflag", "refcodes"};
 const std::vector<std::string> kCategoryColumns = {"category", "page", "product_page"};
 
 constexpr int kKeys = 26;
@@ -32,9 +31,9 @@ struct TextColumn {
 };
 // Text fields other than the name, class and prices, as the CSV names them.
 const TextColumn kTextColumns[] = {
-    {"taxable", ProductRecord::kTaxable},         {"modifiers", ProductRecord::kModifiers},
-    {"refnum", ProductRecord::kReferenceNumber},  {"condiment", ProductRecord::kCondiment},
-    {"refflag", ProductRecord::kReferenceFlag},   {"refcodes", ProductRecord::kReferenceCodes},
+    {"taxable", ProductRecord::kTaxable},        {"modifiers", ProductRecord::kModifiers},
+    {"refnum", ProductRecord::kReferenceNumber}, {"condiment", ProductRecord::kCondiment},
+    {"refflag", ProductRecord::kReferenceFlag},  {"refcodes", ProductRecord::kReferenceCodes},
 };
 
 std::string Trim(std::string_view s) {
@@ -82,7 +81,8 @@ bool IsNumber(std::string_view s) {
 }
 
 std::string KeyName(int key_index) {
-  return key_index == 0 ? std::string("title") : std::string(1, static_cast<char>('a' + key_index - 1));
+  return key_index == 0 ? std::string("title")
+                        : std::string(1, static_cast<char>('a' + key_index - 1));
 }
 
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
@@ -90,10 +90,13 @@ std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 // Fills `record` from row `r` of the pages table; returns a reason on refusal.
 std::optional<std::string> FillRecord(const CsvTable& t, size_t r, ProductRecord* record) {
   record->bytes.fill(' ');
-  auto text_field = [&](const char* column, Field f, const char* what) -> std::optional<std::string> {
+  auto text_field = [&](const char* column, Field f,
+                        const char* what) -> std::optional<std::string> {
     const std::string& cell = t.Get(r, column);
     auto bytes = Utf8ToCp437(cell);
-    if (!bytes) return std::string(what) + " " + Quoted(cell) + " has a character with no code page 437 glyph";
+    if (!bytes)
+      return std::string(what) + " " + Quoted(cell) +
+             " has a character with no code page 437 glyph";
     if (bytes->size() > f.width) {
       return std::string(what) + " " + Quoted(cell) + " has " + std::to_string(bytes->size()) +
              " characters; " + std::to_string(f.width) + " fit";
@@ -116,7 +119,8 @@ std::optional<std::string> FillRecord(const CsvTable& t, size_t r, ProductRecord
     if (cell.empty()) continue;
     if (!IsNumber(cell)) return "price " + std::to_string(n) + " " + Quoted(cell) + " is no number";
     float value = std::strtof(cell.c_str(), nullptr);
-    if (!std::isfinite(value)) return "price " + std::to_string(n) + " " + Quoted(cell) + " is too large";
+    if (!std::isfinite(value))
+      return "price " + std::to_string(n) + " " + Quoted(cell) + " is too large";
     std::string stored = NumberToText(value);
     if (stored.size() > ProductRecord::Price(n).width) {
       return "price " + std::to_string(n) + " " + Quoted(cell) + " is written " + Quoted(stored) +
@@ -184,8 +188,9 @@ bool BuildProducts(CsvSource pages, CsvSource categories, ProductFiles* out, std
     const std::string page_cell = Trim(pt.Get(r, "page"));
     auto page = WholeNumber(page_cell);
     if (!page || *page > kMaxProductPage) {
-      return fail(pages, line, "page " + Quoted(page_cell) + " is not a number from 0 to " +
-                                   std::to_string(kMaxProductPage));
+      return fail(pages, line,
+                  "page " + Quoted(page_cell) + " is not a number from 0 to " +
+                      std::to_string(kMaxProductPage));
     }
     std::string key = Trim(pt.Get(r, "key"));
     int key_index;
@@ -194,7 +199,8 @@ bool BuildProducts(CsvSource pages, CsvSource categories, ProductFiles* out, std
     } else if (key.empty()) {
       key_index = last_key.count(*page) ? last_key[*page] + 1 : 1;
       if (key_index > kKeys) {
-        return fail(pages, line, "page " + std::to_string(*page) + " has a 27th key; keys are a to z");
+        return fail(pages, line,
+                    "page " + std::to_string(*page) + " has a 27th key; keys are a to z");
       }
     } else if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') {
       key_index = key[0] - 'a' + 1;
@@ -204,9 +210,9 @@ bool BuildProducts(CsvSource pages, CsvSource categories, ProductFiles* out, std
     if (key_index > 0) last_key[*page] = key_index;
     auto [it, fresh] = key_line.emplace(std::make_pair(*page, key_index), line);
     if (!fresh) {
-      return fail(pages, line, "page " + std::to_string(*page) + " key " + KeyName(key_index) +
-                                   " is given twice (first on line " +
-                                   std::to_string(it->second) + ")");
+      return fail(pages, line,
+                  "page " + std::to_string(*page) + " key " + KeyName(key_index) +
+                      " is given twice (first on line " + std::to_string(it->second) + ")");
     }
     ProductRecord record;
     if (auto reason = FillRecord(pt, r, &record)) return fail(pages, line, *reason);
@@ -219,7 +225,8 @@ bool BuildProducts(CsvSource pages, CsvSource categories, ProductFiles* out, std
   std::map<std::pair<int, int>, int> place_line;
   for (size_t r = 0; r < ct.size(); ++r) {
     const int line = ct.line(r);
-    if (ct.HasExtraFields(r)) return fail(categories, line, "more fields than the header has columns");
+    if (ct.HasExtraFields(r))
+      return fail(categories, line, "more fields than the header has columns");
     std::string c_cell = Trim(ct.Get(r, "category"));
     std::string p_cell = Trim(ct.Get(r, "page"));
     std::string k_cell = Trim(ct.Get(r, "product_page"));
@@ -233,14 +240,15 @@ bool BuildProducts(CsvSource pages, CsvSource categories, ProductFiles* out, std
     }
     auto k = WholeNumber(k_cell);
     if (!k || !book.count(*k)) {
-      return fail(categories, line, "product page " + Quoted(k_cell) + " is not defined in " +
-                                        std::string(pages.name));
+      return fail(
+          categories, line,
+          "product page " + Quoted(k_cell) + " is not defined in " + std::string(pages.name));
     }
     auto [it, fresh] = place_line.emplace(std::make_pair(*c, *p), line);
     if (!fresh) {
-      return fail(categories, line, "category " + std::to_string(*c) + " page " +
-                                        std::to_string(*p) + " is given twice (first on line " +
-                                        std::to_string(it->second) + ")");
+      return fail(categories, line,
+                  "category " + std::to_string(*c) + " page " + std::to_string(*p) +
+                      " is given twice (first on line " + std::to_string(it->second) + ")");
     }
     index[*c - 1][*p - 1] = static_cast<int16_t>(*k);
   }
@@ -251,18 +259,20 @@ bool BuildProducts(CsvSource pages, CsvSource categories, ProductFiles* out, std
                              ": category 5 page 1, where a station starts, is not listed");
   }
   const int page_count = book.rbegin()->first + 1;
-  files.prod_db.assign(static_cast<size_t>(page_count) * ProductRecord::kPageRecords * kRecordSize, ' ');
+  files.prod_db.assign(static_cast<size_t>(page_count) * ProductRecord::kPageRecords * kRecordSize,
+                       ' ');
   for (const auto& [page, records] : book) {
     for (int i = 0; i <= kKeys; ++i) {
       if (!records[i]) continue;
       size_t at = static_cast<size_t>(ProductRecord::RecordOf(page, i) - 1) * kRecordSize;
-      files.prod_db.replace(at, kRecordSize, reinterpret_cast<const char*>(records[i]->bytes.data()),
-                            kRecordSize);
+      files.prod_db.replace(at, kRecordSize,
+                            reinterpret_cast<const char*>(records[i]->bytes.data()), kRecordSize);
     }
   }
   for (int c = 0; c < KeyIndexRecord::kCategories; ++c) {
     KeyIndexRecord rec;
-    for (int p = 1; p <= KeyIndexRecord::kPages; ++p) rec.SetInt(KeyIndexRecord::Page(p), index[c][p - 1]);
+    for (int p = 1; p <= KeyIndexRecord::kPages; ++p)
+      rec.SetInt(KeyIndexRecord::Page(p), index[c][p - 1]);
     files.index.append(reinterpret_cast<const char*>(rec.bytes.data()), rec.bytes.size());
   }
   *out = std::move(files);
@@ -290,7 +300,8 @@ ProductCsv DumpProducts(std::string_view prod_db, std::string_view index,
   out.pages = CsvLine(kPageColumns);
   for (size_t k = 0; k < pages; ++k) {
     for (int i = 0; i <= kKeys; ++i) {
-      ProductRecord r = record_at(static_cast<size_t>(ProductRecord::RecordOf(static_cast<long>(k), i)));
+      ProductRecord r =
+          record_at(static_cast<size_t>(ProductRecord::RecordOf(static_cast<long>(k), i)));
       bool blank = true;
       for (uint8_t b : r.bytes) blank = blank && b == ' ';
       if (blank && i > 0) continue;
@@ -298,7 +309,8 @@ ProductCsv DumpProducts(std::string_view prod_db, std::string_view index,
                                       Cp437ToUtf8(TrimRight(r.Text(ProductRecord::kName))),
                                       Trim(r.Text(ProductRecord::kClass))};
       for (int n = 1; n <= 5; ++n) row.push_back(Trim(r.Text(ProductRecord::Price(n))));
-      for (const TextColumn& c : kTextColumns) row.push_back(Cp437ToUtf8(TrimRight(r.Text(c.field))));
+      for (const TextColumn& c : kTextColumns)
+        row.push_back(Cp437ToUtf8(TrimRight(r.Text(c.field))));
       out.pages += CsvLine(row);
     }
   }
@@ -335,7 +347,8 @@ ProductCsv DumpProducts(std::string_view prod_db, std::string_view index,
   for (size_t n = 1; n * kRecordSize <= common; ++n) {
     ProductRecord before = record_at(n);
     ProductRecord after;
-    for (size_t b = 0; b < kRecordSize; ++b) after.bytes[b] = static_cast<uint8_t>(rebuilt.prod_db[(n - 1) * kRecordSize + b]);
+    for (size_t b = 0; b < kRecordSize; ++b)
+      after.bytes[b] = static_cast<uint8_t>(rebuilt.prod_db[(n - 1) * kRecordSize + b]);
     if (before == after) continue;
     for (const FieldName& f : kAllFields) {
       if (before.Text(f.field) == after.Text(f.field)) continue;
@@ -348,10 +361,12 @@ ProductCsv DumpProducts(std::string_view prod_db, std::string_view index,
                              Quoted(Cp437ToUtf8(after.Text(f.field))));
     }
   }
-  if (reported > 20) out.warnings.push_back(std::string(prod_name) + ": more differences not listed");
+  if (reported > 20)
+    out.warnings.push_back(std::string(prod_name) + ": more differences not listed");
   if (rebuilt.index != index) {
     out.warnings.push_back(std::string(index_name) + " is not rebuilt byte for byte (" +
-                           std::to_string(index.size()) + " bytes; a rebuild writes 150 with 99 in every place not listed)");
+                           std::to_string(index.size()) +
+                           " bytes; a rebuild writes 150 with 99 in every place not listed)");
   }
   return out;
 }

@@ -20,8 +20,8 @@ namespace velp::sitetools {
 inline constexpr int kMaxProductPage = 98;
 
 struct ProductFiles {
-  std::string prod_db;  // bytes of ProdDB.DAT
-  std::string index;    // bytes of Index.dat
+  std::string prod_db;                // bytes of ProdDB.DAT
+  std::string index;                  // bytes of Index.dat
   std::vector<std::string> warnings;  // sound but probably unintended, e.g. no start page
 };
 

@@ -7,8 +7,8 @@
 #include <map>
 #include <optional>
 
-#include "shared/cp437.h"
-#include "shared/utf8.h"
+#include "shared/base/cp437.h"
+#include "shared/base/utf8.h"
 
 namespace velp::sitetools {
 namespace {
@@ -146,8 +146,10 @@ bool ParseScreenText(std::string_view text, std::string_view file_name, ScreenIm
       auto seg = ParseNumber(w[1]);
       auto off = ParseNumber(w[2]);
       auto len = ParseNumber(w[3]);
-      if (!seg || *seg < 0 || *seg > 0xFFFF) return fail(i, "bad segment \"" + std::string(w[1]) + "\"");
-      if (!off || *off < 0 || *off > 0xFFFF) return fail(i, "bad offset \"" + std::string(w[2]) + "\"");
+      if (!seg || *seg < 0 || *seg > 0xFFFF)
+        return fail(i, "bad segment \"" + std::string(w[1]) + "\"");
+      if (!off || *off < 0 || *off > 0xFFFF)
+        return fail(i, "bad offset \"" + std::string(w[2]) + "\"");
       if (!len || *len < 0 || *len > 4000) {
         return fail(i, "bad length \"" + std::string(w[3]) + "\" (0 to 4000)");
       }
@@ -161,7 +163,8 @@ bool ParseScreenText(std::string_view text, std::string_view file_name, ScreenIm
       if (w.size() != 3) return fail(i, "legend needs a character and a colour pair FG,BG");
       auto ch = DecodeUtf8(w[1]);
       if (!ch) return fail(i, "legend character is not valid UTF-8");
-      if (ch->size() != 1) return fail(i, "legend \"" + std::string(w[1]) + "\" is not one character");
+      if (ch->size() != 1)
+        return fail(i, "legend \"" + std::string(w[1]) + "\" is not one character");
       int fg, bg;
       if (!ParsePair(w[2], &fg, &bg)) {
         return fail(i, "bad colour pair \"" + std::string(w[2]) + "\" (FG 0-31, BG 0-15)");
@@ -206,7 +209,8 @@ bool ParseScreenText(std::string_view text, std::string_view file_name, ScreenIm
     }
   }
   const size_t colors_line = chars_start + kRows;
-  if (colors_line >= lines.size() || Words(lines[colors_line]) != std::vector<std::string_view>{"colors"}) {
+  if (colors_line >= lines.size() ||
+      Words(lines[colors_line]) != std::vector<std::string_view>{"colors"}) {
     return fail(std::min(colors_line, lines.size() - 1),
                 "\"colors\" must follow the 25 chars lines");
   }
@@ -227,8 +231,8 @@ bool ParseScreenText(std::string_view text, std::string_view file_name, ScreenIm
       char32_t key = c < static_cast<int>(cps->size()) ? (*cps)[c] : first_legend;
       auto it = legend.find(key);
       if (it == legend.end()) {
-        return fail(li, "column " + std::to_string(c + 1) + ": " + Shown(key) +
-                            " is not in the legend");
+        return fail(
+            li, "column " + std::to_string(c + 1) + ": " + Shown(key) + " is not in the legend");
       }
       image.cells[2 * (r * kCols + c) + 1] = it->second;
     }
@@ -349,8 +353,7 @@ bool DecodeScreenFile(std::string_view bytes, std::string_view file_name, Screen
                      std::to_string(length) + " are kept");
   }
   if (held > claimed) {
-    notes->push_back(std::to_string(held - claimed) +
-                     " bytes after the image data are not kept");
+    notes->push_back(std::to_string(held - claimed) + " bytes after the image data are not kept");
   }
   image.length = static_cast<uint16_t>(length);
   for (size_t k = 0; k < ScreenImageFile::kCellBytes; ++k) {

@@ -37,7 +37,8 @@ bool ParseScreenText(std::string_view text, std::string_view file_name, ScreenIm
                      std::string* error);
 
 // The text form of an image.
-std::string FormatScreenText(const ScreenImageFile& image, const std::vector<std::string>& notes = {});
+std::string FormatScreenText(const ScreenImageFile& image,
+                             const std::vector<std::string>& notes = {});
 
 // The .scr bytes: 0xFD, segment, offset, length (16-bit little-endian), then `length` bytes.
 std::string EncodeScreenFile(const ScreenImageFile& image);

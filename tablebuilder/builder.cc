@@ -1,7 +1,7 @@
 // The builder's screens and keys around the scan.
 #include "tablebuilder/builder.h"
 
-#include "shared/keys.h"
+#include "shared/screen/keys.h"
 
 namespace velp::tablebuilder {
 

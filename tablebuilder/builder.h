@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/console.h"
-#include "shared/recordfile.h"
-#include "shared/screen.h"
-#include "shared/table_record.h"
+#include "shared/io/recordfile.h"
+#include "shared/records/table_record.h"
+#include "shared/screen/console.h"
+#include "shared/screen/screen.h"
 
 namespace velp::tablebuilder {
 
@@ -22,8 +22,8 @@ inline constexpr int kScanRows = 24;  // row 25, the prompt line, holds no table
 // One table number as it stands on the layout.
 struct TableMark {
   int row = 0;
-  int col = 0;          // column of its first digit
-  std::string digits;   // one or two digits
+  int col = 0;         // column of its first digit
+  std::string digits;  // one or two digits
   int table = 0;
 };
 

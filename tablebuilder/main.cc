@@ -3,9 +3,9 @@
 #include <iostream>
 #include <memory>
 
-#include "shared/console.h"
-#include "shared/errors.h"
-#include "shared/terminal_backend.h"
+#include "shared/base/errors.h"
+#include "shared/screen/console.h"
+#include "shared/screen/terminal_backend.h"
 #include "tablebuilder/builder.h"
 
 namespace {

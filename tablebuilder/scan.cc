@@ -1,8 +1,8 @@
 // The scan of the floor plan for table numbers and the writing of Tables.dat.
 #include <string>
 
-#include "shared/recordfile.h"
-#include "shared/table_record.h"
+#include "shared/io/recordfile.h"
+#include "shared/records/table_record.h"
 #include "tablebuilder/builder.h"
 
 namespace velp::tablebuilder {

@@ -2,8 +2,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "shared/command_line.h"
-
+#include "shared/base/command_line.h"
 #include "tabsorter/sort.h"
 
 int main(int argc, char** argv) {

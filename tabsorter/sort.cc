@@ -4,13 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-
 #include <exception>
 
-#include "shared/command_line.h"
-#include "shared/errors.h"
-#include "shared/recordfile.h"
-#include "shared/tape.h"
+#include "shared/base/command_line.h"
+#include "shared/base/errors.h"
+#include "shared/io/recordfile.h"
+#include "shared/records/tape.h"
 
 namespace velp::tabsorter {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/checkline_record.h"
+#include "shared/records/checkline_record.h"
 
 namespace velp::tabsorter {
 

@@ -4,10 +4,10 @@
 
 #include <exception>
 
-#include "shared/command_line.h"
-#include "shared/errors.h"
-#include "shared/numtext.h"
-#include "shared/recordfile.h"
+#include "shared/base/command_line.h"
+#include "shared/base/errors.h"
+#include "shared/base/numtext.h"
+#include "shared/io/recordfile.h"
 
 namespace velp::tapeexport {
 namespace {
@@ -55,28 +55,50 @@ std::string ExportLine(const CheckLineRecord& r) {
   std::string line;
   line.reserve(200);
   auto comma = [&line] { line += ','; };
-  AppendText(&line, r, R::kTimeStamp); comma();
-  AppendText(&line, r, R::kAmPm); comma();
-  AppendInt(&line, r, R::kOperator, 4); comma();
-  AppendText(&line, r, R::kLineClass); comma();
-  AppendInt(&line, r, R::kProductPage, 4); comma();
-  AppendNumber(&line, NumberToText(r.Single(R::kKeyIndex)), 8); comma();
-  AppendInt(&line, r, R::kQuantity, 4); comma();
-  AppendDecimal(&line, r, R::kPrice, 8); comma();
-  AppendDecimal(&line, r, R::kTax, 8); comma();
-  AppendDecimal(&line, r, R::kAmount, 8); comma();
-  AppendText(&line, r, R::kRemark); comma();
-  AppendText(&line, r, R::kDescription); comma();
-  AppendDecimal(&line, r, R::kReferenceNumber, 4); comma();
-  AppendText(&line, r, R::kReferenceFlag); comma();
-  AppendText(&line, r, R::kCondiment); comma();
-  AppendText(&line, r, R::kSent); comma();
-  AppendText(&line, r, R::kLineCode); comma();
-  AppendIntOrBlank(&line, r, R::kCheckNumber); comma();
-  AppendText(&line, r, R::kPatron); comma();
-  AppendIntOrBlank(&line, r, R::kTable); comma();
-  AppendText(&line, r, Field{102, 2}); comma();
-  AppendText(&line, r, Field{104, 2}); comma();
+  AppendText(&line, r, R::kTimeStamp);
+  comma();
+  AppendText(&line, r, R::kAmPm);
+  comma();
+  AppendInt(&line, r, R::kOperator, 4);
+  comma();
+  AppendText(&line, r, R::kLineClass);
+  comma();
+  AppendInt(&line, r, R::kProductPage, 4);
+  comma();
+  AppendNumber(&line, NumberToText(r.Single(R::kKeyIndex)), 8);
+  comma();
+  AppendInt(&line, r, R::kQuantity, 4);
+  comma();
+  AppendDecimal(&line, r, R::kPrice, 8);
+  comma();
+  AppendDecimal(&line, r, R::kTax, 8);
+  comma();
+  AppendDecimal(&line, r, R::kAmount, 8);
+  comma();
+  AppendText(&line, r, R::kRemark);
+  comma();
+  AppendText(&line, r, R::kDescription);
+  comma();
+  AppendDecimal(&line, r, R::kReferenceNumber, 4);
+  comma();
+  AppendText(&line, r, R::kReferenceFlag);
+  comma();
+  AppendText(&line, r, R::kCondiment);
+  comma();
+  AppendText(&line, r, R::kSent);
+  comma();
+  AppendText(&line, r, R::kLineCode);
+  comma();
+  AppendIntOrBlank(&line, r, R::kCheckNumber);
+  comma();
+  AppendText(&line, r, R::kPatron);
+  comma();
+  AppendIntOrBlank(&line, r, R::kTable);
+  comma();
+  AppendText(&line, r, Field{102, 2});
+  comma();
+  AppendText(&line, r, Field{104, 2});
+  comma();
   AppendText(&line, r, Field{106, 2});
   return line;
 }
@@ -97,8 +119,9 @@ std::string ExportText(std::string_view dos_path) {
 }
 
 int RunExport(std::string arg, std::ostream& err) {
-  return RunOnFile(kProgramName, "FILE (a tape or tab file)", std::move(arg), err,
-                   [](const std::string& name) { WriteTextFile(kOutputFileName, ExportText(name)); });
+  return RunOnFile(
+      kProgramName, "FILE (a tape or tab file)", std::move(arg), err,
+      [](const std::string& name) { WriteTextFile(kOutputFileName, ExportText(name)); });
 }
 
 }  // namespace velp::tapeexport

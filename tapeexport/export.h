@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/checkline_record.h"
+#include "shared/records/checkline_record.h"
 
 namespace velp::tapeexport {
 

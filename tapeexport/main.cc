@@ -2,8 +2,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "shared/command_line.h"
-
+#include "shared/base/command_line.h"
 #include "tapeexport/export.h"
 
 int main(int argc, char** argv) {

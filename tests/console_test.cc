@@ -1,5 +1,5 @@
 // The console with the scripted back end: the field input routine, key waits and commands.
-#include "shared/console.h"
+#include "shared/screen/console.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/keys.h"
-#include "shared/test_backend.h"
+#include "shared/screen/keys.h"
+#include "tests/support/test_backend.h"
 
 namespace velp {
 namespace {

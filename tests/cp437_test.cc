@@ -1,10 +1,10 @@
 // Code page 437 conversions: every byte survives the trip through Unicode and UTF-8.
-#include "shared/cp437.h"
+#include "shared/base/cp437.h"
+
+#include <gtest/gtest.h>
 
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace velp {
 namespace {
@@ -61,12 +61,9 @@ TEST(Cp437Test, RejectsWhatHasNoByte) {
     std::string utf8;
   };
   const Row rows[] = {
-      {"euro sign has no glyph", "A\u20ACB"},
-      {"NUL is not a glyph", std::string("A\0B", 3)},
-      {"truncated sequence", "A\xE2\x95"},
-      {"stray continuation byte", "\x80"},
-      {"overlong slash", "\xC0\xAF"},
-      {"encoded surrogate", "\xED\xA0\x80"},
+      {"euro sign has no glyph", "A\u20ACB"}, {"NUL is not a glyph", std::string("A\0B", 3)},
+      {"truncated sequence", "A\xE2\x95"},    {"stray continuation byte", "\x80"},
+      {"overlong slash", "\xC0\xAF"},         {"encoded surrogate", "\xED\xA0\x80"},
       {"invalid lead byte", "\xFF"},
   };
   for (const Row& row : rows) {

@@ -1,9 +1,10 @@
 // Output devices: spool files, DOS device names, raw network printers and a terminal that
 // never reads, each with a bounded wait.
-#include "shared/device.h"
+#include "shared/io/device.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
@@ -11,14 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <string>
 
-#include "shared/errors.h"
+#include "shared/base/errors.h"
 #include "tests/test_util.h"
 
 namespace velp {
@@ -41,7 +40,11 @@ class DeviceTest : public ::testing::Test {
 
 TEST_F(DeviceTest, SpoolFileAppendsAcrossOpens) {
   const std::string spool = dir_ + "/check.prn";
-  std::string first("\x1b" "E" "TABLE 12\r\n", 12);
+  std::string first(
+      "\x1b"
+      "E"
+      "TABLE 12\r\n",
+      12);
   std::string second = std::string("Beer   2.50\r\n") + '\0' + "\xff\r\n";
   {
     Device d = Device::Open(spool);  // created on first use
@@ -91,8 +94,7 @@ TEST_F(DeviceTest, PathErrors) {
   std::filesystem::create_directory(dir_ + "/spool");
   EXPECT_EQ(ErrorOf([&] { Device::Open(dir_ + "/spool"); }), kErrAccess);
   EXPECT_EQ(ErrorOf([&] { Device::Open(dir_ + "/missing/check.prn"); }), kErrPathNotFound);
-  EXPECT_EQ(ErrorOf([] { Device::Open("/dev/velp-no-such-printer"); }),
-            kErrDeviceUnavailable);
+  EXPECT_EQ(ErrorOf([] { Device::Open("/dev/velp-no-such-printer"); }), kErrDeviceUnavailable);
   EXPECT_EQ(ErrorOf([] { Device::Open(""); }), kErrBadFileName);
 }
 

@@ -1,5 +1,5 @@
 // The key table, and the sequences each terminal type decodes once our extra ones are bound.
-#include "shared/key_decoder.h"
+#include "shared/screen/key_decoder.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shared/keys.h"
+#include "shared/screen/keys.h"
 
 namespace velp {
 namespace {

@@ -1,12 +1,12 @@
 // Number-to-text, leading-number, pictures and the small conversions beside them.
-#include "shared/numtext.h"
+#include "shared/base/numtext.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "shared/errors.h"
+#include "shared/base/errors.h"
 
 namespace velp {
 namespace {

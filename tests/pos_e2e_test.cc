@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "shared/recordfile.h"
+#include "shared/io/recordfile.h"
 #include "tests/pos_test_site.h"
 #include "tests/pty_harness.h"
 
@@ -51,8 +51,9 @@ class PosEndToEndTest : public ::testing::Test {
     if (password.size() < 8) s.SendEnter();
     ASSERT_TRUE(s.WaitForText("PASSWORD ")) << s.ScreenText();
     s.SendText("k");
-    ASSERT_TRUE(s.WaitUntil([&] { return s.Text(2, 71, 2) == (number.size() == 1 ? " " + number : number); }))
-        << s.ScreenText();
+    ASSERT_TRUE(s.WaitUntil([&] {
+      return s.Text(2, 71, 2) == (number.size() == 1 ? " " + number : number);
+    })) << s.ScreenText();
   }
 
   bool WaitForMainScreen(PtySession& s) {
@@ -91,7 +92,8 @@ TEST_F(PosEndToEndTest, RefusedPasswordMakesTheLastOperatorCurrent) {
   ASSERT_TRUE(s->WaitForText("PASSWORD REFUSED")) << s->ScreenText();
   s->SendText("k");
   ASSERT_TRUE(s->WaitUntil([&] {
-    return s->Text(2, 71, 2) == " 5" && s->ScreenText().find("PASSWORD REFUSED") == std::string::npos;
+    return s->Text(2, 71, 2) == " 5" &&
+           s->ScreenText().find("PASSWORD REFUSED") == std::string::npos;
   })) << s->ScreenText();
   EXPECT_TRUE(WaitForMainScreen(*s));
   EXPECT_EQ(s->Row(25).find("Please enter Operator Number"), std::string::npos);
@@ -116,7 +118,8 @@ TEST_F(PosEndToEndTest, NumbersThatNameNoOperatorAreAskedAgain) {
     // The field is asked again: the prompt stays and the number field is cleared by the next
     // request (the typed text is overwritten as the new number is typed).
     ASSERT_TRUE(s->WaitForQuiet());
-    EXPECT_NE(s->Row(25).find("Please enter Operator Number"), std::string::npos) << s->ScreenText();
+    EXPECT_NE(s->Row(25).find("Please enter Operator Number"), std::string::npos)
+        << s->ScreenText();
     EXPECT_EQ(s->ScreenText().find("Enter your password:"), std::string::npos);
   }
   SignOn(*s, "3", "abc");
@@ -186,8 +189,10 @@ TEST_F(PosEndToEndTest, FloorPlanTablePromptAndBanner) {
     std::string typed;
     bool enter;
   };
-  const Bad bad[] = {{"Enter alone", "", true}, {"zero", "0", true},
-                     {"a fraction", "1.5", false}, {"an X table", "4", true}};
+  const Bad bad[] = {{"Enter alone", "", true},
+                     {"zero", "0", true},
+                     {"a fraction", "1.5", false},
+                     {"an X table", "4", true}};
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.name);
     s->SendText(b.typed);
@@ -217,8 +222,9 @@ TEST_F(PosEndToEndTest, TabNumberEntryAndEsc) {
   EXPECT_EQ(s->Cell(25, 3).fg, 1) << "red";
   EXPECT_EQ(s->Text(1, 1, 12), "VELP STATION") << "no floor plan";
   s->SendEsc();
-  ASSERT_TRUE(s->WaitUntil([&] { return s->Row(25).find("Enter Tab Number") == std::string::npos; }))
-      << s->ScreenText();
+  ASSERT_TRUE(s->WaitUntil([&] {
+    return s->Row(25).find("Enter Tab Number") == std::string::npos;
+  })) << s->ScreenText();
   EXPECT_EQ(s->ScreenText().find("Adding to Tab"), std::string::npos);
   s->SendFunctionKey(10);
   ASSERT_TRUE(s->WaitForRowText(25, "Enter Tab Number"));
@@ -242,8 +248,8 @@ TEST_F(PosEndToEndTest, EnterWithoutLinesOpensTheDrawer) {
 }
 
 TEST_F(PosEndToEndTest, HeldStatusFileWaitsUntilReleased) {
-  auto held = std::make_unique<RecordFile>(
-      RecordFile::Open(site.Path("stat.dat"), 15, {.write = true}));
+  auto held =
+      std::make_unique<RecordFile>(RecordFile::Open(site.Path("stat.dat"), 15, {.write = true}));
   auto s = Start();
   ASSERT_TRUE(s->WaitForRowText(25, "Tab in use..... Please Wait")) << s->ScreenText();
   EXPECT_EQ(s->Cell(25, 3).fg, 1) << "red";
@@ -262,12 +268,12 @@ TEST_F(PosEndToEndTest, MissingIndexEndsWithTheGeneralErrorMessage) {
   // stderr goes to the terminal as on a station, and is copied to the session's stderr file.
   // The Linux console has no alternate screen, so the line is left where the station ended:
   // on row 25, where its message stood.
-  PtySession s({"/bin/bash", "-o", "pipefail", "-c",
-                "{ \"$0\" velppos 2>&1 1>&3 3>&- | tee /dev/tty >&2; } 3>&1",
-                std::string(VELP_BIN_DIR) + "/velparse"},
-               PtyOptions{.working_dir = site.dir(),
-                          .env = {"VELP_SUPPORT_PHONE=555-0100"},
-                          .term = "linux"});
+  PtySession s(
+      {"/bin/bash", "-o", "pipefail", "-c",
+       "{ \"$0\" velppos 2>&1 1>&3 3>&- | tee /dev/tty >&2; } 3>&1",
+       std::string(VELP_BIN_DIR) + "/velparse"},
+      PtyOptions{
+          .working_dir = site.dir(), .env = {"VELP_SUPPORT_PHONE=555-0100"}, .term = "linux"});
   ASSERT_TRUE(s.started()) << s.error();
   ASSERT_TRUE(s.WaitForText("VELP TITLE SCREEN")) << s.ScreenText();
   s.SendText("x");

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "pos/station.h"
-#include "shared/console.h"
-#include "shared/keys.h"
-#include "shared/test_backend.h"
+#include "pos/core/station.h"
+#include "shared/screen/console.h"
+#include "shared/screen/keys.h"
 #include "tests/pos_test_site.h"
+#include "tests/support/test_backend.h"
 #include "tests/test_util.h"
 
 namespace velp::pos_test {

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "pos/drawer.h"
-#include "pos/handlers.h"
-#include "shared/errors.h"
-#include "shared/screen.h"
+#include "pos/core/drawer.h"
+#include "pos/core/handlers.h"
+#include "shared/base/errors.h"
+#include "shared/screen/screen.h"
 #include "tests/pos_fixture.h"
 #include "tests/test_util.h"
 
@@ -71,15 +71,30 @@ TEST_F(PosHandlersTest, HandlersRepeatOrEndByErrorNumber) {
   const Row rows[] = {
       {"time-out repeats the output", Handler::kPrinterTimeout, {24, 24}, false, nullptr},
       {"time-out handler waits on a held file", Handler::kPrinterTimeout, {70}, false, nullptr},
-      {"time-out handler ends on 27", Handler::kPrinterTimeout, {27}, true,
+      {"time-out handler ends on 27",
+       Handler::kPrinterTimeout,
+       {27},
+       true,
        "   27  General Error #  27 -  Contact Tech Support: 555-0100."},
-      {"general handler ends on 24", Handler::kGeneral, {24}, true,
+      {"general handler ends on 24",
+       Handler::kGeneral,
+       {24},
+       true,
        "   24  General Error #  24 -  Contact Tech Support: 555-0100."},
-      {"receipt printer warns and repeats", Handler::kReceiptPrinter, {68, 68}, false,
+      {"receipt printer warns and repeats",
+       Handler::kReceiptPrinter,
+       {68, 68},
+       false,
        "WARNING  Receipt Printer May Be Inactive"},
-      {"drawer handler ends", Handler::kDrawer, {68}, true,
+      {"drawer handler ends",
+       Handler::kDrawer,
+       {68},
+       true,
        "   68  Please Check Cash Drawer                          "},
-      {"drawer handler ends on a held file too", Handler::kDrawer, {70}, true,
+      {"drawer handler ends on a held file too",
+       Handler::kDrawer,
+       {70},
+       true,
        "   70  Please Check Cash Drawer"},
   };
   for (const Row& row : rows) {

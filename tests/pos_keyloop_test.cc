@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "pos/item_window.h"
-#include "pos/key_loop.h"
-#include "pos/line_list.h"
-#include "pos/startup.h"
-#include "shared/screen.h"
+#include "pos/core/key_loop.h"
+#include "pos/core/startup.h"
+#include "pos/mainscreen/item_window.h"
+#include "pos/mainscreen/line_list.h"
+#include "shared/screen/screen.h"
 #include "tests/pos_fixture.h"
 
 namespace velp::pos_test {
@@ -136,8 +136,11 @@ TEST_F(PosKeyLoopTest, CategoriesAndPagesThroughTheKeyIndex) {
       {"blank past the last page shows category 5 page 1", {F(1), " "}, "DRINKS PAGE", 5, 1},
       {"category whose first page is 99", {F(2)}, "DRINKS PAGE", 5, 1},
       {"blank on category 5", {" "}, "FOOD PAGE", 5, 2},
-      {"Left arrow back to category 5 page 1", {F(1), ExtendedKey(scan::kLeft)}, "DRINKS PAGE",
-       5, 1},
+      {"Left arrow back to category 5 page 1",
+       {F(1), ExtendedKey(scan::kLeft)},
+       "DRINKS PAGE",
+       5,
+       1},
       {"an unassigned key redisplays", {F(1), "A"}, "FOOD PAGE", 1, 1},
   };
   for (const Row& row : rows) {
@@ -191,8 +194,8 @@ TEST_F(PosKeyLoopTest, CheckNumberUsesItsPicture) {
 
 TEST_F(PosKeyLoopTest, LineListAndTotalsPanel) {
   pos::Entry& e = st().entry;
-  e.lines = {{3, "Beer", 10.5f}, {1, "Note", 0}, {2, "     Indented", 4}, {1, "Wine", 5},
-             {1, "Burger", 8}, {12, "Fries", 24.25f}};
+  e.lines = {{3, "Beer", 10.5f}, {1, "Note", 0},   {2, "     Indented", 4},
+             {1, "Wine", 5},     {1, "Burger", 8}, {12, "Fries", 24.25f}};
   e.line_count = 6;
   e.price = 4.5f;
   e.tax = 0.27f;
@@ -284,12 +287,9 @@ TEST_F(PosKeyLoopTest, TablePromptRefusesBadChoices) {
     std::vector<std::string> typed;
   };
   const Row rows[] = {
-      {"Enter alone", {kEnterKey}},
-      {"zero", {"0", kEnterKey}},
-      {"a fraction", Type("1.5")},
-      {"beyond the number of tables", {"7", kEnterKey}},
-      {"an X table", {"4", kEnterKey}},
-      {"negative", {"-", "2", kEnterKey}},
+      {"Enter alone", {kEnterKey}},     {"zero", {"0", kEnterKey}},
+      {"a fraction", Type("1.5")},      {"beyond the number of tables", {"7", kEnterKey}},
+      {"an X table", {"4", kEnterKey}}, {"negative", {"-", "2", kEnterKey}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -363,8 +363,14 @@ TEST_F(PosKeyLoopTest, SignOffAndOperatorChangeGoThroughTheRedraw) {
 }
 
 TEST_F(PosKeyLoopTest, RefusedPasswordRedrawsWithTheLastOperator) {
-  EXPECT_EQ(Run(Join({kSignOnAlice, {F(5), "5", kEnterKey}, Type("pass5678"), {"k"}, {F(5)},
-                      {"7", kEnterKey}, Type("bad"), {kEnterKey, "k"}})),
+  EXPECT_EQ(Run(Join({kSignOnAlice,
+                      {F(5), "5", kEnterKey},
+                      Type("pass5678"),
+                      {"k"},
+                      {F(5)},
+                      {"7", kEnterKey},
+                      Type("bad"),
+                      {kEnterKey, "k"}})),
             -1);
   EXPECT_EQ(st().current_operator, 5);
   EXPECT_EQ(Shown(2, 71, 2), " 5");

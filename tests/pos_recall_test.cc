@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "pos/key_loop.h"
-#include "pos/outcome.h"
-#include "pos/shifted_keys.h"
-#include "pos/startup.h"
+#include "pos/core/key_loop.h"
+#include "pos/core/outcome.h"
+#include "pos/core/startup.h"
+#include "pos/mainscreen/shifted_keys.h"
 #include "tests/pos_fixture.h"
 #include "tests/test_util.h"
 

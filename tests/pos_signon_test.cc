@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pos/signon.h"
-#include "shared/screen.h"
+#include "pos/operators/signon.h"
+#include "shared/screen/screen.h"
 #include "tests/pos_fixture.h"
 
 namespace velp::pos_test {
@@ -41,27 +41,51 @@ TEST_F(PosSignOnTest, SignOnRequestCases) {
   };
   const Row rows[] = {
       {"right password, shorter than 8, then Enter",
-       Join({{"3", kEnterKey}, Type("abc"), {kEnterKey, "k"}}), 3, {3}, false},
+       Join({{"3", kEnterKey}, Type("abc"), {kEnterKey, "k"}}),
+       3,
+       {3},
+       false},
       {"8 characters end the password without Enter",
-       Join({{"5", kEnterKey}, Type("pass5678"), {"k"}}), 5, {5}, false},
+       Join({{"5", kEnterKey}, Type("pass5678"), {"k"}}),
+       5,
+       {5},
+       false},
       {"two digits end the number without Enter",
-       Join({Type("03"), Type("abc"), {kEnterKey, "k"}}), 3, {3}, false},
+       Join({Type("03"), Type("abc"), {kEnterKey, "k"}}),
+       3,
+       {3},
+       false},
       {"wrong password refuses and asks for a redraw",
-       Join({{"3", kEnterKey}, Type("abd"), {kEnterKey, "k"}}), 0, {}, true},
+       Join({{"3", kEnterKey}, Type("abd"), {kEnterKey, "k"}}),
+       0,
+       {},
+       true},
       {"password compared byte for byte: case matters",
-       Join({{"3", kEnterKey}, Type("ABC"), {kEnterKey, "k"}}), 0, {}, true},
-      {"Esc at the password is a refusal",
-       Join({{"3", kEnterKey}, {kEscKey, "k"}}), 0, {}, true},
+       Join({{"3", kEnterKey}, Type("ABC"), {kEnterKey, "k"}}),
+       0,
+       {},
+       true},
+      {"Esc at the password is a refusal", Join({{"3", kEnterKey}, {kEscKey, "k"}}), 0, {}, true},
       {"free record asks again",
-       Join({{"4", kEnterKey}, {"3", kEnterKey}, Type("abc"), {kEnterKey, "k"}}), 3, {3}, false},
+       Join({{"4", kEnterKey}, {"3", kEnterKey}, Type("abc"), {kEnterKey, "k"}}),
+       3,
+       {3},
+       false},
       {"number beyond the file asks again",
-       Join({Type("9"), {kEnterKey}, {"3", kEnterKey}, Type("abc"), {kEnterKey, "k"}}), 3, {3},
+       Join({Type("9"), {kEnterKey}, {"3", kEnterKey}, Type("abc"), {kEnterKey, "k"}}),
+       3,
+       {3},
        false},
       {"negative number asks again",
-       Join({Type("-5"), {"3", kEnterKey}, Type("abc"), {kEnterKey, "k"}}), 3, {3}, false},
+       Join({Type("-5"), {"3", kEnterKey}, Type("abc"), {kEnterKey, "k"}}),
+       3,
+       {3},
+       false},
       {"zero and Enter alone ask again",
        Join({Type("0"), {kEnterKey, kEnterKey}, {"3", kEnterKey}, Type("abc"), {kEnterKey, "k"}}),
-       3, {3}, false},
+       3,
+       {3},
+       false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -166,8 +190,8 @@ TEST_F(PosSignOnTest, AccessCheckByLevel) {
     int required;
     bool allowed;
   };
-  const Row rows[] = {{3, 1, true}, {3, 3, true}, {7, 1, false}, {7, 2, true},
-                      {5, 1, false}, {5, 2, false}, {5, 3, true}, {4, 3, false}};
+  const Row rows[] = {{3, 1, true},  {3, 3, true},  {7, 1, false}, {7, 2, true},
+                      {5, 1, false}, {5, 2, false}, {5, 3, true},  {4, 3, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.op) + " level " + std::to_string(row.required));
     st().current_operator = row.op;

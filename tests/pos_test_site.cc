@@ -2,16 +2,16 @@
 
 #include <filesystem>
 
-#include "shared/checkline_record.h"
-#include "shared/keyindex_record.h"
-#include "shared/numtext.h"
-#include "shared/operator_record.h"
-#include "shared/product_record.h"
-#include "shared/recordfile.h"
-#include "shared/screen.h"
-#include "shared/status_record.h"
-#include "shared/table_record.h"
-#include "shared/tape.h"
+#include "shared/base/numtext.h"
+#include "shared/io/recordfile.h"
+#include "shared/records/checkline_record.h"
+#include "shared/records/keyindex_record.h"
+#include "shared/records/operator_record.h"
+#include "shared/records/product_record.h"
+#include "shared/records/status_record.h"
+#include "shared/records/table_record.h"
+#include "shared/records/tape.h"
+#include "shared/screen/screen.h"
 
 namespace velp::pos_test {
 namespace {
@@ -113,9 +113,30 @@ TestSite::TestSite() {
   std::filesystem::create_directory(Path("PROD"));
 
   WriteFileBytes(Path("VELPTITL.SCR"), ScreenImage({"VELP TITLE SCREEN", "", "Press any key"}));
-  WriteFileBytes(Path("posbar.scr"),
-                 ScreenImage({"VELP STATION", "", "", "", "", "", "", "", "", "", "", "", "", "",
-                              "", "", "", "", "", "", "", "", "", "MAIN SCREEN FOOTER"}));
+  WriteFileBytes(Path("posbar.scr"), ScreenImage({"VELP STATION",
+                                                  "",
+                                                  "",
+                                                  "",
+                                                  "",
+                                                  "",
+                                                  "",
+                                                  "",
+                                                  "",
+                                                  "",
+                                                  "",
+                                                  "",
+                                                  "",
+                                                  "",
+                                                  "",
+                                                  "",
+                                                  "",
+                                                  "",
+                                                  "",
+                                                  "",
+                                                  "",
+                                                  "",
+                                                  "",
+                                                  "MAIN SCREEN FOOTER"}));
   WriteFileBytes(Path("layout.scr"), ScreenImage({"FLOOR PLAN"}));
   WriteFileBytes(Path("help1.scr"), ScreenImage({"HELP SCREEN ONE", "Press ESC to return"}));
   WriteFileBytes(Path("posbar.lib"), kLibrary);
@@ -146,8 +167,8 @@ TestSite::TestSite() {
                                            Operator("pass5678", 3, "BOB"), free,
                                            Operator("zzz", 2, "CAROL")});
 
-  WriteTables({{5, 10, ' '}, {5, 20, 'a'}, {8, 10, 'P'}, {8, 20, 'X'}, {11, 10, ' '},
-               {11, 20, 'p'}});
+  WriteTables(
+      {{5, 10, ' '}, {5, 20, 'a'}, {8, 10, 'P'}, {8, 20, 'X'}, {11, 10, ' '}, {11, 20, 'p'}});
   WriteFileBytes(Path(kDrawerSpool), "");
 
   setup_.tax_rate = 0.06f;

@@ -3,14 +3,15 @@
 // and an empty drawer spool. The directory is removed with the object.
 //
 // Operators: 3 "ALICE" level 1, password "abc"; 5 "BOB" level 3, password "pass5678"; 7
-// "CAROL" level 2, password "zzz"; 1, 2, 4 and 6 free; 8 and up beyond the file. Tables (6): 1 free, 2 "a", 3 "P", 4 "X", 5 free, 6 "p".
+// "CAROL" level 2, password "zzz"; 1, 2, 4 and 6 free; 8 and up beyond the file. Tables (6): 1
+// free, 2 "a", 3 "P", 4 "X", 5 free, 6 "p".
 #ifndef VELP_TESTS_POS_TEST_SITE_H_
 #define VELP_TESTS_POS_TEST_SITE_H_
 
 #include <string>
 #include <vector>
 
-#include "shared/setup_block.h"
+#include "shared/base/setup_block.h"
 #include "tests/test_util.h"
 
 namespace velp::pos_test {

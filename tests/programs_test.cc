@@ -1,6 +1,6 @@
 // Finding programs by DOS name and starting them: small shell scripts in a temporary
 // directory stand in for the suite's programs.
-#include "shared/programs.h"
+#include "shared/io/programs.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

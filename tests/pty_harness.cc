@@ -19,7 +19,7 @@
 #include <iterator>
 #include <optional>
 
-#include "shared/utf8.h"
+#include "shared/base/utf8.h"
 #include "tests/test_util.h"
 
 namespace velp {

@@ -1,12 +1,13 @@
 // DOS path translation and the record files every program opens: case-insensitive names,
 // drive mapping, short and missing records, the update lock between stations, and the error
 // numbers a failure turns into.
+#include "shared/io/recordfile.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,9 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/dospath.h"
-#include "shared/errors.h"
-#include "shared/recordfile.h"
+#include "shared/base/errors.h"
+#include "shared/io/dospath.h"
 #include "tests/test_util.h"
 
 namespace velp {
@@ -65,8 +65,7 @@ TEST_F(DosPathTest, MatchesEachComponentIgnoringCaseBothWays) {
       {"asked upper, stored mixed", dir_ + "\\TABLES.DAT", dir_ + "/Tables.dat"},
       {"asked lower, stored upper", dir_ + "\\prod\\tab12.chk", dir_ + "/PROD/TAB12.CHK"},
       {"asked mixed, stored upper", dir_ + "/Prod/Tab12.Chk", dir_ + "/PROD/TAB12.CHK"},
-      {"directories on the way", dir_ + "\\NET\\LOWER\\SETUP.VAR",
-       dir_ + "/net/lower/Setup.Var"},
+      {"directories on the way", dir_ + "\\NET\\LOWER\\SETUP.VAR", dir_ + "/net/lower/Setup.Var"},
       {"drive C is the current directory", "c:\\PROD\\tab12.chk", "PROD/TAB12.CHK"},
       {"relative name", "TABLES.DAT", "Tables.dat"},
       {"exact twin preferred", "TWIN.DAT", "TWIN.DAT"},

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "shared/checkline_record.h"
-#include "shared/errors.h"
-#include "shared/keyindex_record.h"
-#include "shared/operator_record.h"
-#include "shared/product_record.h"
-#include "shared/status_record.h"
-#include "shared/table_record.h"
+#include "shared/base/errors.h"
+#include "shared/records/checkline_record.h"
+#include "shared/records/keyindex_record.h"
+#include "shared/records/operator_record.h"
+#include "shared/records/product_record.h"
+#include "shared/records/status_record.h"
+#include "shared/records/table_record.h"
 
 namespace velp {
 namespace {
@@ -70,16 +70,26 @@ void ExpectCovers(const std::vector<FieldSpec>& fields) {
 
 using C = CheckLineRecord;
 const std::vector<FieldSpec> kCheckLineFields = {
-    {C::kTimeStamp, Kind::kText},     {C::kAmPm, Kind::kText},
-    {C::kOperator, Kind::kInt},       {C::kLineClass, Kind::kText},
-    {C::kProductPage, Kind::kInt},    {C::kKeyIndex, Kind::kSingle},
-    {C::kQuantity, Kind::kInt},       {C::kPrice, Kind::kText},
-    {C::kTax, Kind::kText},           {C::kAmount, Kind::kText},
-    {C::kRemark, Kind::kText},        {C::kDescription, Kind::kText},
-    {C::kReferenceNumber, Kind::kText}, {C::kReferenceFlag, Kind::kText},
-    {C::kCondiment, Kind::kText},     {C::kSent, Kind::kText},
-    {C::kLineCode, Kind::kText},      {C::kCheckNumber, Kind::kInt},
-    {C::kPatron, Kind::kText},        {C::kTable, Kind::kInt},
+    {C::kTimeStamp, Kind::kText},
+    {C::kAmPm, Kind::kText},
+    {C::kOperator, Kind::kInt},
+    {C::kLineClass, Kind::kText},
+    {C::kProductPage, Kind::kInt},
+    {C::kKeyIndex, Kind::kSingle},
+    {C::kQuantity, Kind::kInt},
+    {C::kPrice, Kind::kText},
+    {C::kTax, Kind::kText},
+    {C::kAmount, Kind::kText},
+    {C::kRemark, Kind::kText},
+    {C::kDescription, Kind::kText},
+    {C::kReferenceNumber, Kind::kText},
+    {C::kReferenceFlag, Kind::kText},
+    {C::kCondiment, Kind::kText},
+    {C::kSent, Kind::kText},
+    {C::kLineCode, Kind::kText},
+    {C::kCheckNumber, Kind::kInt},
+    {C::kPatron, Kind::kText},
+    {C::kTable, Kind::kInt},
     {C::kReferenceCodes, Kind::kText},
 };
 
@@ -111,27 +121,27 @@ CheckLineRecord SampleLine() {
 
 TEST(RecordsTest, CheckLineMatchesHandMadeImage) {
   std::string image;
-  image += "1047";                              // 0  time stamp
-  image += "a";                                 // 4  am/pm
-  image += Le16(7);                             // 5  operator
-  image += "d";                                 // 7  line class
-  image += Le16(3);                             // 8  product page
-  image += Le32(0x41400000);                    // 10 key index 12.0f
-  image += std::string("\xfe\xff", 2);          // 14 quantity -2
-  image += " 2      ";                          // 16 price
-  image += " .12    ";                          // 24 tax
-  image += " 2.12   ";                          // 32 amount
-  image += std::string(20, ' ');                // 40 remark
-  image += "Draft Beer          ";              // 60 description
-  image += "12  ";                              // 80 reference number
-  image += "R";                                 // 84 reference flag
-  image += "COND";                              // 85 condiment
-  image += "P     ";                            // 89 sent
-  image += "00";                                // 95 line code
-  image += std::string("\x03\x02", 2);          // 97 check number 515
-  image += "1";                                 // 99 patron
-  image += Le16(12);                            // 100 table
-  image += "A1B2C3";                            // 102 reference codes
+  image += "1047";                      // 0  time stamp
+  image += "a";                         // 4  am/pm
+  image += Le16(7);                     // 5  operator
+  image += "d";                         // 7  line class
+  image += Le16(3);                     // 8  product page
+  image += Le32(0x41400000);            // 10 key index 12.0f
+  image += std::string("\xfe\xff", 2);  // 14 quantity -2
+  image += " 2      ";                  // 16 price
+  image += " .12    ";                  // 24 tax
+  image += " 2.12   ";                  // 32 amount
+  image += std::string(20, ' ');        // 40 remark
+  image += "Draft Beer          ";      // 60 description
+  image += "12  ";                      // 80 reference number
+  image += "R";                         // 84 reference flag
+  image += "COND";                      // 85 condiment
+  image += "P     ";                    // 89 sent
+  image += "00";                        // 95 line code
+  image += std::string("\x03\x02", 2);  // 97 check number 515
+  image += "1";                         // 99 patron
+  image += Le16(12);                    // 100 table
+  image += "A1B2C3";                    // 102 reference codes
   ASSERT_EQ(image.size(), 108u);
   CheckLineRecord r = SampleLine();
   EXPECT_EQ(Bytes(r), image);
@@ -172,9 +182,9 @@ TEST(RecordsTest, InitialRecordBytes) {
   image += "INIT" + std::string(16, ' ');
   image += std::string(4 + 1 + 4 + 6, ' ');
   image += "00";
-  image += "  ";                        // check number: two blanks
-  image += " ";                         // patron
-  image += std::string(2, '\0');        // table 0
+  image += "  ";                  // check number: two blanks
+  image += " ";                   // patron
+  image += std::string(2, '\0');  // table 0
   image += "000000";
   ASSERT_EQ(image.size(), 108u);
   EXPECT_EQ(Bytes(CheckLineRecord::Initial()), image);
@@ -232,14 +242,14 @@ TEST(RecordsTest, OperatorRoundTrip) {
   r.SetInt(O::kAccessLevel, 2);
   r.SetText(O::kName, "A name longer than thirty characters");
   r.SetText(O::kReserved, "");
-  EXPECT_EQ(Bytes(r), "1234    " + Le16(2) + "A name longer than thirty char" +
-                          std::string(8, ' '));
+  EXPECT_EQ(Bytes(r),
+            "1234    " + Le16(2) + "A name longer than thirty char" + std::string(8, ' '));
   EXPECT_FALSE(r.IsFree());
   EXPECT_EQ(Bytes(Reencode(r, fields, 0x00)), Bytes(r));
 
   O free_record = O::Free();
-  EXPECT_EQ(Bytes(free_record), "99999999" + Le16(0) + "AVAILABLE" + std::string(21, ' ') +
-                                    std::string(8, ' '));
+  EXPECT_EQ(Bytes(free_record),
+            "99999999" + Le16(0) + "AVAILABLE" + std::string(21, ' ') + std::string(8, ' '));
   EXPECT_TRUE(free_record.IsFree());
   EXPECT_EQ(Bytes(Reencode(free_record, fields, 0xff)), Bytes(free_record));
 }
@@ -274,9 +284,9 @@ TEST(RecordsTest, ProductRoundTrip) {
   r.SetText(P::kReferenceCodes, "010203");
   r.SetText(P::kModifiers, "y");
   r.SetText(P::kReserved3, "");
-  std::string image = "Draft Beer" + std::string(10, ' ') + std::string(6, ' ') + "d" +
-                      " 3.5    " + " 2.75   " + " 0      " + " 12345.6" + "-1      " + "Y" +
-                      "101 " + "    " + " " + "010203" + "y" + std::string(12, ' ');
+  std::string image = "Draft Beer" + std::string(10, ' ') + std::string(6, ' ') + "d" + " 3.5    " +
+                      " 2.75   " + " 0      " + " 12345.6" + "-1      " + "Y" + "101 " + "    " +
+                      " " + "010203" + "y" + std::string(12, ' ');
   ASSERT_EQ(image.size(), 96u);
   EXPECT_EQ(Bytes(r), image);
   EXPECT_FLOAT_EQ(static_cast<float>(r.Decimal(P::Price(4))), 12345.6f);

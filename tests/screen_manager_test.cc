@@ -1,11 +1,11 @@
 // The screen manager: command syntax in either case, the two screen buffers, windows drawn
 // from a library file into their area only, and what a damaged library or command does.
-#include "shared/screen_manager.h"
+#include "shared/screen/screen_manager.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/test_util.h"
 
@@ -58,9 +58,8 @@ class ScreenManagerTest : public ::testing::Test {
       const Cell& got = screen_.cells()[i];
       const Cell& w = want.cells()[i];
       if (got != w) {
-        ADD_FAILURE() << "row " << i / 80 + 1 << " column " << i % 80 + 1 << ": got '"
-                      << got.ch << "'/" << int{got.attr} << ", want '" << w.ch << "'/"
-                      << int{w.attr};
+        ADD_FAILURE() << "row " << i / 80 + 1 << " column " << i % 80 + 1 << ": got '" << got.ch
+                      << "'/" << int{got.attr} << ", want '" << w.ch << "'/" << int{w.attr};
         return;
       }
     }
@@ -166,12 +165,18 @@ TEST_F(ScreenManagerTest, WindowIsClippedToItsAreaAndTouchesNothingElse) {
     for (int c = c1; c <= c2; ++c) {
       const bool top = r == r1, bottom = r == r2, left = c == c1, right = c == c2;
       uint8_t ch = ' ';
-      if (top && left) ch = 0xDA;
-      else if (top && right) ch = 0xBF;
-      else if (bottom && left) ch = 0xC0;
-      else if (bottom && right) ch = 0xD9;
-      else if (top || bottom) ch = 0xC4;
-      else if (left || right) ch = 0xB3;
+      if (top && left)
+        ch = 0xDA;
+      else if (top && right)
+        ch = 0xBF;
+      else if (bottom && left)
+        ch = 0xC0;
+      else if (bottom && right)
+        ch = 0xD9;
+      else if (top || bottom)
+        ch = 0xC4;
+      else if (left || right)
+        ch = 0xB3;
       want.PutCell(r, c, ch, ch == ' ' ? 0x17 : 0x1F);
     }
   }
@@ -230,20 +235,20 @@ TEST_F(ScreenManagerTest, PositionedSectionIsChosenByTheTopLeft) {
 
 TEST_F(ScreenManagerTest, MalformedSectionsAreReportedAndTheOthersStillShow) {
   WriteLibrary("Site.lib",
-               "window good1\n  text 1,1 7,0 \"one\"\nend\n"         // 1-3
-               "window bad1\n  fil 7,0\nend\n"                       // 4-6
-               "window bad2\n  text 1,x 7,0 \"x\"\nend\n"            // 7-9
-               "window bad3\n  text 1,1 7,0 \"open\nend\n"           // 10-12
+               "window good1\n  text 1,1 7,0 \"one\"\nend\n"          // 1-3
+               "window bad1\n  fil 7,0\nend\n"                        // 4-6
+               "window bad2\n  text 1,x 7,0 \"x\"\nend\n"             // 7-9
+               "window bad3\n  text 1,1 7,0 \"open\nend\n"            // 10-12
                "window bad4\n  fill 32,0\n  frame triple 7,0\nend\n"  // 13-16
                "window bad5\n  text 1,1 7,0 \"\xE2\x82\xAC\"\nend\n"  // 17-19
-               "window bad6\n  fill 7,0\n"                           // 20-21
-               "window good2\n  text 1,1 7,0 \"two\"\nend\n"         // 22-24
-               "window bad7 [0,3]\nend\n"                            // 25-26
-               "fill 7,0\n"                                          // 27
-               "window bad8\n  text 1,1 7,0 \"\\n\"\nend\n"          // 28-30
-               "window bad9\n  text 1,1 7,0 \"x\" junk\nend\n"       // 31-33
-               "window good3\n  text 1,1 7,0 \"q\\\"\\\\\"\nend\n"   // 34-36
-               "window bad10\n");                                    // 37
+               "window bad6\n  fill 7,0\n"                            // 20-21
+               "window good2\n  text 1,1 7,0 \"two\"\nend\n"          // 22-24
+               "window bad7 [0,3]\nend\n"                             // 25-26
+               "fill 7,0\n"                                           // 27
+               "window bad8\n  text 1,1 7,0 \"\\n\"\nend\n"           // 28-30
+               "window bad9\n  text 1,1 7,0 \"x\" junk\nend\n"        // 31-33
+               "window good3\n  text 1,1 7,0 \"q\\\"\\\\\"\nend\n"    // 34-36
+               "window bad10\n");                                     // 37
   manager_.Execute("~x:l=site/");
   const std::vector<std::string> want = {
       "Site.lib:5: unknown directive \"fil\"",
@@ -260,8 +265,8 @@ TEST_F(ScreenManagerTest, MalformedSectionsAreReportedAndTheOthersStillShow) {
   };
   EXPECT_EQ(manager_.diagnostics(), want);
   for (const char* name : {"good1", "good2", "GOOD3"}) EXPECT_TRUE(manager_.HasWindow(name));
-  for (const char* name : {"bad1", "bad2", "bad3", "bad4", "bad5", "bad6", "bad7", "bad8",
-                           "bad9", "bad10"}) {
+  for (const char* name :
+       {"bad1", "bad2", "bad3", "bad4", "bad5", "bad6", "bad7", "bad8", "bad9", "bad10"}) {
     EXPECT_FALSE(manager_.HasWindow(name)) << name;
   }
 
@@ -358,8 +363,9 @@ TEST_F(ScreenManagerTest, DuplicateSectionKeepsTheFirst) {
                "window W\n  text 1,1 7,0 \"b\"\nend\n"
                "window w 1,1\n  text 1,1 7,0 \"c\"\nend\n");
   manager_.Execute("~x:l=dup/");
-  EXPECT_EQ(manager_.diagnostics(),
-            std::vector<std::string>{"dup.lib:4: window \"w\" is defined twice; the first is used"});
+  EXPECT_EQ(
+      manager_.diagnostics(),
+      std::vector<std::string>{"dup.lib:4: window \"w\" is defined twice; the first is used"});
   manager_.Execute("~x:s=w,(2,1),(2,5),(2,1)/");
   manager_.Execute("~x:s=w,(1,1),(1,5),(1,1)/");
   EXPECT_EQ(screen_.at(2, 1).ch, 'a');

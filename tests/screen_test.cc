@@ -1,13 +1,13 @@
 // The screen model: attributes of colour pairs, the cursor through writes, wraps and scrolls,
 // and .scr images, whole and damaged.
-#include "shared/screen.h"
+#include "shared/screen/screen.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "shared/errors.h"
+#include "shared/base/errors.h"
 #include "tests/test_util.h"
 
 namespace velp {
@@ -78,8 +78,8 @@ TEST(ScreenTest, WriteAdvancesWrapsAndEndsLines) {
       {"write line", 3, 5, "ABC", true, 4, 1},
       {"write line that fills the row ends it once", 3, 71, "0123456789", true, 4, 1},
       {"empty write line", 10, 40, "", true, 11, 1},
-      {"prompt line filled to column 80 keeps the screen", 25, 3, std::string(78, 'p'), false,
-       25, 80},
+      {"prompt line filled to column 80 keeps the screen", 25, 3, std::string(78, 'p'), false, 25,
+       80},
       {"text up to the last cell of row 24", 24, 79, "ABC", false, 25, 2},
   };
   const Cell fill{'.', 0x17};
@@ -135,8 +135,8 @@ TEST(ScreenTest, LocateClampsAndCancelsThePendingScroll) {
     int row, col, want_row, want_col;
   };
   const Row rows[] = {
-      {"inside", 12, 40, 12, 40},     {"zero", 0, 0, 1, 1},
-      {"negative", -5, -1, 1, 1},     {"beyond", 26, 81, 25, 80},
+      {"inside", 12, 40, 12, 40},         {"zero", 0, 0, 1, 1},
+      {"negative", -5, -1, 1, 1},         {"beyond", 26, 81, 25, 80},
       {"far beyond", 9999, 9999, 25, 80},
   };
   for (const Row& row : rows) {
@@ -224,9 +224,9 @@ class ScreenImageTest : public ::testing::Test {
   // Checks that the first `cells` cells hold `data` and the rest are still the marker.
   static void ExpectLoaded(const Screen& s, const std::string& data, size_t cells) {
     for (size_t i = 0; i < s.cells().size(); ++i) {
-      const Cell want = i < cells ? Cell{static_cast<uint8_t>(data[2 * i]),
-                                         static_cast<uint8_t>(data[2 * i + 1])}
-                                  : Cell{'?', 0x11};
+      const Cell want =
+          i < cells ? Cell{static_cast<uint8_t>(data[2 * i]), static_cast<uint8_t>(data[2 * i + 1])}
+                    : Cell{'?', 0x11};
       if (s.cells()[i] != want) {
         ADD_FAILURE() << "cell " << i << " holds " << int{s.cells()[i].ch} << "/"
                       << int{s.cells()[i].attr} << ", want " << int{want.ch} << "/"
@@ -263,8 +263,8 @@ TEST_F(ScreenImageTest, MissingFileIsAnErrorAndAShortHeaderLoadsNothing) {
     EXPECT_EQ(e.number(), kErrFileNotFound);
   }
   const Screen before = s;
-  for (const std::string& bytes : {std::string(), std::string("\xFD\x00", 2),
-                                  std::string("\xFD\x00\xB8\x00\x00\xA0", 6)}) {
+  for (const std::string& bytes :
+       {std::string(), std::string("\xFD\x00", 2), std::string("\xFD\x00\xB8\x00\x00\xA0", 6)}) {
     SCOPED_TRACE(bytes.size());
     LoadScreenImage(s, WriteFile("short.scr", bytes));
     EXPECT_EQ(s.cells(), before.cells());

@@ -1,7 +1,7 @@
 // The SetupBlock's environment form: encode, decode, encode again; awkward texts and float
 // bit patterns cross unchanged; anything that is not an encoded block decodes to nothing, and
 // a program handed nothing usable sees the empty block.
-#include "shared/setup_block.h"
+#include "shared/base/setup_block.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "setup/parser.h"
-#include "shared/screen.h"
-#include "shared/setup_block.h"
+#include "shared/base/setup_block.h"
+#include "shared/screen/screen.h"
 #include "tests/pty_harness.h"
 #include "tests/test_util.h"
 

@@ -9,9 +9,9 @@
 
 #include "setup/parser.h"
 #include "setup/run.h"
-#include "shared/keys.h"
-#include "shared/screen.h"
-#include "shared/test_backend.h"
+#include "shared/screen/keys.h"
+#include "shared/screen/screen.h"
+#include "tests/support/test_backend.h"
 #include "tests/test_util.h"
 
 namespace velp::setup {

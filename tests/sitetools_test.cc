@@ -1,14 +1,14 @@
 // The site tools: screen image text and back, product pages and key index from CSV and back,
 // the operator file, and the refusals that name their file and line and write nothing. The
 // refusals run the real velpsite program.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "shared/cp437.h"
+#include "shared/base/cp437.h"
 #include "sitetools/csv.h"
 #include "sitetools/operators.h"
 #include "sitetools/products.h"
@@ -41,8 +41,10 @@ class SiteToolsTest : public ::testing::Test {
 
 // A screen text with frames, accents, glyphs and several colour pairs.
 std::string SampleScreenText() {
-  std::string t = "velp-screen\n# the floor plan\nlegend . 7,0\nlegend W 15,1\nlegend r 20,0\nchars\n";
-  t += "╔" + std::string() + "══════════════════════════════════════════════════════════════════════════════╗\n";
+  std::string t =
+      "velp-screen\n# the floor plan\nlegend . 7,0\nlegend W 15,1\nlegend r 20,0\nchars\n";
+  t += "╔" + std::string() +
+       "══════════════════════════════════════════════════════════════════════════════╗\n";
   t += "║ Café  ☺ ♪ ⌂  Table 12\n";
   for (int r = 3; r <= 25; ++r) t += (r % 5 == 0) ? "  " + std::to_string(r) + "\n" : "\n";
   t += "colors\n";
@@ -82,8 +84,8 @@ TEST_F(SiteToolsTest, ScreenTextCompilesAndDumpsToTheSameBytes) {
   const std::string scr = EncodeScreenFile(image);
   ASSERT_EQ(scr.size(), 4007u);
   EXPECT_EQ(scr.substr(0, 7), std::string("\xFD\x00\xB8\x00\x00\xA0\x0F", 7));
-  EXPECT_EQ(static_cast<uint8_t>(scr[7]), 0xC9);   // ╔
-  EXPECT_EQ(static_cast<uint8_t>(scr[8]), 0x1F);   // bright white on blue
+  EXPECT_EQ(static_cast<uint8_t>(scr[7]), 0xC9);                    // ╔
+  EXPECT_EQ(static_cast<uint8_t>(scr[8]), 0x1F);                    // bright white on blue
   EXPECT_EQ(static_cast<uint8_t>(scr[7 + 160 + 2 * 3 + 1]), 0x84);  // flashing red
 
   ScreenImageFile back;
@@ -134,8 +136,9 @@ TEST_F(SiteToolsTest, HeaderClaimingMoreThanTheFileHoldsKeepsWhatIsThere) {
   WriteFileBytes(dir_ / "short.scr", scr);
   RunResult dump = RunTool({"scr-dump", "short.scr"}, dir_);
   ASSERT_EQ(dump.status, 0);
-  EXPECT_NE(dump.out.find("# the header claims 4000 bytes; 100 are kept\nheader 0xB800 0x0000 100\n"),
-            std::string::npos)
+  EXPECT_NE(
+      dump.out.find("# the header claims 4000 bytes; 100 are kept\nheader 0xB800 0x0000 100\n"),
+      std::string::npos)
       << dump.out;
 }
 
@@ -233,8 +236,13 @@ TEST(SiteToolsCsvTest, RowsAsSpreadsheetsWriteThem) {
   };
   const Case cases[] = {
       {"CR LF line ends", "a,b\r\n1,2\r\n", {{1, {"a", "b"}}, {2, {"1", "2"}}}},
-      {"line end inside quotes", "a\n\"x\ny\",2\n3\n", {{1, {"a"}}, {2, {"x\ny", "2"}}, {4, {"3"}}}},
-      {"byte order mark", "\xEF\xBB\xBF" "a\n1", {{1, {"a"}}, {2, {"1"}}}},
+      {"line end inside quotes",
+       "a\n\"x\ny\",2\n3\n",
+       {{1, {"a"}}, {2, {"x\ny", "2"}}, {4, {"3"}}}},
+      {"byte order mark",
+       "\xEF\xBB\xBF"
+       "a\n1",
+       {{1, {"a"}}, {2, {"1"}}}},
       {"doubled quotes and commas", "\"a\"\"b, c\",d\n", {{1, {"a\"b, c", "d"}}}},
       {"comments and blank lines", "# note, with comma\n\na\n", {{3, {"a"}}}},
       {"empty fields", "a,,\n", {{1, {"a", "", ""}}}},
@@ -251,7 +259,8 @@ TEST(SiteToolsCsvTest, RowsAsSpreadsheetsWriteThem) {
       EXPECT_EQ(rows[i].fields, c.rows[i].second);
     }
   }
-  const std::vector<std::string> fields = {"#first", "a,b", "say \"hi\"", " lead", "line\nend", "plain"};
+  const std::vector<std::string> fields = {"#first", "a,b",       "say \"hi\"",
+                                           " lead",  "line\nend", "plain"};
   const std::string line = CsvLine(fields);
   EXPECT_EQ(line, "\"#first\",\"a,b\",\"say \"\"hi\"\"\",\" lead\",\"line\nend\",plain\n");
   std::vector<CsvRow> back;
@@ -325,11 +334,13 @@ TEST_F(SiteToolsTest, ProductDumpWarnsAboutWhatARebuildWouldNotKeep) {
   ASSERT_TRUE(BuildProducts({kPages, "p"}, {kCategories, "c"}, &files, &error)) << error;
   std::string prod = files.prod_db;
   prod.replace(96 + 27, 8, "1.50    ");  // a price not in number-to-text form
-  prod[96 + 90] = 'R';                    // a reserved byte
+  prod[96 + 90] = 'R';                   // a reserved byte
   ProductCsv csv = DumpProducts(prod, files.index, "ProdDB.DAT", "Index.dat");
   ASSERT_EQ(csv.warnings.size(), 2u);
-  EXPECT_EQ(csv.warnings[0], "ProdDB.DAT: record 2 (page 0, a): price 1 \"1.50    \" is rebuilt as \" 1.5    \"");
-  EXPECT_EQ(csv.warnings[1].substr(0, 55), "ProdDB.DAT: record 2 (page 0, a): reserved bytes 84-95 ");
+  EXPECT_EQ(csv.warnings[0],
+            "ProdDB.DAT: record 2 (page 0, a): price 1 \"1.50    \" is rebuilt as \" 1.5    \"");
+  EXPECT_EQ(csv.warnings[1].substr(0, 55),
+            "ProdDB.DAT: record 2 (page 0, a): reserved bytes 84-95 ");
 }
 
 TEST_F(SiteToolsTest, BadProductRowsAreRefusedWithFileAndLineAndWriteNothing) {
@@ -408,8 +419,10 @@ TEST_F(SiteToolsTest, OperatorsBuildAndListNeverShowsAPassword) {
   ASSERT_EQ(build.status, 0) << build.err;
   const std::string file = ReadFileBytes(dir_ / "PASSWORD.DAT");
   ASSERT_EQ(file.size(), 4u * 48);
-  EXPECT_EQ(file.substr(0, 40), std::string("Sesame1 \x01\x00", 10) + "Manager" + std::string(23, ' '));
-  EXPECT_EQ(file.substr(2 * 48, 48), std::string("99999999\x00\x00", 10) + "AVAILABLE" + std::string(29, ' '));
+  EXPECT_EQ(file.substr(0, 40),
+            std::string("Sesame1 \x01\x00", 10) + "Manager" + std::string(23, ' '));
+  EXPECT_EQ(file.substr(2 * 48, 48),
+            std::string("99999999\x00\x00", 10) + "AVAILABLE" + std::string(29, ' '));
   EXPECT_EQ(fs::status(dir_ / "PASSWORD.DAT").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 

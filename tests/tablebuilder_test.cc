@@ -1,17 +1,16 @@
 // The table file builder: the scan of the layout, the records it writes, and the run on a
 // console (Enter builds, Esc leaves Tables.dat as it was).
-#include "tablebuilder/builder.h"
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "shared/errors.h"
-#include "shared/keys.h"
-#include "shared/test_backend.h"
+#include "shared/base/errors.h"
+#include "shared/screen/keys.h"
+#include "tablebuilder/builder.h"
+#include "tests/support/test_backend.h"
 #include "tests/test_util.h"
 
 #ifdef VELP_HAVE_VTERM
@@ -68,11 +67,13 @@ TEST_F(TableBuilderTest, ScanFindsMarksAndWritesEveryRecord) {
       {"a leading zero makes a two-digit mark", {{3, 40, "05"}}, {{5, {3, 40, ' '}}}},
       {"no digits at all", {{2, 2, "Bar  Window  Door"}}, {}},
       {"the last occurrence wins", {{2, 10, "7"}, {20, 30, "7"}}, {{7, {20, 29, ' '}}}},
-      {"three digits are table 12 and table 3", {{4, 10, "123"}},
+      {"three digits are table 12 and table 3",
+       {{4, 10, "123"}},
        {{12, {4, 10, ' '}}, {3, {4, 11, ' '}}}},
       {"row 25 is never scanned", {{25, 5, "9"}}, {}},
       {"one digit in column 80 is no mark, two digits may end there",
-       {{6, 80, "4"}, {7, 79, "45"}}, {{45, {7, 79, ' '}}}},
+       {{6, 80, "4"}, {7, 79, "45"}},
+       {{45, {7, 79, ' '}}}},
       {"one digit in column 1 gives column 0", {{8, 1, "6"}}, {{6, {8, 0, ' '}}}},
       {"marks 0 and 00 name no table", {{9, 5, "0"}, {9, 10, "00"}}, {}},
   };
@@ -116,7 +117,8 @@ TEST_F(TableBuilderTest, MissingTablesCarryTheRowAndColumnWrittenBeforeThem) {
 TEST_F(TableBuilderTest, LongerFileKeepsItsRecordsPast100) {
   const fs::path file = dir_ / "Tables.dat";
   std::string old;
-  for (int n = 1; n <= 120; ++n) old += std::string("\x01\x00\x02\x00", 4) + static_cast<char>('A' + n % 26);
+  for (int n = 1; n <= 120; ++n)
+    old += std::string("\x01\x00\x02\x00", 4) + static_cast<char>('A' + n % 26);
   WriteFileBytes(file, old);
   WriteTables(ScanLayout(LayoutWith({{3, 40, "05"}})), file.string());
   const std::string bytes = ReadFileBytes(file);

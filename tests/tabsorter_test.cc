@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "shared/checkline_record.h"
-#include "shared/errors.h"
-#include "shared/recordfile.h"
-#include "shared/tape.h"
+#include "shared/base/errors.h"
+#include "shared/io/recordfile.h"
+#include "shared/records/checkline_record.h"
+#include "shared/records/tape.h"
 #include "tabsorter/sort.h"
 #include "tests/test_util.h"
 
@@ -77,46 +77,64 @@ TEST(TabSorterTest, WhichLinesMergeAndTheirSums) {
        {{"b", "BUD", 2, "2.50", " .2", "5.00"}, {"b", "BUD", 3, "2.50", " .3", "7.50"}},
        {{"b", "BUD", 5, " 5", " .5", " 12.5"}}},
       {"sums carry no binary noise: .7 and .1 make .8, thirty taxes of .1 make 3",
-       {{"b", "BUD", 1, " .7", " .1", " .8"}, {"b", "BUD", 1, " .1", " .1", " .2"},
-        {"d", "SODA", 1, " .1", " .1", " .1"}, {"d", "SODA", 1, " .1", " .1", " .1"},
+       {{"b", "BUD", 1, " .7", " .1", " .8"},
+        {"b", "BUD", 1, " .1", " .1", " .2"},
+        {"d", "SODA", 1, " .1", " .1", " .1"},
+        {"d", "SODA", 1, " .1", " .1", " .1"},
         {"d", "SODA", 1, " .1", " .1", " .1"}},
        {{"b", "BUD", 2, " .8", " .2", " 1"}, {"d", "SODA", 3, " .3", " .3", " .3"}}},
       {"food lines stay two lines",
-       {{"F", "BURGER", 1, " 8", " 0", " 8"}, {"F", "BURGER", 1, " 8", " 0", " 8"},
-        {"f", "FRIES", 1, " 3", " 0", " 3"}, {"f", "FRIES", 1, " 3", " 0", " 3"}},
-       {{"F", "BURGER", 1, " 8", " 0", " 8"}, {"F", "BURGER", 1, " 8", " 0", " 8"},
-        {"f", "FRIES", 1, " 3", " 0", " 3"}, {"f", "FRIES", 1, " 3", " 0", " 3"}}},
+       {{"F", "BURGER", 1, " 8", " 0", " 8"},
+        {"F", "BURGER", 1, " 8", " 0", " 8"},
+        {"f", "FRIES", 1, " 3", " 0", " 3"},
+        {"f", "FRIES", 1, " 3", " 0", " 3"}},
+       {{"F", "BURGER", 1, " 8", " 0", " 8"},
+        {"F", "BURGER", 1, " 8", " 0", " 8"},
+        {"f", "FRIES", 1, " 3", " 0", " 3"},
+        {"f", "FRIES", 1, " 3", " 0", " 3"}}},
       {"food and drink of one description stay apart; the drinks merge",
-       {{"F", "SPECIAL", 1, " 4", " 0", " 4"}, {"b", "SPECIAL", 1, " 2", " 0", " 2"},
+       {{"F", "SPECIAL", 1, " 4", " 0", " 4"},
+        {"b", "SPECIAL", 1, " 2", " 0", " 2"},
         {"b", "SPECIAL", 1, " 2", " 0", " 2"}},
        {{"F", "SPECIAL", 1, " 4", " 0", " 4"}, {"b", "SPECIAL", 2, " 4", " 0", " 4"}}},
       {"case and trailing characters differ",
-       {{"b", "Bud", 1, " 2", " 0", " 2"}, {"b", "BUD", 1, " 2", " 0", " 2"},
-        {"b", "BUD LIGHT", 1, " 2", " 0", " 2"}, {"b", "BUD LIGHTS", 1, " 2", " 0", " 2"}},
-       {{"b", "Bud", 1, " 2", " 0", " 2"}, {"b", "BUD", 1, " 2", " 0", " 2"},
-        {"b", "BUD LIGHT", 1, " 2", " 0", " 2"}, {"b", "BUD LIGHTS", 1, " 2", " 0", " 2"}}},
+       {{"b", "Bud", 1, " 2", " 0", " 2"},
+        {"b", "BUD", 1, " 2", " 0", " 2"},
+        {"b", "BUD LIGHT", 1, " 2", " 0", " 2"},
+        {"b", "BUD LIGHTS", 1, " 2", " 0", " 2"}},
+       {{"b", "Bud", 1, " 2", " 0", " 2"},
+        {"b", "BUD", 1, " 2", " 0", " 2"},
+        {"b", "BUD LIGHT", 1, " 2", " 0", " 2"},
+        {"b", "BUD LIGHTS", 1, " 2", " 0", " 2"}}},
       {"a line described PROCESSED is kept",
        {{"d", "PROCESSED CHEESE", 1, " 6", " 0", " 6"}, {"b", "BUD", 1, " 2", " 0", " 2"}},
        {{"d", "PROCESSED CHEESE", 1, " 6", " 0", " 6"}, {"b", "BUD", 1, " 2", " 0", " 2"}}},
       {"cancelled lines are never merged, either case",
-       {{"b", "BUD", 2, " 4", " 0", " 4"}, {"Z", "BUD", 1, " 2", " 0", " 2"},
-        {"z", "BUD", 1, " 2", " 0", " 2"}, {"b", "BUD", 1, " 2", " 0", " 2"}},
-       {{"b", "BUD", 3, " 6", " 0", " 6"}, {"Z", "BUD", 1, " 2", " 0", " 2"},
+       {{"b", "BUD", 2, " 4", " 0", " 4"},
+        {"Z", "BUD", 1, " 2", " 0", " 2"},
+        {"z", "BUD", 1, " 2", " 0", " 2"},
+        {"b", "BUD", 1, " 2", " 0", " 2"}},
+       {{"b", "BUD", 3, " 6", " 0", " 6"},
+        {"Z", "BUD", 1, " 2", " 0", " 2"},
         {"z", "BUD", 1, " 2", " 0", " 2"}}},
       {"patrons of a split check stay apart",
-       {{"b", "BUD", 1, " 2", " 0", " 2", "1"}, {"b", "BUD", 1, " 2", " 0", " 2", "2"},
+       {{"b", "BUD", 1, " 2", " 0", " 2", "1"},
+        {"b", "BUD", 1, " 2", " 0", " 2", "2"},
         {"b", "BUD", 1, " 2", " 0", " 2", "1"}},
        {{"b", "BUD", 2, " 4", " 0", " 4", "1"}, {"b", "BUD", 1, " 2", " 0", " 2", "2"}}},
       {"sent and unsent stay apart",
-       {{"b", "BUD", 1, " 2", " 0", " 2", "1", "P"}, {"b", "BUD", 1, " 2", " 0", " 2", "1", ""},
+       {{"b", "BUD", 1, " 2", " 0", " 2", "1", "P"},
+        {"b", "BUD", 1, " 2", " 0", " 2", "1", ""},
         {"b", "BUD", 1, " 2", " 0", " 2", "1", "P"}},
-       {{"b", "BUD", 2, " 4", " 0", " 4", "1", "P"},
-        {"b", "BUD", 1, " 2", " 0", " 2", "1", ""}}},
+       {{"b", "BUD", 2, " 4", " 0", " 4", "1", "P"}, {"b", "BUD", 1, " 2", " 0", " 2", "1", ""}}},
       {"order of first occurrence",
-       {{"b", "A", 1, " 1", " 0", " 1"}, {"m", "B", 1, " 2", " 0", " 2"},
-        {"b", "A", 1, " 1", " 0", " 1"}, {"d", "C", 1, " 3", " 0", " 3"},
+       {{"b", "A", 1, " 1", " 0", " 1"},
+        {"m", "B", 1, " 2", " 0", " 2"},
+        {"b", "A", 1, " 1", " 0", " 1"},
+        {"d", "C", 1, " 3", " 0", " 3"},
         {"m", "B", 1, " 2", " 0", " 2"}},
-       {{"b", "A", 2, " 2", " 0", " 2"}, {"m", "B", 2, " 4", " 0", " 4"},
+       {{"b", "A", 2, " 2", " 0", " 2"},
+        {"m", "B", 2, " 4", " 0", " 4"},
         {"d", "C", 1, " 3", " 0", " 3"}}},
       {"sum below 1 has no leading zero",
        {{"b", "MINT", 1, " .25", " .02", " .27"}, {"b", "MINT", 1, " .25", " .02", " .27"}},
@@ -171,8 +189,8 @@ TEST(TabSorterTest, MergedLineKeepsEveryOtherFieldOfItsFirstOccurrence) {
 }
 
 TEST(TabSorterTest, QuantityBeyondTwoByteIntegerIsOverflow) {
-  std::vector<R> in = Lines({{"b", "BUD", 30000, " 1", " 0", " 1"},
-                             {"b", "BUD", 3000, " 1", " 0", " 1"}});
+  std::vector<R> in =
+      Lines({{"b", "BUD", 30000, " 1", " 0", " 1"}, {"b", "BUD", 3000, " 1", " 0", " 1"}});
   EXPECT_EQ(ErrorOf([&] { Consolidate(Header(4), in); }), kErrOverflow);
 }
 
@@ -181,7 +199,9 @@ class TabSorterFileTest : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directories(dir_ + "/PROD"); }
 
-  std::string Record(const std::string& bytes, size_t n) { return bytes.substr((n - 1) * 108, 108); }
+  std::string Record(const std::string& bytes, size_t n) {
+    return bytes.substr((n - 1) * 108, 108);
+  }
 
   std::set<std::string> Entries() {
     std::set<std::string> names;

@@ -1,16 +1,17 @@
 // The register tape and the tab files: a new tape, stat.dat, the tape append (line first, then
 // the count) and the tab line append (lines inherit the header's fields).
+#include "shared/records/tape.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "shared/checkline_record.h"
-#include "shared/errors.h"
-#include "shared/recordfile.h"
-#include "shared/status_record.h"
-#include "shared/tape.h"
+#include "shared/base/errors.h"
+#include "shared/io/recordfile.h"
+#include "shared/records/checkline_record.h"
+#include "shared/records/status_record.h"
 #include "tests/test_util.h"
 
 namespace velp {
@@ -49,22 +50,25 @@ class TapeTest : public ::testing::Test {
 // The initial record written out by hand from its field list.
 std::string InitialBytes() {
   std::string b;
-  b += "    ";                     // 1 time stamp
-  b += " ";                        // 2 am/pm
-  b += std::string(2, '\0');       // 3 operator 0
-  b += " ";                        // 4 line class
-  b += std::string(2, '\0');       // 5 product page 0
-  b += std::string(4, '\0');       // 6 key index 0.0
-  b += std::string(2, '\0');       // 7 quantity 0
+  b += "    ";                      // 1 time stamp
+  b += " ";                         // 2 am/pm
+  b += std::string(2, '\0');        // 3 operator 0
+  b += " ";                         // 4 line class
+  b += std::string(2, '\0');        // 5 product page 0
+  b += std::string(4, '\0');        // 6 key index 0.0
+  b += std::string(2, '\0');        // 7 quantity 0
   b += "0       0       0       ";  // 8-10 "0"
   b += "INIT                ";      // 11 remark
   b += "INIT                ";      // 12 description
-  b += "    " " " "    " "      ";  // 13-16 blanks
-  b += "00";                       // 17 line code
-  b += "  ";                       // 18 check number: two blanks
-  b += " ";                        // 19 patron
-  b += std::string(2, '\0');       // 20 table 0
-  b += "000000";                   // 21 reference codes
+  b += "    "
+       " "
+       "    "
+       "      ";              // 13-16 blanks
+  b += "00";                  // 17 line code
+  b += "  ";                  // 18 check number: two blanks
+  b += " ";                   // 19 patron
+  b += std::string(2, '\0');  // 20 table 0
+  b += "000000";              // 21 reference codes
   return b;
 }
 
@@ -229,8 +233,8 @@ TEST_F(TapeTest, TabLineAppendWritesNextFreeAndInheritsTheHeader) {
   R want = Header(2);
   FillProduct(want);
   EXPECT_EQ(RecordBytes(line), RecordBytes(want));
-  EXPECT_EQ(line.Text(R::kCheckNumber), "  ");   // field 18 from the header
-  EXPECT_EQ(line.Int(R::kTable), 12);            // field 20 from the header
+  EXPECT_EQ(line.Text(R::kCheckNumber), "  ");  // field 18 from the header
+  EXPECT_EQ(line.Int(R::kTable), 12);           // field 20 from the header
   EXPECT_EQ(line.Text(R::kReferenceCodes), "AABBCC");
 
   // A second line goes to record 3; the header then says 4.
@@ -245,9 +249,8 @@ TEST_F(TapeTest, ModifierLineLeavesTheHeaderOperator) {
   RecordFile tab = OpenTabFile("c:\\PROD\\TAB5.CHK");
   R buffer;
   // A modifier line sets its text but not the operator: it keeps the header's.
-  EXPECT_EQ(AppendTabLine(tab, buffer, false, 9,
-                          [](R& b) { b.SetText(R::kDescription, "NO ICE"); }),
-            2);
+  EXPECT_EQ(
+      AppendTabLine(tab, buffer, false, 9, [](R& b) { b.SetText(R::kDescription, "NO ICE"); }), 2);
   R header = ReadRecord("c:\\PROD\\tab5.chk", 1);
   EXPECT_EQ(header.Int(R::kOperator), 4);
   EXPECT_EQ(header.Int(R::kProductPage), 3);
@@ -267,8 +270,7 @@ TEST_F(TapeTest, TabHeaderBelowTwoNeverGetsALineWrittenOverIt) {
     R header = ReadRecord("c:\\PROD\\tab7.chk", 1);
     EXPECT_EQ(header.Int(R::kProductPage), 3);
     EXPECT_EQ(header.Text(R::kReferenceCodes), "AABBCC");
-    EXPECT_EQ(ReadRecord("c:\\PROD\\tab7.chk", 2).Text(R::kDescription),
-              "BUD LIGHT           ");
+    EXPECT_EQ(ReadRecord("c:\\PROD\\tab7.chk", 2).Text(R::kDescription), "BUD LIGHT           ");
   }
 }
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "shared/checkline_record.h"
-#include "shared/command_line.h"
-#include "shared/tape.h"
+#include "shared/base/command_line.h"
+#include "shared/records/checkline_record.h"
+#include "shared/records/tape.h"
 #include "tapeexport/export.h"
 #include "tests/test_util.h"
 
@@ -136,10 +136,10 @@ TEST_F(TapeExportTest, HandMadeTapeByteForByte) {
       R"(" 7  ","1"," 0  ","12","34","56")"
       "\r\n"
       R"("    "," "," 0  "," "," 0  "," 0      "," 0  "," 0      "," 0      "," 0      ",)"
-      "\"INIT      " + std::string(10, '\0') + "\",\"" + std::string(20, '\0') + "\"," +
-      R"(" 0  ",")" + z1 + R"(",")" + z4 + R"(",")" + z6 + R"(",")" + z2 + R"(",)" +
-      R"(" 0  ",")" + z1 + R"(",)" + R"(" 0  ",")" + z2 + R"(",")" + z2 + R"(",")" + z2 +
-      "\"\r\n";
+      "\"INIT      " +
+      std::string(10, '\0') + "\",\"" + std::string(20, '\0') + "\"," + R"(" 0  ",")" + z1 +
+      R"(",")" + z4 + R"(",")" + z6 + R"(",")" + z2 + R"(",)" + R"(" 0  ",")" + z1 + R"(",)" +
+      R"(" 0  ",")" + z2 + R"(",")" + z2 + R"(",")" + z2 + "\"\r\n";
   EXPECT_EQ(Output(), want);
 }
 
@@ -217,8 +217,7 @@ TEST_F(TapeExportTest, BadInputIsRefusedAndTestqaIsLeftAsItWas) {
     std::string arg;
     std::string err;
   } rows[] = {
-      {"missing file", "gone.tap",
-       "velpconv: gone.tap: error 53 (file not found)\n"},
+      {"missing file", "gone.tap", "velpconv: gone.tap: error 53 (file not found)\n"},
       {"missing directory", "c:\\nodir\\gone.tap",
        "velpconv: c:\\nodir\\gone.tap: error 76 (path not found)\n"},
       {"a directory", "adir", "velpconv: adir: error 75 (path/file access error)\n"},

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "shared/keys.h"
-#include "shared/screen.h"
-#include "shared/terminal_backend.h"
+#include "shared/screen/keys.h"
+#include "shared/screen/screen.h"
+#include "shared/screen/terminal_backend.h"
 #include "tests/pty_harness.h"
 #include "tests/test_util.h"
 

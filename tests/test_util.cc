@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "shared/errors.h"
+#include "shared/base/errors.h"
 
 extern char** environ;
 
@@ -179,8 +179,8 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
                         : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
-    result.err = "cannot start " + path + (options.cwd.empty() ? "" : " in " + options.cwd) +
-                 ": " + strerror(rc);
+    result.err = "cannot start " + path + (options.cwd.empty() ? "" : " in " + options.cwd) + ": " +
+                 strerror(rc);
     close(out_fd);
     close(err_fd);
     return result;

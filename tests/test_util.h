@@ -5,6 +5,7 @@
 #ifndef VELP_TESTS_TEST_UTIL_H_
 #define VELP_TESTS_TEST_UTIL_H_
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -16,9 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "shared/fixed_record.h"
+#include "shared/records/fixed_record.h"
 
 namespace velp::testing {
 

@@ -1,0 +1,88 @@
+// The station's error handlers: exactly one is in force at a time, and every file or device
+// operation runs under it. A handler either repeats the failed operation (after telling the
+// operator what to do) or ends the program with its message on row 25.
+//
+// Ending the program is the ProgramEnd exception; main catches it, gives the terminal back and
+// prints the message again on stderr.
+#ifndef VELP_POS_CORE_HANDLERS_H_
+#define VELP_POS_CORE_HANDLERS_H_
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "shared/base/errors.h"
+#include "shared/screen/console.h"
+
+namespace velp::pos {
+
+enum class Handler {
+  kGeneral,         // 70: wait and repeat; anything else: general error message and end
+  kReceiptPrinter,  // guest check printer open: warning on row 25, repeat the open
+  kPrinterTimeout,  // guest check output: 24 repeats the output; others as kGeneral
+  kKitchenPrinter,  // kitchen ticket: message, wait for a key, repeat
+  kDrawer,          // drawer device: "Please Check Cash Drawer" and end
+};
+
+// The program ends with `message` shown on row 25 (it is the text after the flashing number).
+class ProgramEnd : public std::exception {
+ public:
+  explicit ProgramEnd(std::string message) : message_(std::move(message)) {}
+  const std::string& message() const { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
+inline constexpr char kTabInUse[] = "Tab in use..... Please Wait";
+inline constexpr char kCheckCashDrawer[] = "Please Check Cash Drawer                          ";
+inline constexpr char kCheckKitchenPrinter[] = "Please Check Kitchen Printer - Then Press ENTER . ";
+
+// The message line routine: 75 blanks at row 25, column 3; then, from column 3, "  ", the error
+// number in the number print form and " " flashing red (20,0), then `text` in 15,0; colour 7,0.
+void MessageLine(Console& console, int number, std::string_view text);
+
+// "General Error # " + the number by the number-to-text rule + " -  Contact Tech Support: " +
+// $VELP_SUPPORT_PHONE + ".".
+std::string GeneralErrorText(int number);
+
+class Handlers {
+ public:
+  // `pause` is the short wait between tries of a held file (about 0.2 s); tests pass their own.
+  explicit Handlers(Console& console, std::function<void()> pause = {});
+
+  void Install(Handler handler) { active_ = handler; }
+  void set_pause(std::function<void()> pause) { pause_ = std::move(pause); }
+  Handler active() const { return active_; }
+
+  // Runs `op` under the handler in force: an Error goes to Handle, which either returns (and
+  // `op` runs again from its start) or ends the program. Returns what `op` returns.
+  template <class Op>
+  decltype(auto) Run(Op&& op) {
+    for (;;) {
+      try {
+        return op();
+      } catch (const Error& e) {
+        Handle(e.number());
+      }
+    }
+  }
+
+  // What the handler in force does with error `number`: returns to have the operation
+  // repeated, or throws ProgramEnd.
+  void Handle(int number);
+
+ private:
+  void TabInUseWait();
+  [[noreturn]] void EndWith(int number, const std::string& text);
+
+  Console& console_;
+  std::function<void()> pause_;
+  Handler active_ = Handler::kGeneral;
+};
+
+}  // namespace velp::pos
+
+#endif  // VELP_POS_CORE_HANDLERS_H_

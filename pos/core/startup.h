@@ -1,0 +1,40 @@
+// Start-up of the station and the two operations every other room ends with: the main screen
+// redraw and the entry reset.
+#ifndef VELP_POS_CORE_STARTUP_H_
+#define VELP_POS_CORE_STARTUP_H_
+
+#include "pos/core/outcome.h"
+#include "pos/core/station.h"
+#include "shared/records/status_record.h"
+
+namespace velp::pos {
+
+// Loads the screen library, clears the screen, reads Index.dat and stat.dat and opens the
+// register tape. Returns kRedraw: the loop draws the main screen next.
+Outcome Startup(Station& st);
+
+// Row 25 cleared, posbar.scr, the Bar Name at row 2, column 7. Returns kFreshEntry.
+Outcome MainScreenRedraw(Station& st);
+
+// Clears the entry, shows the check number, signs an operator on when nobody is, shows the
+// operator number, the help hint and the ITEM window. Returns kNextPass, or kRedraw after a
+// refused password.
+Outcome EntryReset(Station& st);
+
+// Index.dat records 1-5 as the key index table; records (or fields) the file does not hold
+// read as 99, the end of a page list.
+KeyIndexTable LoadKeyIndex(Station& st);
+
+// Record 1 of stat.dat. The file is opened for update (this station is its writer), so a
+// station that holds it makes this one wait.
+StatusRecord ReadStatusRecord(Station& st);
+
+// Writes record 1 of stat.dat (opened for update, closed again), on disk before it returns.
+void WriteStatusRecord(Station& st, const StatusRecord& status);
+
+// Opens Tape Path + tape name for update; a missing tape is error 53.
+void OpenRegisterTape(Station& st);
+
+}  // namespace velp::pos
+
+#endif  // VELP_POS_CORE_STARTUP_H_

@@ -1,0 +1,16 @@
+#include "pos/mainscreen/enter_key.h"
+
+#include "pos/core/drawer.h"
+#include "pos/core/unbuilt_rooms.h"
+
+namespace velp::pos {
+
+Outcome EnterKey(Station& st) {
+  if (st.entry.table != 0) return SendOrder(st);
+  OpenDrawer(st);
+  if (st.entry.line_count == 0) return Outcome::kFreshEntry;
+  st.entry.line_count = 0;  // the sale's lines are on the tape; the close totals them
+  return CloseDirectSale(st);
+}
+
+}  // namespace velp::pos

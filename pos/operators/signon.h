@@ -1,0 +1,48 @@
+// Operators at the station: the sign-on request, sign-on of a number with its blind password,
+// sign-off, the operator change key, the access check and the name lookup, all against
+// PASSWORD.DAT (the record number is the operator number).
+#ifndef VELP_POS_OPERATORS_SIGNON_H_
+#define VELP_POS_OPERATORS_SIGNON_H_
+
+#include <string>
+
+#include "pos/core/outcome.h"
+#include "pos/core/station.h"
+#include "shared/records/operator_record.h"
+
+namespace velp::pos {
+
+// Record n of PASSWORD.DAT. A number that names no record of the file (below 1, not whole, or
+// beyond its last record) reads as a free record, so a mistyped number signs nobody on.
+OperatorRecord ReadOperator(Station& st, float n);
+
+// Asks for an operator number until one is signed on or switched to. Returns false when a
+// refused password asks for the main screen to be redrawn (the current operator is then the
+// one signed on last, or 0).
+bool SignOnRequest(Station& st);
+
+enum class SignOnResult {
+  kSignedOn,  // n is the current operator
+  kFree,      // nobody has this number (or the list is full): current operator 0, ask again
+  kRefused,   // wrong password: current operator is the list's last; redraw the main screen
+};
+
+// Signs n on (password asked unless n is in the active list) or switches to it.
+SignOnResult SignOnNumber(Station& st, float n);
+
+// Shift+F5: asks for a number, signs it off, clears the current operator. Returns kRedraw.
+Outcome SignOff(Station& st);
+
+// F5: with no lines and no table, clears the current operator (kRedraw); otherwise kNextPass.
+Outcome OperatorChange(Station& st);
+
+// True when the current operator's access level L allows a function of level `required`
+// (required >= L). Reads the record afresh.
+bool AccessAllowed(Station& st, int required);
+
+// The 30-character name field of operator n.
+std::string OperatorName(Station& st, float n);
+
+}  // namespace velp::pos
+
+#endif  // VELP_POS_OPERATORS_SIGNON_H_

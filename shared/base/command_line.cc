@@ -1,0 +1,50 @@
+#include "shared/base/command_line.h"
+
+#include <exception>
+
+#include "shared/base/errors.h"
+
+namespace velp {
+namespace {
+
+std::string WithoutLeadingBlanks(std::string text) {
+  text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+  return text;
+}
+
+}  // namespace
+
+std::string ArgumentText(const std::vector<std::string>& args) {
+  std::string text;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += args[i];
+  }
+  return WithoutLeadingBlanks(std::move(text));
+}
+
+std::string ArgumentText(int argc, const char* const* argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return ArgumentText(args);
+}
+
+int RunOnFile(std::string_view program, std::string_view usage, std::string arg, std::ostream& err,
+              const std::function<void(const std::string&)>& work) {
+  arg = WithoutLeadingBlanks(std::move(arg));
+  if (arg.empty()) {
+    err << program << ": usage: " << program << ' ' << usage << '\n';
+    return 2;
+  }
+  try {
+    work(arg);
+    return 0;
+  } catch (const Error& e) {
+    err << ErrorReport(std::string(program), e) << '\n';
+  } catch (const std::exception& e) {
+    err << program << ": " << arg << ": " << e.what() << '\n';
+  }
+  return 1;
+}
+
+}  // namespace velp

@@ -1,0 +1,315 @@
+// Output devices on Linux. Every descriptor is non-blocking and every wait is a poll with the
+// device deadline, so a printer that is off or out of paper gives error 24 instead of hanging
+// the station.
+#include "shared/io/device.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "shared/base/errors.h"
+#include "shared/io/dospath.h"
+
+namespace velp {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kDefaultTimeout = 5;
+constexpr char kNetworkPrefix[] = "tcp://";
+constexpr char kDefaultPrinterPort[] = "9100";
+
+constexpr std::array<std::string_view, 9> kDosDevices = {"PRN",  "LPT1", "LPT2", "LPT3", "COM1",
+                                                         "COM2", "COM3", "COM4", "AUX"};
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// "lpt1:" -> "LPT1"; any name that is not a DOS device gives "".
+std::string DosDeviceName(std::string_view name) {
+  if (!name.empty() && name.back() == ':') name.remove_suffix(1);
+  std::string upper;
+  for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper == "NUL") return upper;
+  for (std::string_view d : kDosDevices) {
+    if (upper == d) return upper;
+  }
+  return "";
+}
+
+int RemainingMs(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+Clock::time_point DeadlineAfter(double seconds) {
+  return Clock::now() + std::chrono::microseconds(static_cast<long long>(seconds * 1e6));
+}
+
+// Waits for `events` on `fd` until `deadline`. Returns false when the deadline passed.
+bool WaitFor(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    pollfd p{fd, events, 0};
+    int r = poll(&p, 1, RemainingMs(deadline));
+    if (r > 0) return true;
+    if (r == 0) return false;
+    if (errno != EINTR) return true;  // let the next call report the failure
+  }
+}
+
+// Writing to a pipe or terminal whose reader went away raises SIGPIPE, which would end the
+// station; while a guard lives the signal is blocked, and a pending one is discarded after.
+class SigpipeGuard {
+ public:
+  SigpipeGuard() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe, &old_);
+  }
+  ~SigpipeGuard() {
+    if (!was_pending_) {
+      sigset_t pending;
+      sigpending(&pending);
+      if (sigismember(&pending, SIGPIPE) == 1) {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        timespec zero{0, 0};
+        while (sigtimedwait(&pipe, nullptr, &zero) == -1 && errno == EINTR) {
+        }
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SigpipeGuard(const SigpipeGuard&) = delete;
+  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+
+ private:
+  sigset_t old_;
+  bool was_pending_ = false;
+};
+
+// Connects to "HOST:PORT" (HOST may be "[v6 address]") before `deadline`.
+int ConnectNetwork(std::string_view where, std::string_view target, double timeout) {
+  std::string host;
+  std::string port = kDefaultPrinterPort;
+  if (!target.empty() && target.front() == '[') {
+    size_t close = target.find(']');
+    if (close == std::string_view::npos) throw Error(kErrBadFileName, std::string(where));
+    host = std::string(target.substr(1, close - 1));
+    std::string_view rest = target.substr(close + 1);
+    if (!rest.empty()) {
+      if (rest.front() != ':') throw Error(kErrBadFileName, std::string(where));
+      port = std::string(rest.substr(1));
+    }
+  } else {
+    size_t colon = target.rfind(':');
+    host = std::string(target.substr(0, colon));
+    if (colon != std::string_view::npos) port = std::string(target.substr(colon + 1));
+  }
+  if (host.empty() || port.empty()) throw Error(kErrBadFileName, std::string(where));
+
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  addrinfo* list = nullptr;
+  if (getaddrinfo(host.c_str(), port.c_str(), &hints, &list) != 0 || list == nullptr) {
+    throw Error(kErrDeviceUnavailable, std::string(where));
+  }
+  const Clock::time_point deadline = DeadlineAfter(timeout);
+  int last_error = ECONNREFUSED;
+  int fd = -1;
+  for (addrinfo* a = list; a != nullptr && fd < 0; a = a->ai_next) {
+    int s = socket(a->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    if (s < 0) {
+      last_error = errno;
+      continue;
+    }
+    // Unacknowledged output fails the connection after the deadline instead of the kernel's
+    // default of many minutes.
+    unsigned int user_timeout_ms = static_cast<unsigned int>(std::ceil(timeout * 1000));
+    setsockopt(s, IPPROTO_TCP, TCP_USER_TIMEOUT, &user_timeout_ms, sizeof user_timeout_ms);
+    int r = connect(s, a->ai_addr, a->ai_addrlen);
+    if (r < 0 && errno == EINPROGRESS) {
+      if (!WaitFor(s, POLLOUT, deadline)) {
+        close(s);
+        freeaddrinfo(list);
+        throw Error(kErrDeviceTimeout, std::string(where));
+      }
+      int err = 0;
+      socklen_t len = sizeof err;
+      getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len);
+      r = err == 0 ? 0 : -1;
+      errno = err;
+    }
+    if (r == 0) {
+      fd = s;
+    } else {
+      last_error = errno;
+      close(s);
+    }
+  }
+  freeaddrinfo(list);
+  if (fd < 0) {
+    if (last_error == ETIMEDOUT) throw Error(kErrDeviceTimeout, std::string(where));
+    if (last_error == ECONNREFUSED || last_error == EHOSTUNREACH || last_error == ENETUNREACH ||
+        last_error == EADDRNOTAVAIL) {
+      throw Error(kErrDeviceUnavailable, std::string(where));
+    }
+    ThrowErrno(last_error, std::string(where));
+  }
+  return fd;
+}
+
+bool StartsWithIgnoringCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+double Device::TimeoutSeconds() {
+  const char* text = std::getenv("VELP_DEVICE_TIMEOUT");
+  if (text == nullptr || *text == '\0') return kDefaultTimeout;
+  char* end = nullptr;
+  double seconds = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !std::isfinite(seconds) || seconds <= 0) {
+    return kDefaultTimeout;
+  }
+  return seconds;
+}
+
+Device::Device(int fd, Kind kind, std::string name, double timeout)
+    : fd_(fd), kind_(kind), name_(std::move(name)), timeout_(timeout) {}
+
+Device::Device(Device&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      kind_(other.kind_),
+      name_(std::move(other.name_)),
+      timeout_(other.timeout_) {}
+
+Device& Device::operator=(Device&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    kind_ = other.kind_;
+    name_ = std::move(other.name_);
+    timeout_ = other.timeout_;
+  }
+  return *this;
+}
+
+Device::~Device() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Device Device::Open(std::string_view given) {
+  const std::string where(given);
+  const double timeout = TimeoutSeconds();
+  std::string_view name = Trim(given);
+  if (name.empty()) throw Error(kErrBadFileName, where);
+
+  std::string target(name);
+  std::string dos = DosDeviceName(name);
+  if (dos == "NUL") {
+    target = "/dev/null";
+  } else if (!dos.empty()) {
+    std::string var = "VELP_DEVICE_" + dos;
+    const char* mapped = std::getenv(var.c_str());
+    if (mapped == nullptr || Trim(mapped).empty()) throw Error(kErrDeviceUnavailable, where);
+    target = std::string(Trim(mapped));
+    if (DosDeviceName(target) == "NUL") target = "/dev/null";
+  }
+
+  if (StartsWithIgnoringCase(target, kNetworkPrefix)) {
+    int fd =
+        ConnectNetwork(where, std::string_view(target).substr(sizeof kNetworkPrefix - 1), timeout);
+    return Device(fd, Kind::kSocket, where, timeout);
+  }
+
+  std::string path = TranslatePath(target);
+  // A missing device node (a printer unplugged) is an absent device, not a spool to create.
+  const bool device_node = path.rfind("/dev/", 0) == 0;
+  int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  if (!device_node) flags |= O_CREAT;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    int e = errno;
+    if (e == ENOENT && device_node) throw Error(kErrDeviceUnavailable, where);
+    ThrowErrno(e, where, /*on_directory=*/e == ENOENT);
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    int e = errno;
+    ::close(fd);
+    ThrowErrno(e, where);
+  }
+  return Device(fd, S_ISREG(st.st_mode) ? Kind::kFile : Kind::kStream, where, timeout);
+}
+
+void Device::Write(std::string_view bytes) {
+  if (fd_ < 0) throw Error(kErrBadFileName, name_ + " (not open)");
+  SigpipeGuard guard;
+  Clock::time_point deadline = DeadlineAfter(timeout_);
+  while (!bytes.empty()) {
+    ssize_t n = kind_ == Kind::kSocket ? ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+                                       : ::write(fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      deadline = DeadlineAfter(timeout_);  // the deadline is for a stall, not the whole text
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitFor(fd_, POLLOUT, deadline)) throw Error(kErrDeviceTimeout, name_);
+      continue;
+    }
+    if (n == 0) throw Error(kErrDeviceIo, name_);
+    ThrowErrno(errno, name_);
+  }
+}
+
+void Device::Close() {
+  if (fd_ < 0) return;
+  int fd = std::exchange(fd_, -1);
+  int error = 0;
+  if (kind_ == Kind::kFile) {
+    if (fdatasync(fd) != 0) error = errno;
+  } else {
+    // A printer driver drops a transfer in flight on close; let it finish first.
+    WaitFor(fd, POLLOUT, DeadlineAfter(timeout_));
+  }
+  if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
+  if (error != 0) ThrowErrno(error, name_);
+}
+
+}  // namespace velp

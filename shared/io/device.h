@@ -1,0 +1,61 @@
+// Output devices: printers and the cash drawer, opened by the name the setup gives.
+//
+// A name is a DOS device (PRN, LPT1-LPT3, COM1-COM4, AUX, with or without a trailing ":",
+// either case), which maps to $VELP_DEVICE_<NAME>; NUL, which is /dev/null; a raw network
+// printer "tcp://HOST:PORT" (port 9100 when none is given); or a path, translated by
+// TranslatePath. A regular file is a spool a person reads: it is created if missing, written
+// at its end and on disk when Close returns. Anything else (a character device, a pipe) is
+// written as it stands.
+//
+// Every write has a stall deadline of $VELP_DEVICE_TIMEOUT seconds (default 5, fractions
+// allowed): output the device does not accept in that time is error 24.
+#ifndef VELP_SHARED_IO_DEVICE_H_
+#define VELP_SHARED_IO_DEVICE_H_
+
+#include <string>
+#include <string_view>
+
+namespace velp {
+
+class Device {
+ public:
+  // Throws Error: 68 for an unmapped DOS device, a refused connection or a device that is not
+  // there; 24 when a network printer does not answer in time; 75, 76 as for files.
+  static Device Open(std::string_view name);
+
+  Device(Device&& other) noexcept;
+  Device& operator=(Device&& other) noexcept;
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+  // Closes without waiting and without reporting errors; call Close to have them.
+  ~Device();
+
+  // Writes all of `bytes`. Throws Error 24 when the device accepts nothing for the deadline,
+  // or the error of the failed write.
+  void Write(std::string_view bytes);
+
+  // Waits (within the deadline) until a character device or network printer can take more
+  // output, so a transfer in flight is not dropped, puts a spool file on disk, and closes.
+  // Throws Error for a failed flush or close. Closing a closed device does nothing.
+  void Close();
+
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& name() const { return name_; }
+
+  // The write deadline in seconds from $VELP_DEVICE_TIMEOUT (5 when unset or not a positive
+  // number).
+  static double TimeoutSeconds();
+
+ private:
+  enum class Kind { kFile, kStream, kSocket };
+  Device(int fd, Kind kind, std::string name, double timeout);
+
+  int fd_ = -1;
+  Kind kind_ = Kind::kFile;
+  std::string name_;
+  double timeout_ = 5;
+};
+
+}  // namespace velp
+
+#endif  // VELP_SHARED_IO_DEVICE_H_

@@ -1,0 +1,181 @@
+#include "shared/io/recordfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "shared/base/errors.h"
+#include "shared/io/dospath.h"
+
+namespace velp {
+namespace {
+
+// Error for a failed open of `path`: ENOENT is 76 when the directory is the missing part.
+[[noreturn]] void ThrowOpen(int e, const std::string& path) {
+  bool dir_missing = false;
+  if (e == ENOENT) {
+    auto slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+    if (dir.empty()) dir = "/";
+    struct stat st;
+    dir_missing = stat(dir.c_str(), &st) != 0;
+  }
+  ThrowErrno(e, path, dir_missing);
+}
+
+void SyncDirectoryOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  if (dir.empty()) dir = "/";
+  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  fsync(dfd);
+  close(dfd);
+}
+
+}  // namespace
+
+RecordFile RecordFile::Open(std::string_view dos_path, size_t record_size, OpenOptions options) {
+  std::string path = TranslatePath(dos_path);
+  int flags = O_CLOEXEC | (options.write ? O_RDWR : O_RDONLY);
+  bool created = false;
+  int fd = open(path.c_str(), flags);
+  if (fd < 0 && errno == ENOENT && options.write && options.create) {
+    fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno == EEXIST)
+      fd = open(path.c_str(), flags);
+    else
+      created = fd >= 0;
+  }
+  if (fd < 0) ThrowOpen(errno, path);
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    throw Error(kErrAccess, path);
+  }
+  if (options.write) {
+    struct flock lk;
+    std::memset(&lk, 0, sizeof lk);
+    lk.l_type = F_WRLCK;
+    lk.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &lk) != 0) {
+      int e = errno;
+      close(fd);
+      if (e == EAGAIN || e == EACCES) throw Error(kErrFileHeld, path);
+      ThrowErrno(e, path);
+    }
+  }
+  if (created && options.durable) SyncDirectoryOf(path);
+  return RecordFile(fd, std::move(path), record_size, options.durable);
+}
+
+RecordFile::RecordFile(int fd, std::string path, size_t record_size, bool durable)
+    : fd_(fd), path_(std::move(path)), record_size_(record_size), durable_(durable) {}
+
+RecordFile::RecordFile(RecordFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      record_size_(other.record_size_),
+      durable_(other.durable_) {}
+
+RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+    record_size_ = other.record_size_;
+    durable_ = other.durable_;
+  }
+  return *this;
+}
+
+RecordFile::~RecordFile() { Close(); }
+
+void RecordFile::Close() {
+  if (fd_ >= 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+bool RecordFile::Read(long n, std::span<uint8_t> out) const {
+  std::memset(out.data(), 0, out.size());
+  if (n < 1) throw Error(kErrBadFileName, path_ + ": record " + std::to_string(n));
+  off_t pos = static_cast<off_t>(n - 1) * static_cast<off_t>(record_size_);
+  size_t want = std::min(out.size(), record_size_);
+  size_t got = 0;
+  while (got < want) {
+    ssize_t r = pread(fd_, out.data() + got, want - got, pos + static_cast<off_t>(got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, path_);
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return got > 0;
+}
+
+void RecordFile::ReadRequired(long n, std::span<uint8_t> out) const {
+  if (!Read(n, out)) throw Error(kErrPastEnd, path_);
+}
+
+void RecordFile::Write(long n, std::span<const uint8_t> record) {
+  if (n < 1) throw Error(kErrBadFileName, path_ + ": record " + std::to_string(n));
+  off_t pos = static_cast<off_t>(n - 1) * static_cast<off_t>(record_size_);
+  size_t want = std::min(record.size(), record_size_);
+  size_t put = 0;
+  while (put < want) {
+    ssize_t r = pwrite(fd_, record.data() + put, want - put, pos + static_cast<off_t>(put));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, path_);
+    }
+    put += static_cast<size_t>(r);
+  }
+  if (durable_ && fdatasync(fd_) != 0) ThrowErrno(errno, path_);
+}
+
+long RecordFile::Count() const {
+  struct stat st;
+  if (fstat(fd_, &st) != 0) ThrowErrno(errno, path_);
+  return static_cast<long>((st.st_size + static_cast<off_t>(record_size_) - 1) /
+                           static_cast<off_t>(record_size_));
+}
+
+void WriteTextFile(std::string_view dos_path, std::string_view contents) {
+  std::string path = TranslatePath(dos_path);
+  std::string tmp = path + ".tmp";
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) ThrowOpen(errno, tmp);
+  size_t put = 0;
+  while (put < contents.size()) {
+    ssize_t r = write(fd, contents.data() + put, contents.size() - put);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      close(fd);
+      unlink(tmp.c_str());
+      ThrowErrno(e, path);
+    }
+    put += static_cast<size_t>(r);
+  }
+  if (fdatasync(fd) != 0 || close(fd) != 0) {
+    int e = errno;
+    unlink(tmp.c_str());
+    ThrowErrno(e, path);
+  }
+  if (rename(tmp.c_str(), path.c_str()) != 0) {
+    int e = errno;
+    unlink(tmp.c_str());
+    ThrowErrno(e, path);
+  }
+  SyncDirectoryOf(path);
+}
+
+}  // namespace velp

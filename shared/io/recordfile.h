@@ -1,0 +1,69 @@
+// Fixed-length random-access record files, numbered from 1.
+//
+// A file opened for update takes an exclusive open-file-description lock on the whole file for
+// as long as it is open, so another station's open fails at once with error 70. Read-only opens
+// take no lock. A durable file (register tape, stat.dat, tab files) is on disk (fdatasync)
+// before Write returns.
+#ifndef VELP_SHARED_IO_RECORDFILE_H_
+#define VELP_SHARED_IO_RECORDFILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace velp {
+
+struct OpenOptions {
+  bool write = false;    // open for update (read and write), with the exclusive lock
+  bool create = false;   // create a missing file (needs write); otherwise missing is error 53
+  bool durable = false;  // fdatasync after every record written
+};
+
+class RecordFile {
+ public:
+  // Opens `dos_path` (translated by TranslatePath) with records of `record_size` bytes.
+  // Throws Error: 53 missing file, 76 missing directory, 70 held by another open, 75 access.
+  static RecordFile Open(std::string_view dos_path, size_t record_size, OpenOptions options);
+
+  RecordFile(RecordFile&& other) noexcept;
+  RecordFile& operator=(RecordFile&& other) noexcept;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  ~RecordFile();
+
+  // Reads record n (from 1) into `out` (record_size bytes). A short last record reads as if
+  // padded with zero bytes. Returns false, with `out` all zeros, when record n lies wholly
+  // past the end of the file.
+  bool Read(long n, std::span<uint8_t> out) const;
+
+  // As Read, but a record wholly past the end is error 62.
+  void ReadRequired(long n, std::span<uint8_t> out) const;
+
+  // Writes record n (from 1); a gap before it is filled with zero bytes by the file system.
+  void Write(long n, std::span<const uint8_t> record);
+
+  // Number of records, a short last one included.
+  long Count() const;
+
+  void Close();
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+  size_t record_size() const { return record_size_; }
+
+ private:
+  RecordFile(int fd, std::string path, size_t record_size, bool durable);
+
+  int fd_ = -1;
+  std::string path_;
+  size_t record_size_ = 0;
+  bool durable_ = false;
+};
+
+// Writes a whole file of text (lines already ended) anew, durably. Throws Error.
+void WriteTextFile(std::string_view dos_path, std::string_view contents);
+
+}  // namespace velp
+
+#endif  // VELP_SHARED_IO_RECORDFILE_H_

@@ -1,0 +1,95 @@
+// Tape initialisation, the tape and tab line appends, and stat.dat access.
+#include "shared/records/tape.h"
+
+#include <vector>
+
+#include "shared/base/errors.h"
+#include "shared/base/numtext.h"
+
+namespace velp {
+namespace {
+
+constexpr OpenOptions kUpdate{.write = true, .create = false, .durable = true};
+
+}  // namespace
+
+void InitialiseTape(std::string_view dos_path) {
+  // The 500 records go out as one block of the file, so the whole new tape costs one
+  // pwrite and one fdatasync instead of 500 of each.
+  const CheckLineRecord initial = CheckLineRecord::Initial();
+  std::vector<uint8_t> block;
+  block.reserve(kTapeRecords * CheckLineRecord::kSize);
+  for (long n = 0; n < kTapeRecords; ++n) {
+    block.insert(block.end(), initial.bytes.begin(), initial.bytes.end());
+  }
+  RecordFile tape =
+      RecordFile::Open(dos_path, block.size(), {.write = true, .create = true, .durable = true});
+  tape.Write(1, block);
+  tape.Close();
+}
+
+std::string TabFileName(std::string_view tab_dir, float table) {
+  std::string digits = NumberToText(table);
+  if (!digits.empty() && digits[0] == ' ') digits.erase(0, 1);
+  return std::string(tab_dir) + "tab" + digits + ".chk";
+}
+
+RecordFile OpenTabFile(std::string_view dos_path) {
+  return RecordFile::Open(dos_path, CheckLineRecord::kSize, kUpdate);
+}
+
+RecordFile OpenTape(std::string_view dos_path) {
+  return RecordFile::Open(dos_path, CheckLineRecord::kSize, kUpdate);
+}
+
+StatusRecord ReadStatus(bool for_update) {
+  RecordFile file =
+      RecordFile::Open(kStatusFileName, StatusRecord::kSize, for_update ? kUpdate : OpenOptions{});
+  StatusRecord status;
+  file.ReadRequired(1, status.span());
+  return status;
+}
+
+void WriteStatus(const StatusRecord& status) {
+  RecordFile file = RecordFile::Open(kStatusFileName, StatusRecord::kSize, kUpdate);
+  file.Write(1, status.span());
+  file.Close();
+}
+
+long AppendToTape(RecordFile& tape, CheckLineRecord& line, int check_number) {
+  // stat.dat stays open (and locked) from reading the count to writing it back.
+  RecordFile stat = RecordFile::Open(kStatusFileName, StatusRecord::kSize, kUpdate);
+  StatusRecord status;
+  stat.ReadRequired(1, status.span());
+  const long r = static_cast<long>(status.Int(StatusRecord::kRecordCount)) + 1;
+  // Both integers are encoded before anything is written, so an overflow (Error 6) leaves
+  // the tape and stat.dat as they were.
+  if (r > 32767) throw Error(kErrOverflow, kStatusFileName);
+  status.SetInt(StatusRecord::kRecordCount, static_cast<double>(r));
+  line.SetInt(CheckLineRecord::kCheckNumber, check_number);
+  // The line first, then the count: a failure between the two leaves the count at the last
+  // line really written, and the next append writes over the orphan.
+  tape.Write(r, line.span());
+  stat.Write(1, status.span());
+  return r;
+}
+
+long AppendTabLine(RecordFile& tab, CheckLineRecord& buffer, bool product_or_special,
+                   float operator_number, const std::function<void(CheckLineRecord&)>& fill) {
+  tab.ReadRequired(1, buffer.span());
+  long r = buffer.Int(CheckLineRecord::kProductPage);
+  if (r < 2) r = 2;
+  if (r + 1 > 32767) throw Error(kErrOverflow, tab.path());
+  if (product_or_special) {
+    buffer.SetInt(CheckLineRecord::kOperator, operator_number);
+    tab.Write(1, buffer.span());
+  }
+  fill(buffer);
+  tab.Write(r, buffer.span());
+  tab.ReadRequired(1, buffer.span());
+  buffer.SetInt(CheckLineRecord::kProductPage, static_cast<double>(r + 1));
+  tab.Write(1, buffer.span());
+  return r;
+}
+
+}  // namespace velp

@@ -1,0 +1,66 @@
+// The register tape, the tab files and stat.dat: the operations every program that records a
+// line shares.
+//
+// A tape is a file of CheckLineRecords: record 1 is the tape-opening record and records 2 to the
+// StatusRecord's count are the lines written. A tab file's record 1 is the tab header, whose
+// product page field holds the next free record number; its other fields are what a new line
+// inherits, because a line is filled in the buffer that still holds the header.
+#ifndef VELP_SHARED_RECORDS_TAPE_H_
+#define VELP_SHARED_RECORDS_TAPE_H_
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "shared/io/recordfile.h"
+#include "shared/records/checkline_record.h"
+#include "shared/records/status_record.h"
+
+namespace velp {
+
+inline constexpr long kTapeRecords = 500;  // records of a new tape
+
+// Creates `dos_path` (or overwrites its first 500 records) with 500 CheckLineRecord::Initial()
+// records, on disk before it returns, and closes it. Throws Error.
+void InitialiseTape(std::string_view dos_path);
+
+// The tab file of `table` in `tab_dir`: "c:\PROD\" and 12 give "c:\PROD\tab12.chk".
+std::string TabFileName(std::string_view tab_dir, float table);
+
+// Opens a tab file or a register tape for update: locked against other stations (Error 70 at
+// once while another open holds it), every write on disk before it returns, never created
+// (Error 53 for a missing file, 76 for a missing directory).
+RecordFile OpenTabFile(std::string_view dos_path);
+RecordFile OpenTape(std::string_view dos_path);
+
+// Record 1 of stat.dat in the current directory. The file is opened and closed again:
+// read-only, or with `for_update` for update, as its writer does, so that a station holding the
+// file makes this read fail with Error 70 at once. A missing file is Error 53, a file without
+// record 1 Error 62.
+StatusRecord ReadStatus(bool for_update = false);
+
+// Writes record 1 of stat.dat (opened for update, not created, closed again), on disk before it
+// returns.
+void WriteStatus(const StatusRecord& status);
+
+// Appends `line` to the register tape `tape` (opened by OpenTape, so durable): r is stat.dat's
+// record count + 1, `check_number` goes into field 18, the line is written as record r, and
+// only then is the count r written back, so the count never names a record that was not
+// written. stat.dat stays open for update, so locked, from the read to the write. Returns r.
+// Error 6 (nothing written) when r would not fit the count.
+long AppendToTape(RecordFile& tape, CheckLineRecord& line, int check_number);
+
+// Appends a line to the open tab file `tab` (opened by OpenTabFile). `buffer` is the tab record
+// buffer: record 1 is read into it, and for a product or special line the header's operator
+// (field 3) is set to `operator_number` and record 1 written first. `fill` then sets the
+// line's fields in the buffer, so the fields it leaves alone keep the header's values. The line
+// is written as record r (the header's next free record number), record 1 is read again into
+// the buffer and its next free record number set to r + 1. Returns r.
+// A header whose next free record number is below 2 counts as a tab without lines (r = 2),
+// so a damaged header never has a line written over it. Error 62 for a file without record 1.
+long AppendTabLine(RecordFile& tab, CheckLineRecord& buffer, bool product_or_special,
+                   float operator_number, const std::function<void(CheckLineRecord&)>& fill);
+
+}  // namespace velp
+
+#endif  // VELP_SHARED_RECORDS_TAPE_H_

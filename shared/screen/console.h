@@ -1,0 +1,68 @@
+// The console a program talks to the operator through: the screen model, the screen manager
+// that carries out ScreenCommands on it, and a back end that shows the model and supplies keys
+// (the terminal through ncursesw, or a script in tests).
+#ifndef VELP_SHARED_SCREEN_CONSOLE_H_
+#define VELP_SHARED_SCREEN_CONSOLE_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "shared/screen/screen.h"
+#include "shared/screen/screen_manager.h"
+
+namespace velp {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Shows the screen (only what changed since the last call needs sending).
+  virtual void Present(const Screen& screen) = 0;
+  // A key in PC form (keys.h). With wait false, "" when no key is waiting; with wait true,
+  // blocks without using CPU until a key arrives.
+  virtual std::string ReadKey(bool wait) = 0;
+  // Gives the terminal back (around a child program or at the end) and takes it again.
+  virtual void Suspend() = 0;
+  virtual void Resume() = 0;
+};
+
+class Console {
+ public:
+  explicit Console(std::unique_ptr<Backend> backend);
+
+  Screen& screen() { return screen_; }
+  ScreenManager& manager() { return manager_; }
+  Backend& backend() { return *backend_; }
+
+  // Positioned output on the model.
+  void Locate(int row, int col) { screen_.Locate(row, col); }
+  void Color(int fg, int bg) { screen_.SetColor(fg, bg); }
+  void Write(std::string_view text) { screen_.Write(text); }
+  void WriteAt(int row, int col, std::string_view text) {
+    screen_.Locate(row, col);
+    screen_.Write(text);
+  }
+
+  // The ScreenCommand sender: completes the text ("~" ... "/") and hands it to the manager.
+  void Send(std::string_view command);
+  // Loads a .scr file into the screen (Error 53 when missing).
+  void LoadImage(std::string_view name);
+
+  // Non-blocking read of one key ("" when none).
+  std::string PollKey() { return backend_->ReadKey(false); }
+  // Presents the screen, then blocks until a key arrives.
+  std::string WaitKey();
+  void Present() { backend_->Present(screen_); }
+
+  // The field input routine: returns exactly `width` characters, or the 1-character Esc.
+  std::string FieldInput(int row, int col, int width, bool echo);
+
+ private:
+  Screen screen_;
+  ScreenManager manager_{screen_};
+  std::unique_ptr<Backend> backend_;
+};
+
+}  // namespace velp
+
+#endif  // VELP_SHARED_SCREEN_CONSOLE_H_
