@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,12 +39,44 @@ inline std::vector<std::string> Join(std::initializer_list<std::vector<std::stri
   return all;
 }
 
+// How deep the stack stands at each key read: the lowest frame address seen over the first
+// `early` reads and over all of them. A loop that keeps its depth has both equal however many
+// keys it reads; one that recurses sinks further with every key.
+struct StackProbe {
+  static constexpr long kEarly = 1000;
+  long reads = 0;
+  uintptr_t early_low = std::numeric_limits<uintptr_t>::max();
+  uintptr_t low = std::numeric_limits<uintptr_t>::max();
+
+  void Note(const void* frame) {
+    auto at = reinterpret_cast<uintptr_t>(frame);
+    if (++reads <= kEarly) early_low = std::min(early_low, at);
+    low = std::min(low, at);
+  }
+  // Bytes the stack grew after the first kEarly reads.
+  uintptr_t growth() const { return early_low - low; }
+};
+
+// The test back end, noting the stack depth at every key read.
+class ProbedBackend : public TestBackend {
+ public:
+  explicit ProbedBackend(StackProbe& probe) : probe_(probe) {}
+  std::string ReadKey(bool wait) override {
+    probe_.Note(__builtin_frame_address(0));
+    return TestBackend::ReadKey(wait);
+  }
+
+ private:
+  StackProbe& probe_;
+};
+
 class PosFixture : public ::testing::Test {
  protected:
   PosFixture() : cwd_(site.dir()) { MakeStation(site.setup()); }
 
   void MakeStation(const SetupBlock& block) {
-    auto backend = std::make_unique<TestBackend>();
+    stack = StackProbe();
+    auto backend = std::make_unique<ProbedBackend>(stack);
     backend_ = backend.get();
     station_.reset();
     console_ = std::make_unique<Console>(std::move(backend));
@@ -66,6 +101,7 @@ class PosFixture : public ::testing::Test {
   uint8_t Attr(int row, int col) { return screen().at(row, col).attr; }
 
   TestSite site;
+  StackProbe stack;
   int pauses = 0;
   std::vector<std::string> paused_rows;
 

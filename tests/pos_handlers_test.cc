@@ -136,6 +136,29 @@ TEST_F(PosHandlersTest, DrawerWritesTheCodeTwiceAndALineEnd) {
   EXPECT_EQ(st().handlers.active(), Handler::kGeneral);
 }
 
+TEST_F(PosHandlersTest, AHandlerScopePutsTheHandlerBeforeItBack) {
+  st().handlers.Install(Handler::kPrinterTimeout);
+  {
+    pos::HandlerScope outer(st().handlers, Handler::kKitchenPrinter);
+    EXPECT_EQ(st().handlers.active(), Handler::kKitchenPrinter);
+    try {
+      pos::HandlerScope inner(st().handlers, Handler::kDrawer);
+      EXPECT_EQ(st().handlers.active(), Handler::kDrawer);
+      st().handlers.Run([]() -> int { throw Error(68, "test device"); });
+    } catch (const ProgramEnd&) {
+    }
+    EXPECT_EQ(st().handlers.active(), Handler::kKitchenPrinter) << "left by the program end";
+  }
+  EXPECT_EQ(st().handlers.active(), Handler::kPrinterTimeout);
+}
+
+TEST_F(PosHandlersTest, DrawerRestoresTheHandlerItFound) {
+  st().handlers.Install(Handler::kPrinterTimeout);
+  pos::OpenDrawer(st());
+  EXPECT_EQ(site.ReadFile(TestSite::kDrawerSpool), std::string("\x07\x07\r\n"));
+  EXPECT_EQ(st().handlers.active(), Handler::kPrinterTimeout);
+}
+
 TEST_F(PosHandlersTest, WaitressStationNeverOpensTheDrawer) {
   SetupBlock block = site.setup();
   block.waitress_mode = "Y";

@@ -78,12 +78,12 @@ TEST_F(PosKeyLoopTest, DispatchOrder) {
       {"Up arrow", ExtendedKey(scan::kUp), "N", "item window"},
       {"character 0 alone", std::string(1, '\0'), "N", "item window"},
   };
-  pos::Station& s = st();
-  for (int code = 59; code <= 68; ++code) s.function_keys += static_cast<char>(code);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    s.setup.waitress_mode = row.waitress;
-    EXPECT_EQ(pos::MatchingRule(s, row.key), row.rule);
+    SetupBlock block = site.setup();
+    block.waitress_mode = row.waitress;
+    MakeStation(block);
+    EXPECT_EQ(pos::MatchingRule(st(), row.key), row.rule);
   }
 }
 
@@ -111,13 +111,13 @@ TEST_F(PosKeyLoopTest, StartUpShowsTheMainScreen) {
   EXPECT_EQ(Shown(23, 55, 10), "z Drink 26");
   EXPECT_EQ(Shown(25, 1, 79), std::string(79, ' '));
   EXPECT_EQ(st().entry.quantity, 1);
-  EXPECT_EQ(st().tape_name, TestSite::kTapeName);
+  EXPECT_EQ(st().files.tape_name, TestSite::kTapeName);
 }
 
 TEST_F(PosKeyLoopTest, NothingReactsUntilAnOperatorSignsOn) {
   // Function keys typed at the operator number fill the field; the number is 0 and asked again.
   EXPECT_EQ(Run({ShiftF(2), F(1), ExtendedKey(scan::kHome)}), -1);
-  EXPECT_EQ(st().current_operator, 0);
+  EXPECT_EQ(st().signed_on.current, 0);
   EXPECT_EQ(Shown(25, 20, 28), "Please enter Operator Number");
   EXPECT_EQ(Shown(1, 1, 12), "VELP STATION");
   EXPECT_EQ(backend().suspends(), 0) << "Shift+F2 ended the station before sign-on";
@@ -194,9 +194,14 @@ TEST_F(PosKeyLoopTest, CheckNumberUsesItsPicture) {
 
 TEST_F(PosKeyLoopTest, LineListAndTotalsPanel) {
   pos::Entry& e = st().entry;
-  e.lines = {{3, "Beer", 10.5f}, {1, "Note", 0},   {2, "     Indented", 4},
-             {1, "Wine", 5},     {1, "Burger", 8}, {12, "Fries", 24.25f}};
-  e.line_count = 6;
+  for (const pos::EntryLine& line : std::vector<pos::EntryLine>{{3, "Beer", 10.5f},
+                                                                {1, "Note", 0},
+                                                                {2, "     Indented", 4},
+                                                                {1, "Wine", 5},
+                                                                {1, "Burger", 8},
+                                                                {12, "Fries", 24.25f}}) {
+    ASSERT_TRUE(e.AddLine(line));
+  }
   e.price = 4.5f;
   e.tax = 0.27f;
   e.amount = 4.77f;
@@ -213,12 +218,12 @@ TEST_F(PosKeyLoopTest, LineListAndTotalsPanel) {
   EXPECT_EQ(Text(8, 66, 8), "12345.68");
   EXPECT_EQ(Attr(8, 66), MakeAttribute(15, 0));
   // Scrolling stays within 1 and the line count.
-  st().scroll_position = 6;
+  st().loop.scroll_position = 6;
   pos::ScrollLineList(st(), +1);
-  EXPECT_EQ(st().scroll_position, 6);
-  st().scroll_position = 1;
+  EXPECT_EQ(st().loop.scroll_position, 6);
+  st().loop.scroll_position = 1;
   pos::ScrollLineList(st(), -1);
-  EXPECT_EQ(st().scroll_position, 1);
+  EXPECT_EQ(st().loop.scroll_position, 1);
   EXPECT_EQ(Text(8, 6, 12), "  3 Beer    ");
 }
 
@@ -239,7 +244,7 @@ TEST_F(PosKeyLoopTest, MissingTapeEndsWithGeneralError53) {
 TEST_F(PosKeyLoopTest, FunctionKeyPanelToggles) {
   EXPECT_EQ(Run(Join({kSignOnAlice, {ExtendedKey(scan::kEnd)}})), -1);
   EXPECT_EQ(Shown(11, 8, 11), "ALTKEY KEYS");
-  EXPECT_EQ(st().panel_flag, 1);
+  EXPECT_EQ(st().loop.panel, pos::Panel::kAltkey);
   MakeStation(site.setup());
   EXPECT_EQ(Run(Join({kSignOnAlice, {ExtendedKey(scan::kEnd), ExtendedKey(scan::kEnd)}})), -1);
   EXPECT_EQ(Shown(11, 8, 11), "POSBAR KEYS");
@@ -247,7 +252,7 @@ TEST_F(PosKeyLoopTest, FunctionKeyPanelToggles) {
   EXPECT_EQ(Shown(13, 14, 11), "DISPLAY TWO");
   EXPECT_EQ(Shown(14, 14, 13), "DISPLAY THREE");
   EXPECT_EQ(Shown(15, 14, 12), "DISPLAY FOUR");
-  EXPECT_EQ(st().panel_flag, 0);
+  EXPECT_EQ(st().loop.panel, pos::Panel::kPosbar);
 }
 
 TEST_F(PosKeyLoopTest, HelpWaitsForEscThenRestores) {
@@ -274,8 +279,8 @@ TEST_F(PosKeyLoopTest, TableLayoutShowsTablesAndOperators) {
 }
 
 TEST_F(PosKeyLoopTest, TwentyActiveOperatorsEndAtColumn78) {
-  for (int n = 11; n <= 30; ++n) st().operators.Add(static_cast<float>(n));
-  st().current_operator = 30;
+  for (int n = 11; n <= 30; ++n) st().signed_on.list.Add(n);
+  st().signed_on.current = 30;
   EXPECT_EQ(Run({ExtendedKey(scan::kHome)}), -1);
   EXPECT_EQ(Shown(25, 21, 3), "11 ");
   EXPECT_EQ(Shown(25, 78, 2), "30");
@@ -326,7 +331,7 @@ TEST_F(PosKeyLoopTest, TabNumberEntryPromptsWithoutTheFloorPlan) {
 
 TEST_F(PosKeyLoopTest, HomeAndF10AreIgnoredWithLines) {
   EXPECT_EQ(Run(kSignOnAlice), -1);
-  st().entry.line_count = 1;
+  st().entry.AddLine({1, "Beer", 3});
   Keys({ExtendedKey(scan::kHome), F(10)});
   EXPECT_THROW(
       {
@@ -341,24 +346,25 @@ TEST_F(PosKeyLoopTest, EnterWithoutLinesOpensTheDrawerAndStartsAfresh) {
   EXPECT_EQ(Run(Join({kSignOnAlice, {"7", kEnterKey}})), -1);
   EXPECT_EQ(site.ReadFile(TestSite::kDrawerSpool), std::string("\x07\x07\r\n"));
   EXPECT_EQ(st().entry.quantity, 1) << "a fresh entry";
-  EXPECT_EQ(st().current_operator, 3);
+  EXPECT_EQ(st().signed_on.current, 3);
 }
 
 TEST_F(PosKeyLoopTest, ExitEndsOnlyAnEmptyEntry) {
   EXPECT_EQ(Run(Join({kSignOnAlice, {ShiftF(2)}})), 0);
-  EXPECT_FALSE(st().tape->is_open());
+  EXPECT_FALSE(st().files.tape->is_open());
   EXPECT_EQ(backend().suspends(), 1);
   MakeStation(site.setup());
   EXPECT_EQ(Run(kSignOnAlice), -1);
-  st().entry.line_count = 2;
+  st().entry.AddLine({1, "Beer", 3});
+  st().entry.AddLine({1, "Wine", 4});
   EXPECT_EQ(pos::Dispatch(st(), ShiftF(2)), Outcome::kNextPass);
 }
 
 TEST_F(PosKeyLoopTest, SignOffAndOperatorChangeGoThroughTheRedraw) {
   // F5 clears the current operator; 3 comes back by number alone.
   EXPECT_EQ(Run(Join({kSignOnAlice, {F(5), "3", kEnterKey, ShiftF(5), "3", kEnterKey}})), -1);
-  EXPECT_EQ(st().operators.count(), 0);
-  EXPECT_EQ(st().current_operator, 0);
+  EXPECT_EQ(st().signed_on.list.count(), 0);
+  EXPECT_EQ(st().signed_on.current, 0);
   EXPECT_EQ(Shown(25, 20, 28), "Please enter Operator Number");
 }
 
@@ -372,7 +378,7 @@ TEST_F(PosKeyLoopTest, RefusedPasswordRedrawsWithTheLastOperator) {
                       Type("bad"),
                       {kEnterKey, "k"}})),
             -1);
-  EXPECT_EQ(st().current_operator, 5);
+  EXPECT_EQ(st().signed_on.current, 5);
   EXPECT_EQ(Shown(2, 71, 2), " 5");
   EXPECT_EQ(Shown(1, 1, 12), "VELP STATION");
 }
@@ -388,7 +394,9 @@ TEST_F(PosKeyLoopTest, ThousandsOfKeysKeepOneLoop) {
   }
   EXPECT_EQ(Run(keys), -1);
   EXPECT_EQ(backend().keys_left(), 0u);
-  EXPECT_EQ(st().panel_flag, 0);
+  EXPECT_EQ(st().loop.panel, pos::Panel::kPosbar);
+  EXPECT_GT(stack.reads, 40000);
+  EXPECT_EQ(stack.growth(), 0u) << "the stack grew while the keys were read";
 }
 
 }  // namespace

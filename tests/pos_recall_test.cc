@@ -40,7 +40,7 @@ class PosCheckRecallTest : public PosFixture {
 
 TEST_F(PosCheckRecallTest, RunsRecallWithTheTapePathAroundAClosedTape) {
   screen().Locate(1, 1);
-  ASSERT_TRUE(st().tape && st().tape->is_open());
+  ASSERT_TRUE(st().files.tape && st().files.tape->is_open());
   const std::string before = Text(1, 1, 80);
   EXPECT_EQ(pos::CheckRecall(st()), Outcome::kNextPass);
   EXPECT_EQ(looked_up, "VELPRCAL");
@@ -49,15 +49,15 @@ TEST_F(PosCheckRecallTest, RunsRecallWithTheTapePathAroundAClosedTape) {
       << "the tape was open while recall ran";
   EXPECT_EQ(backend().suspends(), 1);
   EXPECT_EQ(backend().resumes(), 1);
-  ASSERT_TRUE(st().tape && st().tape->is_open());
-  EXPECT_NE(st().tape->path().find(TestSite::kTapeName), std::string::npos);
+  ASSERT_TRUE(st().files.tape && st().files.tape->is_open());
+  EXPECT_NE(st().files.tape->path().find(TestSite::kTapeName), std::string::npos);
   EXPECT_EQ(Text(1, 1, 80), before);
 }
 
 TEST_F(PosCheckRecallTest, OnlyWithoutLinesAndTable) {
-  st().entry.line_count = 1;
+  st().entry.AddLine({1, "Beer", 3});
   EXPECT_EQ(pos::Dispatch(st(), ShiftF(8)), Outcome::kNextPass);
-  st().entry.line_count = 0;
+  st().entry.ClearLines();
   st().entry.table = 2;
   EXPECT_EQ(pos::Dispatch(st(), ShiftF(8)), Outcome::kNextPass);
   EXPECT_EQ(backend().suspends(), 0);
@@ -68,7 +68,7 @@ TEST_F(PosCheckRecallTest, MissingProgramChangesNothing) {
   st().find_program = [](std::string_view) { return std::optional<std::string>(); };
   EXPECT_EQ(pos::Dispatch(st(), ShiftF(8)), Outcome::kNextPass);
   EXPECT_EQ(backend().suspends(), 0);
-  EXPECT_TRUE(st().tape->is_open());
+  EXPECT_TRUE(st().files.tape->is_open());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pos/core/key_loop.h"
 #include "pos/operators/signon.h"
 #include "shared/screen/screen.h"
 #include "tests/pos_fixture.h"
@@ -17,9 +18,9 @@ using pos::SignOnResult;
 
 class PosSignOnTest : public PosFixture {
  protected:
-  std::vector<float> List() {
-    std::vector<float> v;
-    for (int i = 1; i <= st().operators.count(); ++i) v.push_back(st().operators.at(i));
+  std::vector<int> List() {
+    std::vector<int> v;
+    for (int i = 1; i <= st().signed_on.list.count(); ++i) v.push_back(st().signed_on.list.at(i));
     return v;
   }
   // Signs on operator 3 then 5, passwords right, 5 last.
@@ -27,7 +28,7 @@ class PosSignOnTest : public PosFixture {
     Keys(Join({Type("abc"), {kEnterKey, "k"}, Type("pass5678"), {"k"}}));
     ASSERT_EQ(pos::SignOnNumber(st(), 3), SignOnResult::kSignedOn);
     ASSERT_EQ(pos::SignOnNumber(st(), 5), SignOnResult::kSignedOn);
-    ASSERT_EQ(List(), (std::vector<float>{3, 5}));
+    ASSERT_EQ(List(), (std::vector<int>{3, 5}));
   }
 };
 
@@ -35,8 +36,8 @@ TEST_F(PosSignOnTest, SignOnRequestCases) {
   struct Row {
     const char* name;
     std::vector<std::string> keys;
-    float current;
-    std::vector<float> list;
+    int current;
+    std::vector<int> list;
     bool redraw;
   };
   const Row rows[] = {
@@ -92,7 +93,7 @@ TEST_F(PosSignOnTest, SignOnRequestCases) {
     MakeStation(site.setup());
     Keys(row.keys);
     EXPECT_EQ(pos::SignOnRequest(st()), !row.redraw);
-    EXPECT_EQ(st().current_operator, row.current);
+    EXPECT_EQ(st().signed_on.current, row.current);
     EXPECT_EQ(List(), row.list);
     EXPECT_EQ(backend().keys_left(), 0u);
   }
@@ -114,34 +115,34 @@ TEST_F(PosSignOnTest, RequestShowsThePromptFlashing) {
 
 TEST_F(PosSignOnTest, RefusedPasswordMakesTheLastSignedOnCurrent) {
   SignOnThreeAndFive();
-  st().current_operator = 3;
+  st().signed_on.current = 3;
   Keys(Join({Type("xxx"), {kEnterKey, "k"}}));
   EXPECT_EQ(pos::SignOnNumber(st(), 7), SignOnResult::kRefused);
-  EXPECT_EQ(st().current_operator, 5);
-  EXPECT_EQ(List(), (std::vector<float>{3, 5}));
+  EXPECT_EQ(st().signed_on.current, 5);
+  EXPECT_EQ(List(), (std::vector<int>{3, 5}));
 }
 
 TEST_F(PosSignOnTest, SecondSignOnAsksNoPassword) {
   SignOnThreeAndFive();
   EXPECT_EQ(pos::SignOnNumber(st(), 3), SignOnResult::kSignedOn);
-  EXPECT_EQ(st().current_operator, 3);
-  EXPECT_EQ(List(), (std::vector<float>{3, 5}));
+  EXPECT_EQ(st().signed_on.current, 3);
+  EXPECT_EQ(List(), (std::vector<int>{3, 5}));
   EXPECT_EQ(backend().keys_left(), 0u);
 }
 
 TEST_F(PosSignOnTest, ListNeverHoldsMoreThanTwenty) {
-  for (int n = 11; n <= 30; ++n) ASSERT_TRUE(st().operators.Add(static_cast<float>(n)));
+  for (int n = 11; n <= 30; ++n) ASSERT_TRUE(st().signed_on.list.Add(n));
   EXPECT_EQ(pos::SignOnNumber(st(), 3), SignOnResult::kFree);
-  EXPECT_EQ(st().current_operator, 0);
-  EXPECT_EQ(st().operators.count(), 20);
-  EXPECT_EQ(st().operators.last(), 30);
+  EXPECT_EQ(st().signed_on.current, 0);
+  EXPECT_EQ(st().signed_on.list.count(), 20);
+  EXPECT_EQ(st().signed_on.list.last(), 30);
 }
 
 TEST_F(PosSignOnTest, SignOffCases) {
   struct Row {
     const char* name;
     std::vector<std::string> keys;
-    std::vector<float> list;
+    std::vector<int> list;
   };
   const Row rows[] = {
       {"signed-on operator leaves the list", {"3", kEnterKey}, {5}},
@@ -156,7 +157,7 @@ TEST_F(PosSignOnTest, SignOffCases) {
     SignOnThreeAndFive();
     Keys(row.keys);
     EXPECT_EQ(pos::SignOff(st()), Outcome::kRedraw);
-    EXPECT_EQ(st().current_operator, 0);
+    EXPECT_EQ(st().signed_on.current, 0);
     EXPECT_EQ(List(), row.list);
     EXPECT_EQ(Text(25, 1, 70), std::string(70, ' '));
   }
@@ -166,27 +167,28 @@ TEST_F(PosSignOnTest, SignOffEscChangesNothing) {
   SignOnThreeAndFive();
   Keys({kEscKey});
   EXPECT_EQ(pos::SignOff(st()), Outcome::kRedraw);
-  EXPECT_EQ(st().current_operator, 5);
-  EXPECT_EQ(List(), (std::vector<float>{3, 5}));
+  EXPECT_EQ(st().signed_on.current, 5);
+  EXPECT_EQ(List(), (std::vector<int>{3, 5}));
 }
 
 TEST_F(PosSignOnTest, OperatorChangeOnlyOnAnEmptyEntry) {
+  // The condition is part of F5's key rule, so the key goes through the key map.
   SignOnThreeAndFive();
-  st().entry.line_count = 1;
-  EXPECT_EQ(pos::OperatorChange(st()), Outcome::kNextPass);
-  EXPECT_EQ(st().current_operator, 5);
-  st().entry.line_count = 0;
+  st().entry.AddLine({1, "Beer", 3});
+  EXPECT_EQ(pos::Dispatch(st(), F(5)), Outcome::kNextPass);
+  EXPECT_EQ(st().signed_on.current, 5);
+  st().entry.ClearLines();
   st().entry.table = 2;
-  EXPECT_EQ(pos::OperatorChange(st()), Outcome::kNextPass);
+  EXPECT_EQ(pos::Dispatch(st(), F(5)), Outcome::kNextPass);
   st().entry.table = 0;
-  EXPECT_EQ(pos::OperatorChange(st()), Outcome::kRedraw);
-  EXPECT_EQ(st().current_operator, 0);
-  EXPECT_EQ(List(), (std::vector<float>{3, 5}));
+  EXPECT_EQ(pos::Dispatch(st(), F(5)), Outcome::kRedraw);
+  EXPECT_EQ(st().signed_on.current, 0);
+  EXPECT_EQ(List(), (std::vector<int>{3, 5}));
 }
 
 TEST_F(PosSignOnTest, AccessCheckByLevel) {
   struct Row {
-    float op;
+    int op;
     int required;
     bool allowed;
   };
@@ -194,7 +196,7 @@ TEST_F(PosSignOnTest, AccessCheckByLevel) {
                       {5, 1, false}, {5, 2, false}, {5, 3, true},  {4, 3, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.op) + " level " + std::to_string(row.required));
-    st().current_operator = row.op;
+    st().signed_on.current = row.op;
     EXPECT_EQ(pos::AccessAllowed(st(), row.required), row.allowed);
   }
 }

@@ -1,6 +1,7 @@
 #include "pos/core/drawer.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "shared/base/errors.h"
@@ -20,15 +21,15 @@ char DrawerCharacter(float code) {
 }  // namespace
 
 void OpenDrawer(Station& st) {
-  if (st.setup.waitress_mode == "Y") return;
-  st.handlers.Install(Handler::kDrawer);
-  Device drawer = st.handlers.Run([&] { return Device::Open(st.setup.drawer_device); });
-  st.handlers.Run([&] {
-    char ch = DrawerCharacter(st.setup.drawer_open_code);
-    drawer.Write(std::string{ch, ch, '\r', '\n'});
-  });
-  st.handlers.Install(Handler::kGeneral);
-  st.handlers.Run([&] { drawer.Close(); });
+  if (st.config.waitress == WaitressMode::kYes) return;
+  std::optional<Device> drawer;
+  {
+    HandlerScope scope(st.handlers, Handler::kDrawer);
+    drawer = st.handlers.Run([&] { return Device::Open(st.config.setup.drawer_device); });
+    char ch = st.handlers.Run([&] { return DrawerCharacter(st.config.setup.drawer_open_code); });
+    st.handlers.Run([&] { drawer->Write(std::string{ch, ch, '\r', '\n'}); });
+  }
+  st.handlers.Run([&] { drawer->Close(); });
 }
 
 }  // namespace velp::pos

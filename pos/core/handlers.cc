@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "shared/base/numtext.h"
+#include "shared/screen/colors.h"
+#include "shared/screen/prompt_line.h"
 
 namespace velp::pos {
 namespace {
@@ -17,14 +19,12 @@ void DefaultPause() { std::this_thread::sleep_for(std::chrono::milliseconds(200)
 }  // namespace
 
 void MessageLine(Console& console, int number, std::string_view text) {
-  console.Color(7, 0);
-  console.WriteAt(25, 3, std::string(75, ' '));
-  console.Locate(25, 3);
-  console.Color(20, 0);
-  console.Write("  " + PrintForm(static_cast<float>(number)) + " ");
-  console.Color(15, 0);
+  console.Color(color::kNormal);
+  prompt::Clear(console, prompt::kMessage);
+  prompt::Show(console, "  " + PrintForm(static_cast<float>(number)) + " ", color::kFlashRed);
+  console.Color(color::kBright);
   console.Write(text);
-  console.Color(7, 0);
+  console.Color(color::kNormal);
 }
 
 std::string GeneralErrorText(int number) {
@@ -46,10 +46,8 @@ void Handlers::Handle(int number) {
       if (number == kErrFileHeld) return TabInUseWait();
       EndWith(number, GeneralErrorText(number));
     case Handler::kReceiptPrinter:
-      console_.Locate(25, 3);
-      console_.Color(20, 0);
-      console_.Write("WARNING ");
-      console_.Color(15, 0);
+      prompt::Show(console_, "WARNING ", color::kFlashRed);
+      console_.Color(color::kBright);
       console_.Write(" Receipt Printer May Be Inactive");
       // The open is tried again at once; the pause keeps a printer that stays away from
       // spinning the processor.
@@ -59,7 +57,7 @@ void Handlers::Handle(int number) {
     case Handler::kKitchenPrinter:
       MessageLine(console_, number, kCheckKitchenPrinter);
       console_.WaitKey();
-      console_.WriteAt(25, 3, std::string(75, ' '));
+      prompt::Clear(console_, prompt::kMessage);
       return;
     case Handler::kDrawer: EndWith(number, kCheckCashDrawer);
   }
@@ -67,13 +65,11 @@ void Handlers::Handle(int number) {
 }
 
 void Handlers::TabInUseWait() {
-  console_.Locate(25, 3);
-  console_.Color(4, 0);
-  console_.Write(kTabInUse);
+  prompt::Show(console_, kTabInUse, color::kRed);
   console_.Present();
   pause_();
-  console_.Color(7, 0);
-  console_.WriteAt(25, 3, std::string(50, ' '));
+  console_.Color(color::kNormal);
+  prompt::Clear(console_, prompt::kWaitMessage);
 }
 
 void Handlers::EndWith(int number, const std::string& text) {

@@ -50,6 +50,8 @@ std::string GeneralErrorText(int number);
 
 class Handlers {
  public:
+  // Start-up installs the general handler; a place that needs another one for a while uses a
+  // HandlerScope, which puts the one before back however the place is left.
   // `pause` is the short wait between tries of a held file (about 0.2 s); tests pass their own.
   explicit Handlers(Console& console, std::function<void()> pause = {});
 
@@ -58,7 +60,9 @@ class Handlers {
   Handler active() const { return active_; }
 
   // Runs `op` under the handler in force: an Error goes to Handle, which either returns (and
-  // `op` runs again from its start) or ends the program. Returns what `op` returns.
+  // `op` runs again from its start) or ends the program. Returns what `op` returns. So `op` is
+  // one file or device operation (an open, one read or write, a close) and draws nothing: a
+  // repeat never writes twice what was written, nor redraws.
   template <class Op>
   decltype(auto) Run(Op&& op) {
     for (;;) {
@@ -81,6 +85,22 @@ class Handlers {
   Console& console_;
   std::function<void()> pause_;
   Handler active_ = Handler::kGeneral;
+};
+
+// Puts `handler` in force for its lifetime and the one in force before back when it ends.
+class HandlerScope {
+ public:
+  HandlerScope(Handlers& handlers, Handler handler)
+      : handlers_(handlers), previous_(handlers.active()) {
+    handlers_.Install(handler);
+  }
+  ~HandlerScope() { handlers_.Install(previous_); }
+  HandlerScope(const HandlerScope&) = delete;
+  HandlerScope& operator=(const HandlerScope&) = delete;
+
+ private:
+  Handlers& handlers_;
+  Handler previous_;
 };
 
 }  // namespace velp::pos

@@ -1,14 +1,16 @@
 #include "pos/core/key_loop.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 
+#include "pos/core/help_screen.h"
 #include "pos/core/startup.h"
 #include "pos/core/unbuilt_rooms.h"
 #include "pos/mainscreen/enter_key.h"
 #include "pos/mainscreen/item_window.h"
+#include "pos/mainscreen/key_panel.h"
 #include "pos/mainscreen/line_list.h"
-#include "pos/mainscreen/panel_help.h"
 #include "pos/mainscreen/shifted_keys.h"
 #include "pos/mainscreen/table_layout.h"
 #include "pos/operators/signon.h"
@@ -18,32 +20,74 @@ namespace velp::pos {
 namespace {
 
 using Key = const std::string&;
+using Result = std::optional<Outcome>;
+
+constexpr EntryGuard kNoLines = EntryGuard::kNoLines;
+constexpr EntryGuard kEmpty = EntryGuard::kEmpty;
 
 bool IsExt(Key k, uint8_t code) { return IsExtended(k, code); }
 bool IsShiftF(Key k, int n) { return IsExtended(k, scan::ShiftF(n)); }
 
-std::optional<Outcome> Next() { return Outcome::kNextPass; }
+Result Next() { return Outcome::kNextPass; }
 
 // The position (1-10) of an extended key in the function key list, 0 when it is not there.
 int FunctionKeyPosition(const Station& st, Key k) {
   if (k.size() != 2 || k[0] != '\0') return 0;
-  auto pos = st.function_keys.find(k[1]);
+  auto pos = st.config.function_keys.find(k[1]);
   return pos == std::string::npos ? 0 : static_cast<int>(pos) + 1;
 }
 
-Outcome SpecialPriceKey(Station& st) {
-  if (!AccessAllowed(st, 1)) return Outcome::kNextPass;
-  return SpecialPrice(st, st.special_price_shift);
+template <int N>
+bool IsFunctionKey(const Station& st, Key k) {
+  return FunctionKeyPosition(st, k) == N;
 }
 
-const std::vector<KeyRule> kKeyMap = {
+template <int N>
+Result Category(Station& st, Key) {
+  st.entry.category = N;
+  st.entry.page = 1;
+  ShowItemWindow(st);
+  return Next();
+}
+
+const StationRule kFunctionKeyMap[] = {
+    {.name = "category 1", .matches = IsFunctionKey<1>, .action = Category<1>},
+    {.name = "category 2", .matches = IsFunctionKey<2>, .action = Category<2>},
+    {.name = "category 3", .matches = IsFunctionKey<3>, .action = Category<3>},
+    {.name = "category 4", .matches = IsFunctionKey<4>, .action = Category<4>},
+    {.name = "operator change",
+     .matches = IsFunctionKey<5>,
+     .action = [](Station& st, Key) -> Result { return OperatorChange(st); },
+     .guard = kEmpty},
+    {.name = "tab screen",
+     .matches = IsFunctionKey<6>,
+     .action = [](Station& st, Key) -> Result { return TabScreen(st); }},
+    {.name = "special price",
+     .matches = IsFunctionKey<7>,
+     .action = [](Station& st, Key) -> Result {
+       return SpecialPrice(st, st.loop.special_price_shift);
+     },
+     .level = 1},
+    {.name = "cancel last line",
+     .matches = IsFunctionKey<8>,
+     .action = [](Station& st, Key) -> Result { return CancelLastLine(st); }},
+    {.name = "utility menu",
+     .matches = IsFunctionKey<9>,
+     .action = [](Station& st, Key) -> Result { return UtilityMenu(st); }},
+    {.name = "tab number entry",
+     .matches = IsFunctionKey<10>,
+     .action = [](Station& st, Key) -> Result { return TabNumberEntry(st); },
+     .guard = kNoLines},
+};
+
+const StationRule kKeyMap[] = {
     {"void entry", [](const Station&, Key k) { return IsChar(k, kEsc); },
-     [](Station& st, Key) -> std::optional<Outcome> { return VoidEntry(st); }},
+     [](Station& st, Key) -> Result { return VoidEntry(st); }},
     {"shot", [](const Station&, Key k) { return IsChar(k, '`') || IsChar(k, '='); },
-     [](Station& st, Key k) -> std::optional<Outcome> { return Shot(st, k[0]); }},
+     [](Station& st, Key k) -> Result { return Shot(st, k[0]); }},
     {"minus quantity", [](const Station&, Key k) { return IsChar(k, '-'); },
      [](Station& st, Key) {
-       st.entry.quantity = st.setup.minus_quantity;
+       st.entry.quantity = st.config.setup.minus_quantity;
        return Next();
      }},
     {"quantity zero", [](const Station&, Key k) { return IsExt(k, scan::kInsert); },
@@ -57,34 +101,46 @@ const std::vector<KeyRule> kKeyMap = {
        return Next();
      }},
     {"help", [](const Station&, Key k) { return IsShiftF(k, 1); },
-     [](Station& st, Key) -> std::optional<Outcome> { return HelpScreen(st, "help1.scr", 1); }},
-    {"exit", [](const Station&, Key k) { return IsShiftF(k, 2); },
-     [](Station& st, Key) -> std::optional<Outcome> { return ExitKey(st); }},
+     [](Station& st, Key) {
+       HelpScreen(st, "help1.scr");
+       return Next();
+     }},
+    {.name = "exit",
+     .matches = [](const Station&, Key k) { return IsShiftF(k, 2); },
+     .action = [](Station& st, Key) -> Result { return ExitKey(st); },
+     .guard = kNoLines},
     {"register status line", [](const Station&, Key k) { return IsShiftF(k, 3); },
-     [](Station& st, Key) -> std::optional<Outcome> { return RegisterStatusLine(st); }},
-    {"change quantity", [](const Station&, Key k) { return IsShiftF(k, 4); },
-     [](Station& st, Key) -> std::optional<Outcome> {
-       if (!AccessAllowed(st, 1)) return Outcome::kNextPass;
-       return ChangeQuantity(st);
-     }},
+     [](Station& st, Key) -> Result { return RegisterStatusLine(st); }},
+    {.name = "change quantity",
+     .matches = [](const Station&, Key k) { return IsShiftF(k, 4); },
+     .action = [](Station& st, Key) -> Result { return ChangeQuantity(st); },
+     .level = 1},
     {"sign-off", [](const Station&, Key k) { return IsShiftF(k, 5); },
-     [](Station& st, Key) -> std::optional<Outcome> { return SignOff(st); }},
+     [](Station& st, Key) -> Result { return SignOff(st); }},
     {"network tables switch",
-     [](const Station& st, Key k) { return IsShiftF(k, 6) && st.setup.waitress_mode == "N"; },
-     [](Station& st, Key) -> std::optional<Outcome> { return NetworkTablesSwitch(st); }},
-    {"coupon", [](const Station&, Key k) { return IsShiftF(k, 7); },
-     [](Station& st, Key) -> std::optional<Outcome> {
-       st.special_price_shift = true;
-       return SpecialPriceKey(st);
-     }},
-    {"check recall", [](const Station&, Key k) { return IsShiftF(k, 8); },
-     [](Station& st, Key) -> std::optional<Outcome> { return CheckRecall(st); }},
-    {"drawer lock", [](const Station&, Key k) { return IsShiftF(k, 9); },
-     [](Station& st, Key) -> std::optional<Outcome> { return DrawerLock(st); }},
+     [](const Station& st, Key k) {
+       return IsShiftF(k, 6) && st.config.waitress == WaitressMode::kNo;
+     },
+     [](Station& st, Key) -> Result { return NetworkTablesSwitch(st); }},
+    {.name = "coupon",
+     .matches = [](const Station&, Key k) { return IsShiftF(k, 7); },
+     .action = [](Station& st, Key) -> Result {
+       st.loop.special_price_shift = true;
+       return SpecialPrice(st, true);
+     },
+     .level = 1},
+    {.name = "check recall",
+     .matches = [](const Station&, Key k) { return IsShiftF(k, 8); },
+     .action = [](Station& st, Key) -> Result { return CheckRecall(st); },
+     .guard = kEmpty},
+    {.name = "drawer lock",
+     .matches = [](const Station&, Key k) { return IsShiftF(k, 9); },
+     .action = [](Station& st, Key) -> Result { return DrawerLock(st); },
+     .guard = kEmpty},
     {"z-out", [](const Station&, Key k) { return IsShiftF(k, 10); },
-     [](Station& st, Key) -> std::optional<Outcome> { return ZOutReport(st); }},
+     [](Station& st, Key) -> Result { return ZOutReport(st); }},
     {"modifier pages", [](const Station&, Key k) { return IsChar(k, '+'); },
-     [](Station& st, Key) -> std::optional<Outcome> { return ModifierPages(st); }},
+     [](Station& st, Key) -> Result { return ModifierPages(st); }},
     {"digit quantity",
      [](const Station&, Key k) { return k.size() == 1 && k[0] > '/' && k[0] < ':'; },
      [](Station& st, Key k) {
@@ -92,22 +148,22 @@ const std::vector<KeyRule> kKeyMap = {
        return Next();
      }},
     {"enter", [](const Station&, Key k) { return IsChar(k, kEnter); },
-     [](Station& st, Key) -> std::optional<Outcome> { return EnterKey(st); }},
+     [](Station& st, Key) -> Result { return EnterKey(st); }},
     {"ring item", [](const Station&, Key k) { return k.size() == 1 && k[0] >= 'a' && k[0] <= 'z'; },
-     [](Station& st, Key k) -> std::optional<Outcome> { return RingItem(st, k[0] - 'a' + 1); }},
-    {"table layout", [](const Station&, Key k) { return IsExt(k, scan::kHome); },
-     [](Station& st, Key) -> std::optional<Outcome> { return TableLayout(st); }},
+     [](Station& st, Key k) -> Result { return RingItem(st, k[0] - 'a' + 1); }},
+    {.name = "table layout",
+     .matches = [](const Station&, Key k) { return IsExt(k, scan::kHome); },
+     .action = [](Station& st, Key) -> Result { return TableLayout(st); },
+     .guard = kNoLines},
     {"function key", [](const Station& st, Key k) { return FunctionKeyPosition(st, k) != 0; },
-     [](Station& st, Key k) -> std::optional<Outcome> {
-       return FunctionKeyAction(st, FunctionKeyPosition(st, k));
-     }},
+     [](Station& st, Key k) -> Result { return DispatchStationKey(kFunctionKeyMap, st, k); }},
     {"next page", [](const Station&, Key k) { return IsChar(k, ' '); },
-     [](Station& st, Key) -> std::optional<Outcome> {
+     [](Station& st, Key) -> Result {
        st.entry.page += 1;
        return std::nullopt;
      }},
     {"first page", [](const Station&, Key k) { return IsExt(k, scan::kLeft); },
-     [](Station& st, Key) -> std::optional<Outcome> {
+     [](Station& st, Key) -> Result {
        st.entry.page = 1;
        st.entry.category = 5;
        return std::nullopt;
@@ -130,58 +186,6 @@ const std::vector<KeyRule> kKeyMap = {
      }},
 };
 
-}  // namespace
-
-const std::vector<KeyRule>& KeyMap() { return kKeyMap; }
-
-std::string_view MatchingRule(const Station& st, const std::string& key) {
-  for (const KeyRule& rule : kKeyMap) {
-    if (rule.matches(st, key)) return rule.name;
-  }
-  return {};
-}
-
-Outcome Dispatch(Station& st, const std::string& key) {
-  for (const KeyRule& rule : kKeyMap) {
-    if (!rule.matches(st, key)) continue;
-    if (std::optional<Outcome> outcome = rule.action(st, key)) return *outcome;
-  }
-  return Outcome::kNextPass;
-}
-
-Outcome FunctionKeyAction(Station& st, int position) {
-  switch (position) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-      st.entry.category = position;
-      st.entry.page = 1;
-      ShowItemWindow(st);
-      return Outcome::kNextPass;
-    case 5: return OperatorChange(st);
-    case 6: return TabScreen(st);
-    case 7: return SpecialPriceKey(st);
-    case 8: return CancelLastLine(st);
-    case 9: return UtilityMenu(st);
-    case 10: return TabNumberEntry(st);
-  }
-  return Outcome::kNextPass;
-}
-
-Outcome KeyLoopPass(Station& st) {
-  if (st.modifier_pending) {
-    st.modifier_pending = false;
-    Outcome outcome = ModifierPages(st);
-    if (outcome != Outcome::kNextPass) return outcome;
-  }
-  st.last_key = st.console.WaitKey();
-  st.special_price_shift = false;
-  return Dispatch(st, st.last_key);
-}
-
-namespace {
-
 // Problems met loading the screen library (a window that will not show, a missing file),
 // printed once the terminal is given back so a site can find why a window stays empty.
 void ReportLibraryProblems(const Station& st) {
@@ -192,6 +196,28 @@ void ReportLibraryProblems(const Station& st) {
 
 }  // namespace
 
+std::span<const StationRule> KeyMap() { return kKeyMap; }
+std::span<const StationRule> FunctionKeyMap() { return kFunctionKeyMap; }
+
+std::string_view MatchingRule(const Station& st, const std::string& key) {
+  return MatchingRuleName(kKeyMap, st, key);
+}
+
+Outcome Dispatch(Station& st, const std::string& key) {
+  return DispatchStationKey(kKeyMap, st, key);
+}
+
+Outcome KeyLoopPass(Station& st) {
+  if (st.loop.modifier_pending) {
+    st.loop.modifier_pending = false;
+    Outcome outcome = ModifierPages(st);
+    if (outcome != Outcome::kNextPass) return outcome;
+  }
+  st.loop.last_key = st.console.WaitKey();
+  st.loop.special_price_shift = false;
+  return Dispatch(st, st.loop.last_key);
+}
+
 int RunStation(Station& st) {
   try {
     Outcome next = Startup(st);
@@ -199,7 +225,11 @@ int RunStation(Station& st) {
       switch (next) {
         case Outcome::kRedraw: next = MainScreenRedraw(st); break;
         case Outcome::kFreshEntry: next = EntryReset(st); break;
-        case Outcome::kNextPass: next = KeyLoopPass(st); break;
+        case Outcome::kRestart: next = StartFromStatus(st); break;
+        case Outcome::kNextPass:
+        case Outcome::kLeave:
+          next = RunMode(Outcome::kNextPass, [&] { return KeyLoopPass(st); });
+          break;
         case Outcome::kEnd:
           st.console.backend().Suspend();
           ReportLibraryProblems(st);
@@ -207,7 +237,7 @@ int RunStation(Station& st) {
       }
     }
   } catch (const ProgramEnd& end) {
-    st.tape.reset();
+    st.files.tape.reset();
     st.console.Present();
     st.console.backend().Suspend();
     ReportLibraryProblems(st);

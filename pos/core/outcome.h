@@ -1,17 +1,21 @@
-// What a function of the station hands back to the one loop that drives it.
+// What a function of the station hands back to the loop of the screen that called it.
 //
-// Nothing calls the key loop from inside a function: a function ends, and the loop carries on
-// with the next key, a fresh entry, a main screen redraw or the end of the program. So a shift
-// of thousands of keys never grows the stack.
+// Every screen that reads keys (the main screen, and each sub-screen such as help, the tab
+// screen or the utility menu) runs its own loop and returns an outcome to whoever started it;
+// nothing calls a loop from inside a function. kNextPass keeps the present screen reading keys,
+// kLeave ends a sub-screen (its caller reads its next key), and the others end every sub-screen
+// and are carried out by the main loop. So a shift of thousands of keys never grows the stack.
 #ifndef VELP_POS_CORE_OUTCOME_H_
 #define VELP_POS_CORE_OUTCOME_H_
 
 namespace velp::pos {
 
 enum class Outcome {
-  kNextPass,    // read the next key
-  kFreshEntry,  // entry reset, then the key loop (the screen is not redrawn)
-  kRedraw,      // main screen redraw, which goes on with the entry reset
+  kNextPass,    // read the next key in the present screen
+  kLeave,       // leave the present sub-screen; its caller reads its next key
+  kFreshEntry,  // back to the main screen: entry reset, then the key loop (no redraw)
+  kRedraw,      // back to the main screen: redraw, which goes on with the entry reset
+  kRestart,     // start-up again from the reading of stat.dat (after "DOIT")
   kEnd,         // the program ends normally (Shift+F2)
 };
 

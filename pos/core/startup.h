@@ -9,9 +9,14 @@
 
 namespace velp::pos {
 
-// Loads the screen library, clears the screen, reads Index.dat and stat.dat and opens the
-// register tape. Returns kRedraw: the loop draws the main screen next.
+// Loads the screen library, clears the screen, reads Index.dat, then StartFromStatus. Returns
+// kRedraw: the loop draws the main screen next.
 Outcome Startup(Station& st);
+
+// The start-up from the reading of stat.dat on (what kRestart does): tape name and check
+// number from stat.dat, the local tab directory and table file, the register tape opened
+// again. Returns kRedraw.
+Outcome StartFromStatus(Station& st);
 
 // Row 25 cleared, posbar.scr, the Bar Name at row 2, column 7. Returns kFreshEntry.
 Outcome MainScreenRedraw(Station& st);

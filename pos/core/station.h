@@ -1,6 +1,7 @@
-// Everything the station holds while it runs: the program-wide values fixed at start-up, the
-// register tape kept open, the entry being rung, the signed-on operators and the key loop's
-// own state. One Station is made by main and handed to every room of the program.
+// Everything the station holds while it runs, in the parts that change for different reasons:
+// the configuration fixed at start-up, the files (the register tape kept open and the names of
+// the others), the signed-on operators, the entry being rung and the main key loop's own
+// state. One Station is made by main and handed to every room of the program.
 #ifndef VELP_POS_CORE_STATION_H_
 #define VELP_POS_CORE_STATION_H_
 
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pos/core/entry.h"
 #include "pos/core/handlers.h"
 #include "pos/operators/operator_list.h"
 #include "shared/base/setup_block.h"
@@ -21,32 +23,7 @@
 namespace velp::pos {
 
 // Product page per category (1-5) and page (1-15); 99 ends a category's list.
-using KeyIndexTable = std::array<std::array<float, 15>, 5>;
-
-struct EntryLine {
-  float quantity = 0;
-  std::string description;
-  float amount = 0;
-};
-
-// The entry being rung; the entry reset clears it (the banner is cleared where a table is
-// deselected).
-struct Entry {
-  static constexpr int kMaxLines = 100;
-
-  int line_count = 0;
-  float running_total = 0;
-  float price = 0;
-  float tax = 0;
-  float amount = 0;
-  float table = 0;     // 0 = no table (direct sale)
-  std::string banner;  // tab banner text, empty without a table
-  float quantity = 1;  // for the next item
-  int category = 5;
-  int page = 1;
-  float product_page = 0;        // the product page the ITEM window shows
-  std::vector<EntryLine> lines;  // lines[0] is line 1
-};
+using KeyIndexTable = std::array<std::array<int, 15>, 5>;
 
 inline constexpr char kLetterList[] = "abcdefghijklmnopqrstuvwxyz";
 inline constexpr char kItemClassList[] = "fbdmFBDM";
@@ -55,36 +32,66 @@ inline constexpr char kSpecialPriceLabel[] = "  Special Price  ";
 inline constexpr char kCouponLabel[] = " Coupon/Comp/Pr  ";
 inline constexpr char kLocalTabDirectory[] = "c:\\PROD\\";
 inline constexpr char kLocalTableFile[] = "tables.dat";
+// The scan codes of F1-F10 (characters 59-68), by position 1-10.
+inline constexpr char kFunctionKeyList[] = "\x3b\x3c\x3d\x3e\x3f\x40\x41\x42\x43\x44";
 
-struct Station {
-  Station(Console& c, SetupBlock block) : console(c), setup(std::move(block)), handlers(c) {}
+// The Waitress Mode of the setup: "Y" never opens the drawer, "N" allows the network tables
+// switch. A station started without a setup block has neither.
+enum class WaitressMode { kYes, kNo, kUnset };
+WaitressMode WaitressModeOf(std::string_view text);
 
-  Console& console;
+// What start-up fixes: the setup block (the utility menu may still change its check memo), the
+// Waitress Mode read from it once, and the key index table read from Index.dat.
+struct StationConfig {
+  explicit StationConfig(SetupBlock block)
+      : setup(std::move(block)), waitress(WaitressModeOf(setup.waitress_mode)) {}
+
   SetupBlock setup;
-  Handlers handlers;
-
-  // Fixed at start-up.
+  WaitressMode waitress;
   KeyIndexTable key_index{};
-  std::string function_keys;  // the scan codes of F1-F10 (characters 59-68)
+  std::string function_keys = kFunctionKeyList;
+};
+
+// The files: the register tape, open while the program runs, named by the Tape Path and the
+// tape name of stat.dat; the check number copied from stat.dat; where tab files and the table
+// file are found (the network tables switch changes both).
+struct StationFiles {
   std::string tab_directory = kLocalTabDirectory;
   std::string table_file = kLocalTableFile;
-  std::string tape_name;   // copy of the StatusRecord's tape name
-  float check_number = 0;  // copy of the StatusRecord's check number
+  std::string tape_name;
+  int check_number = 0;
   std::optional<RecordFile> tape;
+};
 
-  Entry entry;
+// The operators signed on at this station; the current one survives entry resets.
+struct SignedOn {
+  OperatorList list;
+  int current = 0;  // 0: nobody signed on
+};
 
-  // Signed-on operators; the current operator survives entry resets.
-  OperatorList operators;
-  float current_operator = 0;
+// Which function key panel is up.
+enum class Panel { kPosbar, kAltkey };
 
-  // Key loop state.
+// The main key loop's own state.
+struct KeyLoopState {
   std::string last_key;
   bool special_price_shift = false;  // set by Shift+F7, cleared on every key
-  int panel_flag = 0;                // 0 posbar panel up, 1 altkey panel up
+  Panel panel = Panel::kPosbar;
   int scroll_position = 0;
   bool modifier_pending = false;
   float price_level = 0;
+};
+
+struct Station {
+  Station(Console& c, SetupBlock block) : console(c), handlers(c), config(std::move(block)) {}
+
+  Console& console;
+  Handlers handlers;
+  StationConfig config;
+  StationFiles files;
+  SignedOn signed_on;
+  Entry entry;
+  KeyLoopState loop;
 
   // How suite programs are found (velprcal for Shift+F8); tests put their own in.
   std::function<std::optional<std::string>(std::string_view)> find_program = FindProgram;

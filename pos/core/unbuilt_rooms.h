@@ -12,10 +12,10 @@ namespace velp::pos {
 Outcome VoidEntry(Station& st);                  // Esc
 Outcome Shot(Station& st, char key);             // grave accent or "="
 Outcome RegisterStatusLine(Station& st);         // Shift+F3
-Outcome ChangeQuantity(Station& st);             // Shift+F4, after the access check
+Outcome ChangeQuantity(Station& st);             // Shift+F4 (access level 1)
 Outcome NetworkTablesSwitch(Station& st);        // Shift+F6 with Waitress Mode "N"
-Outcome SpecialPrice(Station& st, bool coupon);  // F7 / Shift+F7, after the access check
-Outcome DrawerLock(Station& st);                 // Shift+F9
+Outcome SpecialPrice(Station& st, bool coupon);  // F7 / Shift+F7 (access level 1)
+Outcome DrawerLock(Station& st);                 // Shift+F9 (no lines, no table)
 Outcome ZOutReport(Station& st);                 // Shift+F10
 Outcome ModifierPages(Station& st);              // "+" and a pending modifier
 Outcome RingItem(Station& st, int key_index);    // "a" to "z"

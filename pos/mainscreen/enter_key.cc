@@ -8,8 +8,8 @@ namespace velp::pos {
 Outcome EnterKey(Station& st) {
   if (st.entry.table != 0) return SendOrder(st);
   OpenDrawer(st);
-  if (st.entry.line_count == 0) return Outcome::kFreshEntry;
-  st.entry.line_count = 0;  // the sale's lines are on the tape; the close totals them
+  if (!st.entry.has_lines()) return Outcome::kFreshEntry;
+  st.entry.ClearLines();  // the sale's lines are on the tape; the close totals them
   return CloseDirectSale(st);
 }
 

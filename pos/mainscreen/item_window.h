@@ -8,7 +8,7 @@
 namespace velp::pos {
 
 // The product page of (category, page); a page past 15 counts as the end of the list (99).
-float ProductPageOf(const Station& st, int category, int page);
+int ProductPageOf(const Station& st, int category, int page);
 
 // Shows the page of the entry's category and page; the end of a list (99) shows category 5,
 // page 1 and leaves the entry there.

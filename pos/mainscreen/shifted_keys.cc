@@ -5,28 +5,27 @@
 
 #include "pos/core/startup.h"
 #include "shared/io/programs.h"
+#include "shared/screen/windows.h"
 
 namespace velp::pos {
 
 Outcome ExitKey(Station& st) {
-  if (st.entry.line_count != 0) return Outcome::kNextPass;
-  if (st.tape) st.tape->Close();
+  if (st.files.tape) st.files.tape->Close();
   return Outcome::kEnd;
 }
 
 Outcome CheckRecall(Station& st) {
-  if (st.entry.line_count != 0 || st.entry.table != 0) return Outcome::kNextPass;
   std::optional<std::string> program = st.find_program("VELPRCAL");
   if (!program) return Outcome::kNextPass;
   Console& c = st.console;
-  if (st.tape) st.tape->Close();
-  c.Send("~x:b=#1/");
+  if (st.files.tape) st.files.tape->Close();
+  c.Send(SaveScreenCommand(kViewBuffer));
   c.Present();
   c.backend().Suspend();
-  RunChild(*program, {st.setup.tape_path});
+  RunChild(*program, {st.config.setup.tape_path});
   c.backend().Resume();
   OpenRegisterTape(st);
-  c.Send("~X:S=#1/");
+  c.Send(RestoreScreenCommand(kViewBuffer, CommandCase::kUpper));
   return Outcome::kNextPass;
 }
 

@@ -7,11 +7,11 @@
 
 namespace velp::pos {
 
-// With an empty entry, closes the register tape and ends (kEnd); otherwise kNextPass.
+// Closes the register tape and ends (kEnd). Its key rule asks for an entry without lines.
 Outcome ExitKey(Station& st);
 
-// With no lines and no table: closes the tape, saves screen buffer 1, gives the terminal to
-// velprcal with the Tape Path and waits, then reopens the tape and restores buffer 1. A
+// Closes the tape (its key rule asks for no lines and no table), saves screen buffer 1, gives the
+// terminal to velprcal with the Tape Path and waits, then reopens the tape and restores buffer 1. A
 // missing velprcal changes nothing.
 Outcome CheckRecall(Station& st);
 

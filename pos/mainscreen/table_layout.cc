@@ -3,67 +3,82 @@
 #include "pos/mainscreen/table_layout.h"
 
 #include <cctype>
-#include <cmath>
+#include <optional>
 #include <string>
 
+#include "pos/core/whole_number.h"
 #include "shared/base/numtext.h"
 #include "shared/records/table_record.h"
+#include "shared/screen/colors.h"
 #include "shared/screen/keys.h"
+#include "shared/screen/prompt_line.h"
+#include "shared/screen/windows.h"
 
 namespace velp::pos {
 namespace {
 
-TableRecord ReadTable(Station& st, long n) {
-  return st.handlers.Run([&] {
-    RecordFile f = RecordFile::Open(st.table_file, TableRecord::kSize, {});
-    TableRecord rec;
-    f.Read(n, rec.span());
-    return rec;
-  });
+RecordFile OpenTables(Station& st) {
+  return st.handlers.Run(
+      [&] { return RecordFile::Open(st.files.table_file, TableRecord::kSize, {}); });
+}
+
+TableRecord ReadTable(Station& st, const RecordFile& f, long n) {
+  TableRecord rec;
+  st.handlers.Run([&] { f.Read(n, rec.span()); });
+  return rec;
 }
 
 char StatusOf(const TableRecord& rec) {
   return static_cast<char>(std::tolower(static_cast<unsigned char>(rec.bytes[4])));
 }
 
+// The typed table number when it names a table that can be chosen.
+std::optional<int> ChosenTable(Station& st, double v) {
+  // A number that is not whole is refused like one out of range, so no tab file is ever named
+  // after a fraction.
+  double tables = st.config.setup.number_of_tables;
+  int last = tables >= 32767 ? 32767 : tables >= 1 ? static_cast<int>(tables) : 0;
+  std::optional<int> n = WholeNumber(v, 1, last);
+  if (!n) return std::nullopt;
+  RecordFile f = OpenTables(st);
+  if (StatusOf(ReadTable(st, f, *n)) == 'x') return std::nullopt;
+  return n;
+}
+
 }  // namespace
 
 Outcome TableLayout(Station& st) {
-  if (st.entry.line_count != 0) return Outcome::kNextPass;
   Console& c = st.console;
   st.entry.table = 0;
   st.entry.banner.clear();
-  c.Send("~x:b=#1/");
+  c.Send(SaveScreenCommand(kViewBuffer));
   st.handlers.Run([&] { c.LoadImage("layout.scr"); });
-  c.WriteAt(25, 1, std::string(70, ' '));
-  c.WriteAt(25, 3, "Active Operators - ");
-  for (int i = 1; i <= st.operators.count(); ++i) {
-    c.WriteAt(25, 3 * i + 18, FormatPicture("## ", st.operators.at(i)));
+  prompt::Clear(c, prompt::kSeventy);
+  prompt::Show(c, "Active Operators - ");
+  for (int i = 1; i <= st.signed_on.list.count(); ++i) {
+    prompt::Show(c, FormatPicture("## ", static_cast<float>(st.signed_on.list.at(i))), 3 * i + 18);
   }
-  st.handlers.Run([&] {
-    RecordFile f = RecordFile::Open(st.table_file, TableRecord::kSize, {});
-    for (long n = 1; n <= st.setup.number_of_tables; ++n) {
-      TableRecord rec;
-      f.Read(n, rec.span());
-      int row = rec.Int(TableRecord::kRow);
-      int col = rec.Int(TableRecord::kColumn);
-      c.Color(30, 0);
-      if (StatusOf(rec) == 'a') c.WriteAt(row, col, FormatPicture("##", static_cast<float>(n)));
-      c.Color(20, 0);
-      if (StatusOf(rec) == 'p') c.WriteAt(row, col, FormatPicture("##", static_cast<float>(n)));
-    }
-  });
-  c.Color(7, 0);
+  RecordFile f = OpenTables(st);
+  for (long n = 1; n <= st.config.setup.number_of_tables; ++n) {
+    TableRecord rec = ReadTable(st, f, n);
+    int row = rec.Int(TableRecord::kRow);
+    int col = rec.Int(TableRecord::kColumn);
+    std::string number = FormatPicture("##", static_cast<float>(n));
+    c.Color(color::kFlashYellow);
+    if (StatusOf(rec) == 'a') c.WriteAt(row, col, number);
+    c.Color(color::kFlashRed);
+    if (StatusOf(rec) == 'p') c.WriteAt(row, col, number);
+  }
+  f.Close();
+  c.Color(color::kNormal);
   return TablePrompt(st);
 }
 
 Outcome TabNumberEntry(Station& st) {
-  if (st.entry.line_count != 0) return Outcome::kNextPass;
   Console& c = st.console;
-  c.Send("~x:b=#1/");
-  c.Color(4, 0);
-  c.WriteAt(25, 3, "Enter Tab Number");
-  c.Color(7, 0);
+  c.Send(SaveScreenCommand(kViewBuffer));
+  prompt::Show(c, "Enter Tab Number", color::kRed);
+  c.Color(color::kNormal);
   return TablePrompt(st);
 }
 
@@ -71,28 +86,23 @@ Outcome TablePrompt(Station& st) {
   Console& c = st.console;
   for (;;) {
     std::string field = c.FieldInput(15, 46, 3, false);
-    c.WriteAt(25, 1, std::string(50, ' '));
+    prompt::Clear(c, prompt::kFifty);
     if (IsChar(field, kEsc)) {
-      c.Send("~x:s=#1/");
+      c.Send(RestoreScreenCommand(kViewBuffer));
       return Outcome::kNextPass;
     }
-    double v = LeadingNumber(field);
-    // A number that is not whole is refused like one out of range, so no tab file is ever
-    // named after a fraction.
-    bool chosen = v >= 1 && v <= st.setup.number_of_tables && v == std::floor(v) &&
-                  StatusOf(ReadTable(st, static_cast<long>(v))) != 'x';
-    if (!chosen) {
-      c.Color(7, 0);
-      c.WriteAt(25, 3, kBadChoice);
+    std::optional<int> table = ChosenTable(st, LeadingNumber(field));
+    if (!table) {
+      prompt::Show(c, kBadChoice, color::kNormal);
       continue;
     }
-    st.entry.table = static_cast<float>(v);
+    st.entry.table = *table;
     st.entry.banner = kTabBanner;
-    c.Send("~x:s=#1/");
-    c.WriteAt(25, 1, std::string(70, ' '));
-    c.Color(12, 0);
-    c.WriteAt(2, 7, FormatPicture(st.entry.banner, st.entry.table));
-    c.Color(7, 0);
+    c.Send(RestoreScreenCommand(kViewBuffer));
+    prompt::Clear(c, prompt::kSeventy);
+    c.Color(color::kBanner);
+    c.WriteAt(2, 7, FormatPicture(st.entry.banner, static_cast<float>(st.entry.table)));
+    c.Color(color::kNormal);
     return Outcome::kNextPass;
   }
 }

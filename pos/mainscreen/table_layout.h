@@ -11,11 +11,11 @@ namespace velp::pos {
 inline constexpr char kTabBanner[] = "   Adding to Tab ##              ";
 inline constexpr char kBadChoice[] = "Bad Choice - Try Again";
 
-// Home: with no lines, shows layout.scr with open tabs flashing yellow, printed checks
-// flashing red and the active operators on row 25, then the table prompt.
+// Home (its key rule asks for no lines): shows layout.scr with open tabs flashing yellow, printed
+// checks flashing red and the active operators on row 25, then the table prompt.
 Outcome TableLayout(Station& st);
 
-// F10: with no lines, "Enter Tab Number" on row 25, then the table prompt.
+// F10 (its key rule asks for no lines): "Enter Tab Number" on row 25, then the table prompt.
 Outcome TabNumberEntry(Station& st);
 
 // Asks (blind) for a table number until a table is chosen or Esc; both restore screen

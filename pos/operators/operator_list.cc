@@ -4,11 +4,11 @@
 
 namespace velp::pos {
 
-bool OperatorList::Contains(float n) const {
+bool OperatorList::Contains(int n) const {
   return std::find(numbers_.begin(), numbers_.end(), n) != numbers_.end();
 }
 
-bool OperatorList::Add(float n) {
+bool OperatorList::Add(int n) {
   if (full()) return false;
   numbers_.push_back(n);
   return true;
@@ -18,7 +18,7 @@ void OperatorList::RemoveLast() {
   if (!numbers_.empty()) numbers_.pop_back();
 }
 
-void OperatorList::Remove(float n) {
+void OperatorList::Remove(int n) {
   auto it = std::find(numbers_.begin(), numbers_.end(), n);
   if (it != numbers_.end()) numbers_.erase(it);
 }

@@ -14,19 +14,19 @@ class OperatorList {
   int count() const { return static_cast<int>(numbers_.size()); }
   bool full() const { return count() >= kMax; }
   // Operator at position i (1 to count); position 0 holds 0.
-  float at(int i) const { return i >= 1 && i <= count() ? numbers_[i - 1] : 0.0f; }
+  int at(int i) const { return i >= 1 && i <= count() ? numbers_[i - 1] : 0; }
   // The number at the end of the list, 0 when it is empty.
-  float last() const { return at(count()); }
+  int last() const { return at(count()); }
 
-  bool Contains(float n) const;
+  bool Contains(int n) const;
   // Adds n at the end; false (nothing added) when the list is full.
-  bool Add(float n);
+  bool Add(int n);
   void RemoveLast();
   // Removes n where it stands; later entries move up one position.
-  void Remove(float n);
+  void Remove(int n);
 
  private:
-  std::vector<float> numbers_;
+  std::vector<int> numbers_;
 };
 
 }  // namespace velp::pos

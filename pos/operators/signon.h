@@ -12,9 +12,10 @@
 
 namespace velp::pos {
 
-// Record n of PASSWORD.DAT. A number that names no record of the file (below 1, not whole, or
-// beyond its last record) reads as a free record, so a mistyped number signs nobody on.
-OperatorRecord ReadOperator(Station& st, float n);
+// Record n of PASSWORD.DAT. A number that names no record of the file (below 1, or beyond its
+// last record) reads as a free record, so a mistyped number signs nobody on. The file is opened
+// in any case.
+OperatorRecord ReadOperator(Station& st, int n);
 
 // Asks for an operator number until one is signed on or switched to. Returns false when a
 // refused password asks for the main screen to be redrawn (the current operator is then the
@@ -28,12 +29,12 @@ enum class SignOnResult {
 };
 
 // Signs n on (password asked unless n is in the active list) or switches to it.
-SignOnResult SignOnNumber(Station& st, float n);
+SignOnResult SignOnNumber(Station& st, int n);
 
 // Shift+F5: asks for a number, signs it off, clears the current operator. Returns kRedraw.
 Outcome SignOff(Station& st);
 
-// F5: with no lines and no table, clears the current operator (kRedraw); otherwise kNextPass.
+// F5 (its key rule asks for no lines and no table): clears the current operator. kRedraw.
 Outcome OperatorChange(Station& st);
 
 // True when the current operator's access level L allows a function of level `required`
@@ -41,7 +42,7 @@ Outcome OperatorChange(Station& st);
 bool AccessAllowed(Station& st, int required);
 
 // The 30-character name field of operator n.
-std::string OperatorName(Station& st, float n);
+std::string OperatorName(Station& st, int n);
 
 }  // namespace velp::pos
 

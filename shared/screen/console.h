@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "shared/screen/colors.h"
 #include "shared/screen/screen.h"
 #include "shared/screen/screen_manager.h"
 
@@ -37,6 +38,7 @@ class Console {
   // Positioned output on the model.
   void Locate(int row, int col) { screen_.Locate(row, col); }
   void Color(int fg, int bg) { screen_.SetColor(fg, bg); }
+  void Color(ColorPair pair) { screen_.SetColor(pair.fg, pair.bg); }
   void Write(std::string_view text) { screen_.Write(text); }
   void WriteAt(int row, int col, std::string_view text) {
     screen_.Locate(row, col);

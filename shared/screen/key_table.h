@@ -1,7 +1,8 @@
 // Screens as modes: a screen that reads keys owns a state, a table of key rules and one loop.
 //
 // A rule is (name, test, action) with the conditions every screen shares written as data: the
-// access level it needs and whether it acts only while nothing is being rung. The table is read
+// access level it needs and what it asks of the entry being rung (nothing, no lines, or no
+// lines and no table). The table is read
 // in order and the first rule whose test matches and whose conditions hold acts. An action
 // returns the screen's outcome, or nothing to let the rules below it go on (a key that changes a
 // page and then falls through to the window that shows it).
@@ -12,12 +13,20 @@
 #ifndef VELP_SHARED_SCREEN_KEY_TABLE_H_
 #define VELP_SHARED_SCREEN_KEY_TABLE_H_
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace velp {
+
+// What a rule asks of the screen's entry before it acts.
+enum class EntryGuard : uint8_t {
+  kAny,      // acts whatever is being rung
+  kNoLines,  // only while the entry has no lines
+  kEmpty,    // only with no lines and no table
+};
 
 template <class State, class Outcome>
 struct KeyRule {
@@ -27,8 +36,8 @@ struct KeyRule {
   std::string_view name;
   Test matches;
   Action action;
-  int level = 0;            // access level the current operator needs; 0 asks for none
-  bool empty_only = false;  // acts only with an empty entry (no lines, no table)
+  int level = 0;                        // access level the current operator needs; 0: none
+  EntryGuard guard = EntryGuard::kAny;  // what the entry must be for the rule to act
 };
 
 // What a screen's state answers for the conditions of its rules. A state without operators or
@@ -39,7 +48,7 @@ struct NoConditions {
     return true;
   }
   template <class State>
-  static bool Empty(const State&) {
+  static bool Holds(const State&, EntryGuard) {
     return true;
   }
 };
@@ -55,15 +64,15 @@ const KeyRule<State, Outcome>* MatchingRule(std::span<const KeyRule<State, Outco
   return nullptr;
 }
 
-// Dispatches one key through `rules`. The first matching rule decides: when its empty-entry
-// condition or its access check fails (`Conditions::Allowed` tells the operator why), the key
-// does nothing and `idle` is returned. Returns `idle` when no rule acts.
+// Dispatches one key through `rules`. The first matching rule decides: when its entry guard
+// does not hold (`Conditions::Holds`) or its access check fails (`Conditions::Allowed` tells the
+// operator why), the key does nothing and `idle` is returned. Returns `idle` when no rule acts.
 template <class Conditions, class State, class Outcome>
 Outcome DispatchKey(std::span<const KeyRule<State, Outcome>> rules, State& st,
                     const std::string& key, Outcome idle) {
   for (const auto& rule : rules) {
     if (!rule.matches(st, key)) continue;
-    if (rule.empty_only && !Conditions::Empty(st)) return idle;
+    if (rule.guard != EntryGuard::kAny && !Conditions::Holds(st, rule.guard)) return idle;
     if (rule.level > 0 && !Conditions::Allowed(st, rule.level)) return idle;
     if (std::optional<Outcome> outcome = rule.action(st, key)) return *outcome;
   }

@@ -1,0 +1,55 @@
+// The entry being rung: its lines, the totals of the last line and of the entry, the table it
+// goes to and where the ITEM window stands. The entry reset clears it (the tab banner is
+// cleared where a table is deselected). The lines are the one count of the entry: there is no
+// line count apart from them.
+#ifndef VELP_POS_CORE_ENTRY_H_
+#define VELP_POS_CORE_ENTRY_H_
+
+#include <string>
+#include <vector>
+
+namespace velp::pos {
+
+struct EntryLine {
+  float quantity = 0;
+  std::string description;
+  float amount = 0;
+};
+
+class Entry {
+ public:
+  static constexpr int kMaxLines = 100;
+
+  int line_count() const { return static_cast<int>(lines_.size()); }
+  bool has_lines() const { return !lines_.empty(); }
+  // Line k, from 1 to line_count().
+  const EntryLine& line(int k) const { return lines_[k - 1]; }
+  // Adds a line at the end; false (nothing added) when the entry holds kMaxLines already.
+  bool AddLine(EntryLine line);
+  void ClearLines() { lines_.clear(); }
+
+  // No lines and no table: what the keys that leave the main screen ask for.
+  bool empty() const { return !has_lines() && table == 0; }
+
+  // The entry reset: no lines, totals 0, no table; quantity, page and category are set by the
+  // reset itself after the sign-on.
+  void Reset();
+
+  float running_total = 0;
+  float price = 0;
+  float tax = 0;
+  float amount = 0;
+  int table = 0;       // 0 = no table (direct sale); otherwise 1 to the Number of Tables
+  std::string banner;  // tab banner text, empty without a table
+  float quantity = 1;  // for the next item
+  int category = 5;
+  int page = 1;
+  int product_page = 0;  // the product page the ITEM window shows
+
+ private:
+  std::vector<EntryLine> lines_;
+};
+
+}  // namespace velp::pos
+
+#endif  // VELP_POS_CORE_ENTRY_H_
