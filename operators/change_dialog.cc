@@ -1,0 +1,95 @@
+// Changing an operator. The record is held in memory while fields are changed one at a time;
+// "X" writes it, and Esc at the choice or in a field leaves without writing. The level takes
+// any whole number here.
+#include <array>
+
+#include "operators/dialog_parts.h"
+#include "operators/dialogs.h"
+#include "shared/base/numtext.h"
+#include "shared/screen/key_table.h"
+#include "shared/screen/keys.h"
+
+namespace velp::operators {
+namespace {
+
+enum class ChangeStep {
+  kWait,    // the key changes nothing; wait for the next
+  kChoose,  // show the choice again
+  kSaved,
+  kLeft,
+};
+
+struct ChangeState {
+  Console& console;
+  OperatorFile& file;
+  long number;
+  OperatorRecord record;
+};
+
+// Shows the prompt, blanks the field and reads it; nullopt for Esc.
+std::optional<std::string> Retype(Console& c, const char* prompt, const Place& place, bool echo) {
+  c.Send(prompt);
+  BlankField(c, place);
+  std::string typed = c.FieldInput(place.row, place.col, place.width, echo);
+  if (IsChar(typed, kEsc)) return std::nullopt;
+  return typed;
+}
+
+std::optional<ChangeStep> ChangeName(ChangeState& st, Key) {
+  auto typed = Retype(st.console, kNamePrompt, kNameField, true);
+  if (!typed) return ChangeStep::kLeft;
+  st.record.SetText(OperatorRecord::kName, *typed);
+  return ChangeStep::kChoose;
+}
+
+std::optional<ChangeStep> ChangePassword(ChangeState& st, Key) {
+  auto typed = Retype(st.console, kPasswordPrompt, kPasswordField, false);
+  if (!typed) return ChangeStep::kLeft;
+  st.record.SetText(OperatorRecord::kPassword, *typed);
+  return ChangeStep::kChoose;
+}
+
+std::optional<ChangeStep> ChangeLevel(ChangeState& st, Key) {
+  auto typed = Retype(st.console, kLevelPrompt, kLevelField, true);
+  if (!typed) return ChangeStep::kLeft;
+  st.record.SetInt(OperatorRecord::kAccessLevel, LeadingNumber(*typed));
+  return ChangeStep::kChoose;
+}
+
+const std::array<KeyRule<ChangeState, ChangeStep>, 5> kChoiceKeys = {{
+    {"save", [](const ChangeState&, Key k) { return IsLetter(k, 'X'); },
+     [](ChangeState& st, Key) -> std::optional<ChangeStep> {
+       st.file.Write(st.number, st.record);
+       return ChangeStep::kSaved;
+     }},
+    {"leave", [](const ChangeState&, Key k) { return IsChar(k, kEsc); },
+     [](ChangeState&, Key) -> std::optional<ChangeStep> { return ChangeStep::kLeft; }},
+    {"name", [](const ChangeState&, Key k) { return IsChar(k, '1'); }, ChangeName},
+    {"password", [](const ChangeState&, Key k) { return IsChar(k, '2'); }, ChangePassword},
+    {"level", [](const ChangeState&, Key k) { return IsChar(k, '3'); }, ChangeLevel},
+}};
+
+}  // namespace
+
+void ChangeOperator(Console& console) {
+  console.Send(kChangeWindow);
+  const std::optional<long> number = AskOperatorNumber(console);
+  if (!number) return;
+  OperatorFile file = OperatorFile::Open();
+  const ReadResult read = file.Read(*number);
+  ChangeState st{console, file, *number, read.record};
+  RecordNote note(console);
+  note.After(read, *number);
+  ShowOperator(console, st.record);
+  RunMode(ChangeStep::kChoose, [&] {
+    console.Send(kFieldChoicePrompt);
+    return RunMode(ChangeStep::kWait, [&] {
+      return DispatchKey<NoConditions, ChangeState, ChangeStep>(kChoiceKeys, st,
+                                                                console.WaitKey(),
+                                                                ChangeStep::kWait);
+    });
+  });
+  file.Close();
+}
+
+}  // namespace velp::operators

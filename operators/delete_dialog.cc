@@ -1,0 +1,54 @@
+// Deleting an operator: after the number and a look at the record, "Y" writes a free record
+// in its place (password "99999999", level 0, name "AVAILABLE").
+#include <array>
+
+#include "operators/dialog_parts.h"
+#include "operators/dialogs.h"
+#include "shared/screen/key_table.h"
+#include "shared/screen/keys.h"
+
+namespace velp::operators {
+namespace {
+
+enum class DeleteStep {
+  kWait,  // the key changes nothing; wait for the next
+  kDeleted,
+  kLeft,
+};
+
+struct DeleteState {
+  OperatorFile& file;
+  long number;
+};
+
+const std::array<KeyRule<DeleteState, DeleteStep>, 2> kQuestionKeys = {{
+    {"delete", [](const DeleteState&, Key k) { return IsLetter(k, 'Y'); },
+     [](DeleteState& st, Key) -> std::optional<DeleteStep> {
+       st.file.Write(st.number, OperatorRecord::Free());
+       return DeleteStep::kDeleted;
+     }},
+    {"keep", [](const DeleteState&, Key k) { return IsChar(k, kEsc) || IsLetter(k, 'N'); },
+     [](DeleteState&, Key) -> std::optional<DeleteStep> { return DeleteStep::kLeft; }},
+}};
+
+}  // namespace
+
+void DeleteOperator(Console& console) {
+  console.Send(kDeleteWindow);
+  const std::optional<long> number = AskOperatorNumber(console);
+  if (!number) return;
+  OperatorFile file = OperatorFile::Open();
+  const ReadResult read = file.Read(*number);
+  RecordNote note(console);
+  note.After(read, *number);
+  ShowOperator(console, read.record);
+  console.Send(kDeletePrompt);
+  DeleteState st{file, *number};
+  RunMode(DeleteStep::kWait, [&] {
+    return DispatchKey<NoConditions, DeleteState, DeleteStep>(kQuestionKeys, st,
+                                                              console.WaitKey(), DeleteStep::kWait);
+  });
+  file.Close();
+}
+
+}  // namespace velp::operators

@@ -1,0 +1,75 @@
+#include "operators/dialog_parts.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "operators/windows.h"
+#include "shared/base/numtext.h"
+#include "shared/screen/keys.h"
+
+namespace velp::operators {
+namespace {
+
+constexpr int kNoteColumn = 3;
+constexpr int kNoteWidth = 77;  // columns 3 to 79
+
+}  // namespace
+
+bool IsLetter(Key key, char upper) {
+  return key.size() == 1 && std::toupper(static_cast<unsigned char>(key[0])) == upper;
+}
+
+bool HasValue(Key key, int value) { return LeadingNumber(key) == value; }
+
+void PutField(Console& console, const Place& place, const std::string& text) {
+  console.Color(7, 0);
+  console.WriteAt(place.row, place.col, text);
+}
+
+void BlankField(Console& console, const Place& place) {
+  PutField(console, place, std::string(static_cast<size_t>(place.width), ' '));
+}
+
+void ShowOperator(Console& console, const OperatorRecord& record) {
+  PutField(console, kNameField, record.Text(OperatorRecord::kName));
+  PutField(console, kLevelField,
+           FormatPicture(kTwoDigits, static_cast<float>(record.Int(OperatorRecord::kAccessLevel))));
+}
+
+void ShowNumber(Console& console, long number) {
+  PutField(console, kNumberField, FormatPicture(kTwoDigits, static_cast<float>(number)));
+}
+
+std::optional<long> AskOperatorNumber(Console& console) {
+  for (;;) {
+    console.Send(kNumberPrompt);
+    console.Color(7, 0);
+    const std::string typed = console.FieldInput(kNumberField.row, kNumberField.col,
+                                                 kNumberField.width, true);
+    if (IsChar(typed, kEsc)) return std::nullopt;
+    const double value = LeadingNumber(typed);
+    if (value >= 1 && value == std::floor(value)) return static_cast<long>(value);
+    BlankField(console, kNumberField);
+  }
+}
+
+void RecordNote::After(const ReadResult& read, long number) {
+  if (read.state == RecordState::kCutShort) {
+    Clear();
+    console_.Color(4, 0);
+    console_.WriteAt(25, kNoteColumn, CutShortNote(number).substr(0, kNoteWidth));
+    console_.Color(7, 0);
+    shown_ = true;
+  } else {
+    Clear();
+  }
+}
+
+void RecordNote::Clear() {
+  if (!shown_) return;
+  console_.Color(7, 0);
+  console_.WriteAt(25, kNoteColumn, std::string(kNoteWidth, ' '));
+  shown_ = false;
+}
+
+}  // namespace velp::operators

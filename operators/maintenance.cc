@@ -1,0 +1,50 @@
+#include "operators/maintenance.h"
+
+#include <array>
+
+#include "operators/dialog_parts.h"
+#include "operators/dialogs.h"
+#include "operators/windows.h"
+#include "shared/screen/key_table.h"
+#include "shared/screen/keys.h"
+
+namespace velp::operators {
+namespace {
+
+enum class MenuStep {
+  kMenu,  // show the menu and wait for a key
+  kEnd,
+};
+
+struct Menu {
+  Console& console;
+};
+
+template <void (*Dialog)(Console&)>
+std::optional<MenuStep> Run(Menu& m, Key) {
+  Dialog(m.console);
+  return MenuStep::kMenu;
+}
+
+const std::array<KeyRule<Menu, MenuStep>, 5> kMenuKeys = {{
+    {"end", [](const Menu&, Key k) { return IsChar(k, kEsc); },
+     [](Menu&, Key) -> std::optional<MenuStep> { return MenuStep::kEnd; }},
+    {"add", [](const Menu&, Key k) { return HasValue(k, 1); }, Run<AddOperator>},
+    {"change", [](const Menu&, Key k) { return HasValue(k, 2); }, Run<ChangeOperator>},
+    {"delete", [](const Menu&, Key k) { return HasValue(k, 3); }, Run<DeleteOperator>},
+    {"list", [](const Menu&, Key k) { return HasValue(k, 4); }, Run<DisplayOperators>},
+}};
+
+}  // namespace
+
+void RunMaintenance(Console& console) {
+  console.Send(kLoadLibrary);
+  Menu menu{console};
+  RunMode(MenuStep::kMenu, [&] {
+    console.Send(kMenuWindow);
+    return DispatchKey<NoConditions, Menu, MenuStep>(kMenuKeys, menu, console.WaitKey(),
+                                                     MenuStep::kMenu);
+  });
+}
+
+}  // namespace velp::operators
