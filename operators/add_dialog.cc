@@ -48,8 +48,7 @@ void TypeOperator(AddState& st) {
   st.record.SetText(OperatorRecord::kName,
                     c.FieldInput(kNameField.row, kNameField.col, kNameField.width, true));
   c.Send(kPasswordPrompt);
-  st.record.SetText(OperatorRecord::kPassword, c.FieldInput(kPasswordField.row,
-                                                            kPasswordField.col,
+  st.record.SetText(OperatorRecord::kPassword, c.FieldInput(kPasswordField.row, kPasswordField.col,
                                                             kPasswordField.width, false));
   c.Send(kLevelPrompt);
   double level = 0;

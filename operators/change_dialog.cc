@@ -84,8 +84,7 @@ void ChangeOperator(Console& console) {
   RunMode(ChangeStep::kChoose, [&] {
     console.Send(kFieldChoicePrompt);
     return RunMode(ChangeStep::kWait, [&] {
-      return DispatchKey<NoConditions, ChangeState, ChangeStep>(kChoiceKeys, st,
-                                                                console.WaitKey(),
+      return DispatchKey<NoConditions, ChangeState, ChangeStep>(kChoiceKeys, st, console.WaitKey(),
                                                                 ChangeStep::kWait);
     });
   });

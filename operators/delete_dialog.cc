@@ -45,8 +45,8 @@ void DeleteOperator(Console& console) {
   console.Send(kDeletePrompt);
   DeleteState st{file, *number};
   RunMode(DeleteStep::kWait, [&] {
-    return DispatchKey<NoConditions, DeleteState, DeleteStep>(kQuestionKeys, st,
-                                                              console.WaitKey(), DeleteStep::kWait);
+    return DispatchKey<NoConditions, DeleteState, DeleteStep>(kQuestionKeys, st, console.WaitKey(),
+                                                              DeleteStep::kWait);
   });
   file.Close();
 }

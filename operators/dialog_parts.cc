@@ -44,8 +44,8 @@ std::optional<long> AskOperatorNumber(Console& console) {
   for (;;) {
     console.Send(kNumberPrompt);
     console.Color(7, 0);
-    const std::string typed = console.FieldInput(kNumberField.row, kNumberField.col,
-                                                 kNumberField.width, true);
+    const std::string typed =
+        console.FieldInput(kNumberField.row, kNumberField.col, kNumberField.width, true);
     if (IsChar(typed, kEsc)) return std::nullopt;
     const double value = LeadingNumber(typed);
     if (value >= 1 && value == std::floor(value)) return static_cast<long>(value);

@@ -53,8 +53,7 @@ void DisplayOperators(Console& console) {
     note.After(read, st.number);
     ShowOperator(console, read.record);
     ShowNumber(console, st.number);
-    return DispatchKey<NoConditions, DisplayState, DisplayStep>(kPagingKeys, st,
-                                                                console.WaitKey(),
+    return DispatchKey<NoConditions, DisplayState, DisplayStep>(kPagingKeys, st, console.WaitKey(),
                                                                 DisplayStep::kShow);
   });
   file.Close();

@@ -41,8 +41,9 @@ inline std::string FileOf(const std::vector<OperatorRecord>& records) {
 class OperatorSite {
  public:
   OperatorSite() {
-    testing::WriteFileBytes(Path("POSBAR.LIB"),
-                            testing::ReadFileBytes(std::string(VELP_SOURCE_DIR) + "/demo/POSBAR.LIB"));
+    testing::WriteFileBytes(
+        Path("POSBAR.LIB"),
+        testing::ReadFileBytes(std::string(VELP_SOURCE_DIR) + "/demo/POSBAR.LIB"));
   }
 
   const std::string& dir() const { return dir_; }
