@@ -146,12 +146,9 @@ TEST_F(OperatorDialogsTest, AddAsksForALevelOfOneToThree) {
     int stored;
   };
   const Row rows[] = {
-      {{"0", "4", ".5", "2"}, 2},
-      {{"02"}, 2},
-      {{"3"}, 3},
-      {{"1."}, 1},
-      {{"x", "-1", "", "1"}, 1},
-      {{"2.5"}, 2},  // width 2: "2." fills the field, "5" goes to the save question
+      {{"0", "4", ".5", "2"}, 2}, {{"02"}, 2},  {{"3"}, 3}, {{"1."}, 1},
+      {{"x", "-1", "", "1"}, 1},  {{"2.5"}, 2},  // width 2: "2." fills the field, "5" goes to the
+                                                 // save question
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.typed.front());
@@ -286,15 +283,23 @@ TEST_F(OperatorDialogsTest, ANumberBeyondTheFileIsAFreeRecordUntilSaved) {
   EXPECT_EQ(At(SeenAt(shown), 18, 45, 2), " 0");
   EXPECT_EQ(site.Operators(), FileOf(three)) << "looking writes nothing";
 
-  Run(Script().Type("2").Field("6", 2).Type("1").Field("SIX", 30).Type("3").Field("2", 2)
-          .Type("2").Field("six", 8).Type("X").Esc());
+  Run(Script()
+          .Type("2")
+          .Field("6", 2)
+          .Type("1")
+          .Field("SIX", 30)
+          .Type("3")
+          .Field("2", 2)
+          .Type("2")
+          .Field("six", 8)
+          .Type("X")
+          .Esc());
   OperatorRecord six = OperatorRecord::Free();
   six.SetText(OperatorRecord::kName, "SIX");
   six.SetText(OperatorRecord::kPassword, "six");
   six.SetInt(OperatorRecord::kAccessLevel, 2);
-  EXPECT_EQ(site.Operators(),
-            FileOf({three[0], three[1], three[2], OperatorRecord::Free(), OperatorRecord::Free(),
-                    six}));
+  EXPECT_EQ(site.Operators(), FileOf({three[0], three[1], three[2], OperatorRecord::Free(),
+                                      OperatorRecord::Free(), six}));
 }
 
 TEST_F(OperatorDialogsTest, DeleteFreesTheRecordOnY) {
@@ -330,10 +335,9 @@ TEST_F(OperatorDialogsTest, ListPagesRoundFrom99To1AndFrom1To99) {
     std::string number, name, level;
   };
   const Step steps[] = {
-      {"", " 1", "OP1", " 1"},           {kDownKey, "99", "OP99", " 7"},
-      {kUpKey, " 1", "OP1", " 1"},       {kUpKey, " 2", "OP2", " 3"},
-      {"q", " 2", "OP2", " 3"},          {kDownKey, " 1", "OP1", " 1"},
-      {kDownKey, "99", "OP99", " 7"},    {kUpKey, " 1", "OP1", " 1"},
+      {"", " 1", "OP1", " 1"},        {kDownKey, "99", "OP99", " 7"}, {kUpKey, " 1", "OP1", " 1"},
+      {kUpKey, " 2", "OP2", " 3"},    {"q", " 2", "OP2", " 3"},       {kDownKey, " 1", "OP1", " 1"},
+      {kDownKey, "99", "OP99", " 7"}, {kUpKey, " 1", "OP1", " 1"},
   };
   Script s;
   s.Type("4");
@@ -369,8 +373,7 @@ TEST_F(OperatorDialogsTest, APasswordIsNeverShown) {
   Run(s);
   EXPECT_FALSE(AnyScreenShows("hunter"));
   EXPECT_FALSE(AnyScreenShows("s3c"));
-  EXPECT_EQ(At(SeenAt(typing), 17, 45, 8), std::string(8, ' '))
-      << "the password field is blanked";
+  EXPECT_EQ(At(SeenAt(typing), 17, 45, 8), std::string(8, ' ')) << "the password field is blanked";
   EXPECT_EQ(At(SeenAt(typed), 17, 45, 8), std::string(8, ' '));
   EXPECT_EQ(At(SeenAt(listed), 17, 45, 8), "(hidden)");
   EXPECT_EQ(At(SeenAt(deleting), 17, 45, 8), "(hidden)");

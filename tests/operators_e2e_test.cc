@@ -131,8 +131,7 @@ TEST_F(OperatorsEndToEndTest, AddChangeListAndDeleteAnOperator) {
   EXPECT_EQ(site.Operators(), FileOf({OperatorRecord::Free()}));
   s->SendText("4");
   ASSERT_TRUE(s->WaitForText("LIST OPERATORS")) << s->ScreenText();
-  ASSERT_TRUE(s->WaitUntil([&] { return s->Text(16, 45, 9) == "AVAILABLE"; }))
-      << s->ScreenText();
+  ASSERT_TRUE(s->WaitUntil([&] { return s->Text(16, 45, 9) == "AVAILABLE"; })) << s->ScreenText();
   EXPECT_EQ(s->Text(18, 45, 2), " 0");
   EXPECT_EQ(s->ScreenText().find("boss1"), std::string::npos);
   s->SendEsc();
