@@ -2,10 +2,10 @@
 //
 // A rule is (name, test, action) with the conditions every screen shares written as data: the
 // access level it needs and what it asks of the entry being rung (nothing, no lines, or no
-// lines and no table). The table is read
-// in order and the first rule whose test matches and whose conditions hold acts. An action
-// returns the screen's outcome, or nothing to let the rules below it go on (a key that changes a
-// page and then falls through to the window that shows it).
+// lines and no table). The table is read in order and the first rule whose test matches
+// decides: it acts when its conditions hold, and the key does nothing when they do not. An
+// action returns the screen's outcome, or nothing to let the rules below it go on (a key that
+// changes a page and then falls through to the window that shows it).
 //
 // A sub-screen is a function that runs its own loop (RunMode) and returns an outcome to whoever
 // called it; nothing ever calls a loop from inside an action, so a long shift of keys never
