@@ -6,8 +6,10 @@
 #include "operators/dialog_parts.h"
 #include "operators/dialogs.h"
 #include "shared/base/numtext.h"
+#include "shared/screen/colors.h"
 #include "shared/screen/key_table.h"
 #include "shared/screen/keys.h"
+#include "shared/screen/windows.h"
 
 namespace velp::operators {
 namespace {
@@ -41,16 +43,16 @@ const std::array<KeyRule<AddState, AddStep>, 3> kSaveKeys = {{
 // Frame, number, name, password and level of the operator to be added.
 void TypeOperator(AddState& st) {
   Console& c = st.console;
-  c.Send(kAddWindow);
+  c.Send(ShowWindowCommand(window::kAddOperator));
   ShowNumber(c, st.number);
-  c.Send(kNamePrompt);
-  c.Color(7, 0);
+  c.Send(ShowWindowCommand(window::kAddOperator1));
+  c.Color(color::kNormal);
   st.record.SetText(OperatorRecord::kName,
                     c.FieldInput(kNameField.row, kNameField.col, kNameField.width, true));
-  c.Send(kPasswordPrompt);
+  c.Send(ShowWindowCommand(window::kAddOperator2));
   st.record.SetText(OperatorRecord::kPassword, c.FieldInput(kPasswordField.row, kPasswordField.col,
                                                             kPasswordField.width, false));
-  c.Send(kLevelPrompt);
+  c.Send(ShowWindowCommand(window::kAddOperator3));
   double level = 0;
   do {
     BlankField(c, kLevelField);
@@ -70,7 +72,7 @@ void AddOperator(Console& console) {
   note.After(read, st.number);
   RunMode(AddStep::kAgain, [&] {
     TypeOperator(st);
-    console.Send(kSavePrompt);
+    console.Send(ShowWindowCommand(window::kAddOperator4));
     return RunMode(AddStep::kWait, [&] {
       return DispatchKey<NoConditions, AddState, AddStep>(kSaveKeys, st, console.WaitKey(),
                                                           AddStep::kWait);

@@ -8,6 +8,7 @@
 #include "shared/base/numtext.h"
 #include "shared/screen/key_table.h"
 #include "shared/screen/keys.h"
+#include "shared/screen/windows.h"
 
 namespace velp::operators {
 namespace {
@@ -27,8 +28,9 @@ struct ChangeState {
 };
 
 // Shows the prompt, blanks the field and reads it; nullopt for Esc.
-std::optional<std::string> Retype(Console& c, const char* prompt, const Place& place, bool echo) {
-  c.Send(prompt);
+std::optional<std::string> Retype(Console& c, const WindowArea& prompt, const Place& place,
+                                  bool echo) {
+  c.Send(ShowWindowCommand(prompt));
   BlankField(c, place);
   std::string typed = c.FieldInput(place.row, place.col, place.width, echo);
   if (IsChar(typed, kEsc)) return std::nullopt;
@@ -36,21 +38,21 @@ std::optional<std::string> Retype(Console& c, const char* prompt, const Place& p
 }
 
 std::optional<ChangeStep> ChangeName(ChangeState& st, Key) {
-  auto typed = Retype(st.console, kNamePrompt, kNameField, true);
+  auto typed = Retype(st.console, window::kAddOperator1, kNameField, true);
   if (!typed) return ChangeStep::kLeft;
   st.record.SetText(OperatorRecord::kName, *typed);
   return ChangeStep::kChoose;
 }
 
 std::optional<ChangeStep> ChangePassword(ChangeState& st, Key) {
-  auto typed = Retype(st.console, kPasswordPrompt, kPasswordField, false);
+  auto typed = Retype(st.console, window::kAddOperator2, kPasswordField, false);
   if (!typed) return ChangeStep::kLeft;
   st.record.SetText(OperatorRecord::kPassword, *typed);
   return ChangeStep::kChoose;
 }
 
 std::optional<ChangeStep> ChangeLevel(ChangeState& st, Key) {
-  auto typed = Retype(st.console, kLevelPrompt, kLevelField, true);
+  auto typed = Retype(st.console, window::kAddOperator3, kLevelField, true);
   if (!typed) return ChangeStep::kLeft;
   st.record.SetInt(OperatorRecord::kAccessLevel, LeadingNumber(*typed));
   return ChangeStep::kChoose;
@@ -72,7 +74,7 @@ const std::array<KeyRule<ChangeState, ChangeStep>, 5> kChoiceKeys = {{
 }  // namespace
 
 void ChangeOperator(Console& console) {
-  console.Send(kChangeWindow);
+  console.Send(ShowWindowCommand(window::kChangeOperator));
   const std::optional<long> number = AskOperatorNumber(console);
   if (!number) return;
   OperatorFile file = OperatorFile::Open();
@@ -82,7 +84,7 @@ void ChangeOperator(Console& console) {
   note.After(read, *number);
   ShowOperator(console, st.record);
   RunMode(ChangeStep::kChoose, [&] {
-    console.Send(kFieldChoicePrompt);
+    console.Send(ShowWindowCommand(window::kChangeOperatorField));
     return RunMode(ChangeStep::kWait, [&] {
       return DispatchKey<NoConditions, ChangeState, ChangeStep>(kChoiceKeys, st, console.WaitKey(),
                                                                 ChangeStep::kWait);

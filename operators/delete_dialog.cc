@@ -6,6 +6,7 @@
 #include "operators/dialogs.h"
 #include "shared/screen/key_table.h"
 #include "shared/screen/keys.h"
+#include "shared/screen/windows.h"
 
 namespace velp::operators {
 namespace {
@@ -34,7 +35,7 @@ const std::array<KeyRule<DeleteState, DeleteStep>, 2> kQuestionKeys = {{
 }  // namespace
 
 void DeleteOperator(Console& console) {
-  console.Send(kDeleteWindow);
+  console.Send(ShowWindowCommand(window::kDeleteOperator));
   const std::optional<long> number = AskOperatorNumber(console);
   if (!number) return;
   OperatorFile file = OperatorFile::Open();
@@ -42,7 +43,7 @@ void DeleteOperator(Console& console) {
   RecordNote note(console);
   note.After(read, *number);
   ShowOperator(console, read.record);
-  console.Send(kDeletePrompt);
+  console.Send(ShowWindowCommand(window::kDeleteOperator1));
   DeleteState st{file, *number};
   RunMode(DeleteStep::kWait, [&] {
     return DispatchKey<NoConditions, DeleteState, DeleteStep>(kQuestionKeys, st, console.WaitKey(),

@@ -3,15 +3,17 @@
 #include <cctype>
 #include <cmath>
 
-#include "operators/windows.h"
+#include "operators/fields.h"
 #include "shared/base/numtext.h"
+#include "shared/screen/colors.h"
 #include "shared/screen/keys.h"
+#include "shared/screen/prompt_line.h"
+#include "shared/screen/windows.h"
 
 namespace velp::operators {
 namespace {
 
-constexpr int kNoteColumn = 3;
-constexpr int kNoteWidth = 77;  // columns 3 to 79
+constexpr prompt::Stretch kNote{prompt::kCol, 77};  // columns 3 to 79
 
 }  // namespace
 
@@ -22,7 +24,7 @@ bool IsLetter(Key key, char upper) {
 bool HasValue(Key key, int value) { return LeadingNumber(key) == value; }
 
 void PutField(Console& console, const Place& place, const std::string& text) {
-  console.Color(7, 0);
+  console.Color(color::kNormal);
   console.WriteAt(place.row, place.col, text);
 }
 
@@ -42,8 +44,8 @@ void ShowNumber(Console& console, long number) {
 
 std::optional<long> AskOperatorNumber(Console& console) {
   for (;;) {
-    console.Send(kNumberPrompt);
-    console.Color(7, 0);
+    console.Send(ShowWindowCommand(window::kChangeOperator1));
+    console.Color(color::kNormal);
     const std::string typed =
         console.FieldInput(kNumberField.row, kNumberField.col, kNumberField.width, true);
     if (IsChar(typed, kEsc)) return std::nullopt;
@@ -56,9 +58,8 @@ std::optional<long> AskOperatorNumber(Console& console) {
 void RecordNote::After(const ReadResult& read, long number) {
   if (read.state == RecordState::kCutShort) {
     Clear();
-    console_.Color(4, 0);
-    console_.WriteAt(25, kNoteColumn, CutShortNote(number).substr(0, kNoteWidth));
-    console_.Color(7, 0);
+    prompt::Show(console_, CutShortNote(number).substr(0, kNote.width), color::kRed, kNote.col);
+    console_.Color(color::kNormal);
     shown_ = true;
   } else {
     Clear();
@@ -67,8 +68,8 @@ void RecordNote::After(const ReadResult& read, long number) {
 
 void RecordNote::Clear() {
   if (!shown_) return;
-  console_.Color(7, 0);
-  console_.WriteAt(25, kNoteColumn, std::string(kNoteWidth, ' '));
+  console_.Color(color::kNormal);
+  prompt::Clear(console_, kNote);
   shown_ = false;
 }
 

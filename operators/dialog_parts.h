@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "operators/fields.h"
 #include "operators/operator_file.h"
-#include "operators/windows.h"
 #include "shared/records/operator_record.h"
 #include "shared/screen/console.h"
 

@@ -7,6 +7,7 @@
 #include "operators/dialogs.h"
 #include "shared/screen/key_table.h"
 #include "shared/screen/keys.h"
+#include "shared/screen/windows.h"
 
 namespace velp::operators {
 namespace {
@@ -41,8 +42,8 @@ const std::array<KeyRule<DisplayState, DisplayStep>, 3> kPagingKeys = {{
 }  // namespace
 
 void DisplayOperators(Console& console) {
-  console.Send(kDisplayWindow);
-  console.Send(kDisplayPrompt);
+  console.Send(ShowWindowCommand(window::kShowOperator));
+  console.Send(ShowWindowCommand(window::kShowOperator1));
   OperatorFile file = OperatorFile::Open();
   RecordNote note(console);
   DisplayState st;

@@ -6,7 +6,9 @@
 
 #include "operators/maintenance.h"
 #include "shared/base/errors.h"
+#include "shared/screen/colors.h"
 #include "shared/screen/console.h"
+#include "shared/screen/prompt_line.h"
 #include "shared/screen/terminal_backend.h"
 
 namespace {
@@ -38,9 +40,9 @@ int main(int argc, char** argv) {
       // The report stays on row 25 until a key is pressed, so it is read before the program
       // that ran this one takes the screen back.
       try {
-        console->Color(7, 0);
-        console->WriteAt(25, 1, std::string(79, ' '));
-        console->WriteAt(25, 1, report.substr(0, 79));
+        console->Color(velp::color::kNormal);
+        velp::prompt::Clear(*console, velp::prompt::kWholeLine);
+        velp::prompt::Show(*console, report.substr(0, 79), 1);
         console->WaitKey();
       } catch (const velp::TerminalError&) {
       }

@@ -4,9 +4,10 @@
 
 #include "operators/dialog_parts.h"
 #include "operators/dialogs.h"
-#include "operators/windows.h"
+#include "operators/fields.h"
 #include "shared/screen/key_table.h"
 #include "shared/screen/keys.h"
+#include "shared/screen/windows.h"
 
 namespace velp::operators {
 namespace {
@@ -38,10 +39,10 @@ const std::array<KeyRule<Menu, MenuStep>, 5> kMenuKeys = {{
 }  // namespace
 
 void RunMaintenance(Console& console) {
-  console.Send(kLoadLibrary);
+  console.Send(LoadLibraryCommand("posbar", CommandCase::kUpper));
   Menu menu{console};
   RunMode(MenuStep::kMenu, [&] {
-    console.Send(kMenuWindow);
+    console.Send(ShowWindowCommand(window::kOperatorMenu));
     return DispatchKey<NoConditions, Menu, MenuStep>(kMenuKeys, menu, console.WaitKey(),
                                                      MenuStep::kMenu);
   });
