@@ -56,14 +56,11 @@ std::optional<long> AskOperatorNumber(Console& console) {
 }
 
 void RecordNote::After(const ReadResult& read, long number) {
-  if (read.state == RecordState::kCutShort) {
-    Clear();
-    prompt::Show(console_, CutShortNote(number).substr(0, kNote.width), color::kRed, kNote.col);
-    console_.Color(color::kNormal);
-    shown_ = true;
-  } else {
-    Clear();
-  }
+  Clear();
+  if (read.state != RecordState::kCutShort) return;
+  prompt::Show(console_, CutShortNote(number).substr(0, kNote.width), color::kRed, kNote.col);
+  console_.Color(color::kNormal);
+  shown_ = true;
 }
 
 void RecordNote::Clear() {
