@@ -146,7 +146,9 @@ TEST_F(OperatorsEndToEndTest, AFileItCannotUseIsReportedOnRow25) {
   s->SendText("4");
   const std::string report = "velpoper: PASSWORD.DAT: error 75 (path/file access error)";
   ASSERT_TRUE(s->WaitForRowText(25, report)) << s->ScreenText();
-  EXPECT_EQ(s->ProcessState(), 'S') << "the report waits for a key";
+  EXPECT_TRUE(s->WaitUntil([&] { return s->ProcessState() == 'S'; }))
+      << "the report waits for a key";
+  EXPECT_FALSE(s->exited());
   s->SendText("k");
   EXPECT_EQ(s->WaitExit(), 1);
   EXPECT_EQ(s->Stderr(), report + "\n");
