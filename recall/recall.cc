@@ -1,0 +1,179 @@
+#include "recall/recall.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "recall/line_layout.h"
+#include "shared/base/errors.h"
+#include "shared/records/checkline_record.h"
+#include "shared/records/status_record.h"
+#include "shared/records/tape.h"
+#include "shared/screen/keys.h"
+
+namespace velp::recall {
+namespace {
+
+constexpr size_t kMessageWidth = 77;  // row 25 from column 3 to 79
+
+using Rule = KeyRule<RecallState, Outcome>;
+
+// A problem in the words of the error report ("tapes/a122326.TAP: error 53 (file not
+// found)"), then `detail`.
+std::string Describe(const Error& e, const std::string& detail = "") {
+  return std::string(e.what()) + detail;
+}
+
+std::optional<Outcome> Move(RecallState& st, long by) {
+  st.current_record += by;
+  ShowPage(st);
+  return Outcome::kStay;
+}
+
+constexpr Rule kRules[] = {
+    {"page up", [](const RecallState&, const std::string& k) { return IsExtended(k, scan::kPageUp); },
+     [](RecallState& st, const std::string&) { return Move(st, kPageStep); }},
+    {"page down",
+     [](const RecallState&, const std::string& k) { return IsExtended(k, scan::kPageDown); },
+     [](RecallState& st, const std::string&) { return Move(st, -kPageStep); }},
+    {"up", [](const RecallState&, const std::string& k) { return IsExtended(k, scan::kUp); },
+     [](RecallState& st, const std::string&) { return Move(st, 1); }},
+    {"down", [](const RecallState&, const std::string& k) { return IsExtended(k, scan::kDown); },
+     [](RecallState& st, const std::string&) { return Move(st, -1); }},
+    {"esc", [](const RecallState&, const std::string& k) { return IsChar(k, kEsc); },
+     [](RecallState& st, const std::string&) -> std::optional<Outcome> {
+       st.tape.reset();
+       return Outcome::kEnd;
+     }},
+};
+
+// The tape name of stat.dat without the blanks (or zero bytes) that pad it; DOS ignores
+// them in a file name too.
+std::string TapeName(const StatusRecord& status) {
+  std::string name = status.Text(StatusRecord::kTapeName);
+  const size_t end = name.find_last_not_of(std::string(" \0", 2));
+  return end == std::string::npos ? "" : name.substr(0, end + 1);
+}
+
+// Whole 108-byte records in the tape file; a record cut short at the end is not one.
+long WholeRecords(const RecordFile& tape) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(tape.path(), ec);
+  return ec ? tape.Count() : static_cast<long>(size / CheckLineRecord::kSize);
+}
+
+// Clears the list area by hand when the library has no BLANK window for it, so lines of the
+// page before never stay behind.
+void BlankListArea(Console& c) {
+  if (c.manager().HasWindow("BLANK", kFirstRow, 2)) return;
+  c.Color(7, 0);
+  for (int row = kFirstRow; row <= 23; ++row) c.WriteAt(row, 2, std::string(78, ' '));
+}
+
+}  // namespace
+
+std::span<const Rule> KeyRules() { return kRules; }
+
+void ShowProblem(Console& console, const std::string& text) {
+  console.Color(7, 0);
+  console.WriteAt(25, 1, std::string(79, ' '));
+  console.Color(4, 0);
+  std::string shown = text;
+  if (shown.size() > kMessageWidth) {
+    // The end of a long path names the file; its start is the least needed.
+    const size_t colon = shown.find(": error ");
+    const size_t cut = shown.size() - kMessageWidth + 3;
+    if (colon != std::string::npos && cut < colon) {
+      shown = "..." + shown.substr(cut);
+    } else {
+      shown.resize(kMessageWidth);
+    }
+  }
+  console.WriteAt(25, 3, shown);
+  console.Color(7, 0);
+}
+
+void ShowPage(RecallState& st) {
+  Console& c = st.console;
+  c.Send(kShowBlank);
+  BlankListArea(c);
+  if (st.current_record > st.last_record) st.current_record = st.last_record;
+  if (st.current_record < 1) st.current_record = 1;
+  c.Color(7, 0);
+  long r = st.current_record;
+  while (st.row < kRowLimit && r > 0 && r <= st.last_record && st.tape) {
+    CheckLineRecord line;
+    try {
+      if (!st.tape->Read(r, line.span())) throw Error(kErrPastEnd, st.tape->path());
+    } catch (const Error& e) {
+      st.problems.push_back(Describe(e, " at record " + std::to_string(r)));
+      ShowProblem(c, st.problems.back());
+      break;
+    }
+    const int check = line.Int(CheckLineRecord::kCheckNumber);
+    if (check != st.last_check) {
+      st.last_check = check;
+      ++st.row;  // a blank row before each further check
+    }
+    WriteTapeLine(c, st.row, line, r);
+    ++st.row;
+    --r;
+  }
+  st.row = kFirstRow;
+}
+
+void Start(RecallState& st, std::string_view tape_path) {
+  Console& c = st.console;
+  c.Send(kLoadLibrary);
+  std::vector<std::string> found;  // shown once the screen image is on
+  std::string tape_name;
+  try {
+    const StatusRecord status = ReadStatus();
+    st.last_record = status.Int(StatusRecord::kRecordCount);
+    tape_name = TapeName(status);
+    if (tape_name.empty()) found.push_back(std::string(kStatusFileName) + " names no tape");
+  } catch (const Error& e) {
+    found.push_back(Describe(e));
+  }
+  st.current_record = st.last_record;
+  try {
+    c.LoadImage(kScreenImage);
+  } catch (const Error& e) {
+    found.push_back(Describe(e));
+  }
+  if (!tape_name.empty()) {
+    const std::string dos_path = std::string(tape_path) + tape_name;
+    try {
+      st.tape = RecordFile::Open(dos_path, CheckLineRecord::kSize, OpenOptions{});
+      const long whole = WholeRecords(*st.tape);
+      if (st.last_record > whole) {
+        found.push_back(Describe(Error(kErrPastEnd, st.tape->path()),
+                                 ": " + std::to_string(whole) + " of " +
+                                     std::to_string(st.last_record) + " records"));
+        st.last_record = whole;
+      }
+    } catch (const Error& e) {
+      found.push_back(Describe(e));
+    }
+  }
+  if (!st.tape) st.last_record = 0;
+  st.current_record = st.last_record;
+  if (!found.empty()) {
+    // The first problem is the one to mend; the others often follow from it.
+    ShowProblem(c, st.tape ? found.front() : found.front() + "; Esc returns");
+    st.problems.insert(st.problems.end(), found.begin(), found.end());
+  }
+  ShowPage(st);
+}
+
+std::vector<std::string> RunRecall(Console& console, std::string_view tape_path) {
+  RecallState st(console);
+  Start(st, tape_path);
+  RunMode(Outcome::kStay, [&] {
+    const std::string key = console.WaitKey();
+    return DispatchKey<NoConditions>(KeyRules(), st, key, Outcome::kStay);
+  });
+  return std::move(st.problems);
+}
+
+}  // namespace velp::recall
