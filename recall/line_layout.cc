@@ -33,6 +33,13 @@ std::string Table(const R& line) {
   return table >= 1 && table <= 99 ? Picture("##", table) : "  ";
 }
 
+// An initial record holds two blanks for its check number, and a tape-opening record may
+// keep them; they show as blanks rather than as the number the two bytes make (8224).
+std::string Check(const R& line) {
+  if (line.Text(R::kCheckNumber) == "  ") return "    ";
+  return Picture("####", line.Int(R::kCheckNumber));
+}
+
 constexpr LineColumn kColumns[] = {
     {"description", 2, [](const R& l, long) { return l.Text(R::kDescription); }},
     {"operator", 24, [](const R& l, long) { return Picture("##", l.Int(R::kOperator)); }},
@@ -42,14 +49,12 @@ constexpr LineColumn kColumns[] = {
     {"amount", 47, [](const R& l, long) { return Money(l, R::kAmount); }},
     {"line class", 55, [](const R& l, long) { return l.Text(R::kLineClass); }},
     {"time", 57, [](const R& l, long) { return Time(l); }},
-    {"record", 63,
-     [](const R&, long n) { return Picture("####", n); }},
+    {"record", 63, [](const R&, long n) { return Picture("####", n); }},
     {"table", 68, [](const R& l, long) { return Table(l); }},
     {"condiment", 71,
      [](const R& l, long) { return std::string(l.Text(R::kCondiment) == "COND" ? "C" : " "); }},
     {"line code", 73, [](const R& l, long) { return l.Text(R::kLineCode); }},
-    {"check", 75,
-     [](const R& l, long) { return Picture("####", l.Int(R::kCheckNumber)); }},
+    {"check", 75, [](const R& l, long) { return Check(l); }},
 };
 
 }  // namespace

@@ -31,7 +31,8 @@ std::optional<Outcome> Move(RecallState& st, long by) {
 }
 
 constexpr Rule kRules[] = {
-    {"page up", [](const RecallState&, const std::string& k) { return IsExtended(k, scan::kPageUp); },
+    {"page up",
+     [](const RecallState&, const std::string& k) { return IsExtended(k, scan::kPageUp); },
      [](RecallState& st, const std::string&) { return Move(st, kPageStep); }},
     {"page down",
      [](const RecallState&, const std::string& k) { return IsExtended(k, scan::kPageDown); },
@@ -135,7 +136,6 @@ void Start(RecallState& st, std::string_view tape_path) {
   } catch (const Error& e) {
     found.push_back(Describe(e));
   }
-  st.current_record = st.last_record;
   try {
     c.LoadImage(kScreenImage);
   } catch (const Error& e) {
@@ -147,9 +147,9 @@ void Start(RecallState& st, std::string_view tape_path) {
       st.tape = RecordFile::Open(dos_path, CheckLineRecord::kSize, OpenOptions{});
       const long whole = WholeRecords(*st.tape);
       if (st.last_record > whole) {
-        found.push_back(Describe(Error(kErrPastEnd, st.tape->path()),
-                                 ": " + std::to_string(whole) + " of " +
-                                     std::to_string(st.last_record) + " records"));
+        found.push_back(Describe(
+            Error(kErrPastEnd, st.tape->path()),
+            ": " + std::to_string(whole) + " of " + std::to_string(st.last_record) + " records"));
         st.last_record = whole;
       }
     } catch (const Error& e) {

@@ -32,11 +32,11 @@ struct RecallState {
   explicit RecallState(Console& c) : console(c) {}
 
   Console& console;
-  std::optional<RecordFile> tape;  // open read-only; none when there is no tape to show
-  long last_record = 0;            // the tape record count, fixed at start
-  long current_record = 0;         // the record on the top line of the page
-  int row = kFirstRow;             // the row the next line goes on
-  int last_check = 0;              // check number of the line shown last, kept across pages
+  std::optional<RecordFile> tape;     // open read-only; none when there is no tape to show
+  long last_record = 0;               // the tape record count, fixed at start
+  long current_record = 0;            // the record on the top line of the page
+  int row = kFirstRow;                // the row the next line goes on
+  int last_check = 0;                 // check number of the line shown last, kept across pages
   std::vector<std::string> problems;  // one report per problem met, oldest first
 };
 

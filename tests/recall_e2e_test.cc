@@ -25,8 +25,7 @@ class RecallEndToEndTest : public ::testing::Test {
  protected:
   std::unique_ptr<PtySession> Start() {
     auto s = std::make_unique<PtySession>(
-        std::vector<std::string>{std::string(VELP_BIN_DIR) + "/velprcal", kTapePath},
-        site.dir());
+        std::vector<std::string>{std::string(VELP_BIN_DIR) + "/velprcal", kTapePath}, site.dir());
     EXPECT_TRUE(s->started()) << s->error();
     EXPECT_TRUE(s->WaitForText(kHeading)) << s->ScreenText();
     return s;

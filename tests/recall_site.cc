@@ -54,7 +54,11 @@ CheckLineRecord MakeLine(const TapeLine& l) {
   r.SetText(R::kDescription, l.description);
   r.SetText(R::kCondiment, l.condiment);
   r.SetText(R::kLineCode, l.line_code);
-  r.SetInt(R::kCheckNumber, l.check);
+  if (l.check) {
+    r.SetInt(R::kCheckNumber, *l.check);
+  } else {
+    r.SetText(R::kCheckNumber, "  ");
+  }
   if (l.table) {
     r.SetInt(R::kTable, *l.table);
   } else {

@@ -35,7 +35,7 @@ struct TapeLine {
   std::string time = "1230";
   std::string condiment = "";
   std::string line_code = "00";
-  int check = 1;
+  std::optional<int> check = 1;             // nullopt: two blanks, as an initial record holds
   std::optional<int> table = std::nullopt;  // nullopt: two blanks, as a direct sale writes
 };
 
