@@ -154,6 +154,42 @@ TEST_F(OperatorsEndToEndTest, AFileItCannotUseIsReportedOnRow25) {
   EXPECT_EQ(s->Stderr(), report + "\n");
 }
 
+// The demo guide's first try: on the demo bar, the new operator becomes number 5.
+TEST(OperatorsDemoSiteTest, AddTakesTheDemoBarsFreeNumber5) {
+  const fs::path built = fs::path(VELP_BIN_DIR) / ".." / "demo-site";
+  ASSERT_TRUE(fs::is_directory(built)) << built << " is not built";
+  testing::TempDir dir("velp-operators-demo");
+  fs::copy(built, dir.path(), fs::copy_options::recursive);
+  const std::string before = testing::ReadFileBytes(dir.path() + "/PASSWORD.DAT");
+  ASSERT_EQ(before.size(), 6 * OperatorRecord::kSize);
+
+  PtySession s({kProgram}, dir.path());
+  ASSERT_TRUE(s.started()) << s.error();
+  ASSERT_TRUE(s.WaitForText("OPERATOR MAINTENANCE")) << s.ScreenText();
+  s.SendText("4");
+  ASSERT_TRUE(s.WaitForRowText(18, "Number   1")) << s.ScreenText();
+  EXPECT_EQ(s.Text(16, 45, 13), "MARIA MANAGER");
+  s.SendEsc();
+  ASSERT_TRUE(s.WaitForText("Add an operator")) << s.ScreenText();
+  s.SendText("1");
+  ASSERT_TRUE(s.WaitForRowText(18, "Number   5")) << s.ScreenText();
+  s.SendText("Pat Porter");
+  s.SendEnter();
+  s.SendText("carry5");
+  s.SendEnter();
+  s.SendText("3");
+  s.SendEnter();
+  ASSERT_TRUE(s.WaitForText("Save this operator?")) << s.ScreenText();
+  s.SendText("y");
+  ASSERT_TRUE(s.WaitForText("Add an operator")) << s.ScreenText();
+  s.SendEsc();
+  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(testing::ReadFileBytes(dir.path() + "/PASSWORD.DAT"),
+            before.substr(0, 4 * OperatorRecord::kSize) +
+                testing::RecordBytes(Operator("carry5", 3, "Pat Porter")) +
+                before.substr(5 * OperatorRecord::kSize));
+}
+
 #endif  // VELP_HAVE_VTERM
 
 }  // namespace
