@@ -105,6 +105,31 @@ TEST_F(OperatorFileTest, ReadsPastTheEndAndACutRecordAsFree) {
             "PASSWORD.DAT record 3 cut short: error 62 (input past end of file)");
 }
 
+TEST_F(OperatorFileTest, AFileCutAtEveryLengthReadsWholeRecordsAndFreeOnes) {
+  const std::string whole = FileOf(InUse(3));
+  for (size_t len = 0; len <= whole.size(); ++len) {
+    SCOPED_TRACE(len);
+    testing::WriteFileBytes(site.Path("PASSWORD.DAT"), whole.substr(0, len));
+    OperatorFile file = OperatorFile::Open();
+    const long complete = static_cast<long>(len / OperatorRecord::kSize);
+    EXPECT_EQ(file.FirstFree(), complete + 1);
+    for (long n = 1; n <= 4; ++n) {
+      const operators::ReadResult r = file.Read(n);
+      const long start = (n - 1) * static_cast<long>(OperatorRecord::kSize);
+      if (n <= complete) {
+        EXPECT_EQ(r.state, RecordState::kStored);
+        EXPECT_EQ(testing::RecordBytes(r.record), testing::RecordBytes(InUse(3)[n - 1]));
+      } else {
+        EXPECT_EQ(r.state,
+                  static_cast<long>(len) > start ? RecordState::kCutShort : RecordState::kPastEnd);
+        EXPECT_TRUE(r.record.IsFree());
+      }
+    }
+    file.Close();
+    EXPECT_EQ(site.Operators(), whole.substr(0, len)) << "reading writes nothing";
+  }
+}
+
 TEST_F(OperatorFileTest, WritingPastTheEndFillsTheGapWithFreeRecords) {
   const OperatorRecord added = Operator("new", 2, "NEW");
   const std::string free = testing::RecordBytes(OperatorRecord::Free());
