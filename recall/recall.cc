@@ -9,12 +9,16 @@
 #include "shared/records/checkline_record.h"
 #include "shared/records/status_record.h"
 #include "shared/records/tape.h"
+#include "shared/screen/colors.h"
 #include "shared/screen/keys.h"
+#include "shared/screen/prompt_line.h"
+#include "shared/screen/windows.h"
 
 namespace velp::recall {
 namespace {
 
 constexpr size_t kMessageWidth = 77;  // row 25 from column 3 to 79
+constexpr WindowArea kList = window::kRecallList;
 
 using Rule = KeyRule<RecallState, Outcome>;
 
@@ -66,9 +70,10 @@ long WholeRecords(const RecordFile& tape) {
 // Clears the list area by hand when the library has no BLANK window for it, so lines of the
 // page before never stay behind.
 void BlankListArea(Console& c) {
-  if (c.manager().HasWindow("BLANK", kFirstRow, 2)) return;
-  c.Color(7, 0);
-  for (int row = kFirstRow; row <= 23; ++row) c.WriteAt(row, 2, std::string(78, ' '));
+  if (c.manager().HasWindow(kList.name, kList.r1, kList.c1)) return;
+  c.Color(color::kNormal);
+  const std::string blanks(static_cast<size_t>(kList.c2 - kList.c1 + 1), ' ');
+  for (int row = kList.r1; row <= kList.r2; ++row) c.WriteAt(row, kList.c1, blanks);
 }
 
 }  // namespace
@@ -76,9 +81,8 @@ void BlankListArea(Console& c) {
 std::span<const Rule> KeyRules() { return kRules; }
 
 void ShowProblem(Console& console, const std::string& text) {
-  console.Color(7, 0);
-  console.WriteAt(25, 1, std::string(79, ' '));
-  console.Color(4, 0);
+  console.Color(color::kNormal);
+  prompt::Clear(console, prompt::kWholeLine);
   std::string shown = text;
   if (shown.size() > kMessageWidth) {
     // The end of a long path names the file; its start is the least needed.
@@ -90,17 +94,17 @@ void ShowProblem(Console& console, const std::string& text) {
       shown.resize(kMessageWidth);
     }
   }
-  console.WriteAt(25, 3, shown);
-  console.Color(7, 0);
+  prompt::Show(console, shown, color::kRed);
+  console.Color(color::kNormal);
 }
 
 void ShowPage(RecallState& st) {
   Console& c = st.console;
-  c.Send(kShowBlank);
+  c.Send(ShowWindowCommand(kList, CommandCase::kUpper));
   BlankListArea(c);
   if (st.current_record > st.last_record) st.current_record = st.last_record;
   if (st.current_record < 1) st.current_record = 1;
-  c.Color(7, 0);
+  c.Color(color::kNormal);
   long r = st.current_record;
   while (st.row < kRowLimit && r > 0 && r <= st.last_record && st.tape) {
     CheckLineRecord line;
@@ -125,7 +129,7 @@ void ShowPage(RecallState& st) {
 
 void Start(RecallState& st, std::string_view tape_path) {
   Console& c = st.console;
-  c.Send(kLoadLibrary);
+  c.Send(LoadLibraryCommand(kLibrary, CommandCase::kUpper));
   std::vector<std::string> found;  // shown once the screen image is on
   std::string tape_name;
   try {

@@ -22,10 +22,9 @@ namespace velp::recall {
 
 inline constexpr char kProgramName[] = "velprcal";
 inline constexpr char kScreenImage[] = "Recall1.scr";
-inline constexpr char kLoadLibrary[] = "~X:L=POSBAR/";
-inline constexpr char kShowBlank[] = "~X:S=BLANK,(3,2),(23,79),(3,2)/";
-inline constexpr int kFirstRow = 3;   // first row of the list
-inline constexpr int kRowLimit = 23;  // a line starts only on a row above this one
+inline constexpr char kLibrary[] = "POSBAR";  // sent as "~X:L=POSBAR/"
+inline constexpr int kFirstRow = 3;           // first row of the list
+inline constexpr int kRowLimit = 23;          // a line starts only on a row above this one
 inline constexpr long kPageStep = 20;
 
 struct RecallState {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "recall/line_layout.h"
@@ -86,6 +87,22 @@ TEST_F(RecallTest, StartsWithTheLibraryTheImageAndTheNewestRecord) {
   EXPECT_EQ(st().current_record, 37);
   EXPECT_EQ(st().row, 3);
   EXPECT_TRUE(st().problems.empty());
+}
+
+// The page is cleared by "~X:S=BLANK,(3,2),(23,79),(3,2)/": the window covers rows 3-23,
+// columns 2-79 and nothing else; the lines are written in 7,0 over it.
+TEST_F(RecallTest, ThePageIsTheBlankWindowOfRows3To23) {
+  StartRecall();
+  const uint8_t blank = MakeAttribute(7, 1);
+  const uint8_t normal = MakeAttribute(7, 0);
+  for (auto [row, col] : {std::pair{3, 2}, {3, 79}, {23, 2}, {23, 79}, {3, 40}}) {
+    EXPECT_EQ(screen().at(row, col).attr, blank) << row << "," << col;
+  }
+  for (auto [row, col] : {std::pair{2, 2}, {24, 2}, {3, 1}, {23, 80}}) {
+    EXPECT_EQ(screen().at(row, col).attr, normal) << row << "," << col;
+  }
+  EXPECT_EQ(screen().at(4, 2).attr, normal) << "a line is written in 7,0";
+  EXPECT_EQ(screen().at(4, 22).attr, blank) << "the gap after the description";
 }
 
 // One run of keys over the standard tape (checks 1-3, 4-6, 7-9, 10-12, 13-16, 17-24, 25-30,

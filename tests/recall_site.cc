@@ -10,9 +10,10 @@
 namespace velp::recall_test {
 namespace {
 
+// The BLANK window paints its area light grey on blue, so a test sees where it was shown.
 constexpr char kLibrary[] = R"(# check recall
 window BLANK 3,2
-  fill 7,0
+  fill 7,1
 end
 )";
 
