@@ -1,5 +1,6 @@
 #include "recall/recall.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -111,8 +112,12 @@ void ShowPage(RecallState& st) {
     try {
       if (!st.tape->Read(r, line.span())) throw Error(kErrPastEnd, st.tape->path());
     } catch (const Error& e) {
-      st.problems.push_back(Describe(e, " at record " + std::to_string(r)));
-      ShowProblem(c, st.problems.back());
+      // Reported once, however often a key comes back to the same record.
+      const std::string problem = Describe(e, " at record " + std::to_string(r));
+      if (std::find(st.problems.begin(), st.problems.end(), problem) == st.problems.end()) {
+        st.problems.push_back(problem);
+      }
+      ShowProblem(c, problem);
       break;
     }
     const int check = line.Int(CheckLineRecord::kCheckNumber);

@@ -347,6 +347,10 @@ TEST_F(RecallTest, ATapeShortenedWhileRecallRunsStopsThePageWithAMessage) {
   EXPECT_EQ(Row25(), "  tapes/a122326.TAP: error 62 (input past end of file) at record 36");
   Press(kPgDn);  // 16 is still there
   EXPECT_EQ(Layout(screen()), "- 16 15 14 13 - 12 11 10 - 9 8 7 - 6 5 4 - 3 2");
+  Press(kPgUp);  // 36 again
+  EXPECT_EQ(st().problems,
+            std::vector<std::string>{
+                "tapes/a122326.TAP: error 62 (input past end of file) at record 36"});
 }
 
 // A station holds the tape and stat.dat open for update (locked) for its whole run: recall
