@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shared/io/recordfile.h"
+#include "shared/records/checkline_record.h"
 #include "shared/records/status_record.h"
 #include "shared/records/tape.h"
 #include "tests/pty_harness.h"
@@ -39,6 +40,10 @@ class RecallEndToEndTest : public ::testing::Test {
 };
 
 TEST_F(RecallEndToEndTest, PagesTheTapeWhileAStationHoldsItAndEndsOnEsc) {
+  std::vector<CheckLineRecord> lines = StandardTape();
+  lines[36] = MakeLine(
+      {.description = "Line 37", .amount = " 12.5", .condiment = "COND", .check = 9, .table = 5});
+  site.WriteTape(lines, 37);
   std::optional<RecordFile> station_tape = OpenTape(site.TapeFile());
   std::optional<RecordFile> station_status = RecordFile::Open(
       site.Path(kStatusFileName), StatusRecord::kSize, {.write = true, .durable = true});
@@ -49,6 +54,9 @@ TEST_F(RecallEndToEndTest, PagesTheTapeWhileAStationHoldsItAndEndsOnEsc) {
   ASSERT_TRUE(s->WaitForRowText(4, "Line 37")) << s->ScreenText();
   EXPECT_EQ(Layout(*s), kFirstPage);
   EXPECT_EQ(s->Text(25, 2, 13), kFooter);
+  EXPECT_EQ(s->Text(4, 47, 7), "  12.50");
+  EXPECT_EQ(s->Text(4, 68, 4), " 5 C") << "table 5, a condiment";
+  EXPECT_EQ(s->Text(5, 68, 4), "    ") << "a direct sale";
 
   s->SendPageDown();
   ASSERT_TRUE(s->WaitForRowText(3, "Line 17")) << s->ScreenText();
