@@ -8,9 +8,11 @@
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::cout << "usage: velptsrt TABFILE\n"
-                 "Merges the lines of the tab file that agree in description, patron and\n"
-                 "sent state (food and cancelled lines excepted), summing quantity, price,\n"
-                 "tax and amount, and rewrites the file in place from record 1.\n";
+                 "Merges the lines of the tab file that agree in description, patron, sent\n"
+                 "marker, line code and condiment marker (food, cancelled and modifier lines\n"
+                 "excepted), summing quantity, price, tax and amount while each sum fits its\n"
+                 "8 characters, and rewrites the file in place from record 1. Stopped at any\n"
+                 "point, the tab reads as before or as sorted at its next open.\n";
     return 0;
   }
   return velp::tabsorter::RunSort(velp::ArgumentText(argc, argv), std::cerr);

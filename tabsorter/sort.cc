@@ -1,5 +1,6 @@
 // Consolidation of a tab file. Which lines were merged is kept beside the input, so no
-// description is ever overwritten with a marker.
+// description is ever overwritten with a marker. The result goes back through the tab's redo
+// file, so a sort stopped at any point leaves the tab as it was or as sorted.
 #include "tabsorter/sort.h"
 
 #include <cstdio>
@@ -8,7 +9,10 @@
 
 #include "shared/base/command_line.h"
 #include "shared/base/errors.h"
+#include "shared/base/numtext.h"
+#include "shared/io/file_shape.h"
 #include "shared/io/recordfile.h"
+#include "shared/records/tab_redo.h"
 #include "shared/records/tape.h"
 
 namespace velp::tabsorter {
@@ -16,13 +20,12 @@ namespace {
 
 using R = CheckLineRecord;
 
-// Food lines (each one a kitchen order of its own) and cancelled lines stay as they are.
+// Food lines (each one a kitchen order of its own), cancelled lines and modifier lines (which
+// belong to the item above them) stay as they are.
 bool NeverMerged(const R& line) {
   char c = static_cast<char>(line.bytes[R::kLineClass.offset]);
-  return c == 'F' || c == 'f' || c == 'Z' || c == 'z';
+  return c == 'F' || c == 'f' || c == 'Z' || c == 'z' || line.Text(R::kCondiment) == "COND";
 }
-
-bool Sent(const R& line) { return line.bytes[R::kSent.offset] == 'P'; }
 
 bool SameBytes(const R& a, const R& b, Field f) {
   for (size_t i = f.offset; i < static_cast<size_t>(f.offset) + f.width; ++i) {
@@ -31,21 +34,39 @@ bool SameBytes(const R& a, const R& b, Field f) {
   return true;
 }
 
-// Lines merge only where the guest (patron) and the kitchen (sent state) would not notice.
+// Lines merge only where nobody would notice: the guest (patron), the kitchen (the whole sent
+// marker), and what the line is (its line code: a shot, a minus quantity; its condiment marker).
 bool Mergeable(const R& a, const R& b) {
-  return SameBytes(a, b, R::kDescription) && SameBytes(a, b, R::kPatron) && Sent(a) == Sent(b);
+  for (Field f : {R::kDescription, R::kPatron, R::kSent, R::kLineCode, R::kCondiment}) {
+    if (!SameBytes(a, b, f)) return false;
+  }
+  return true;
 }
 
-// Adds the field of `from` to that of `into`, in double precision, and stores the sum as
-// decimal text cut or padded to the field's width. The sum is first taken at 15 significant
-// digits: the fields hold at most 8 characters, so that drops only the binary noise of the
-// addition (0.7 + 0.1 is 0.7999999999999999 in double), which cut to 8 characters would
-// otherwise store .799999 and charge the guest less than the lines said.
-void AddDecimal(R* into, const R& from, Field f) {
-  double sum = into->Decimal(f) + from.Decimal(f);
+// The sum of the field of `into` and `from`, in double precision, as decimal text. The sum is
+// first taken at 15 significant digits: the fields hold at most 8 characters, so that drops
+// only the binary noise of the addition (0.7 + 0.1 is 0.7999999999999999 in double), which
+// cut to 8 characters would otherwise store .799999 and charge the guest less than the lines
+// said.
+std::string SumText(const R& into, const R& from, Field f) {
+  double sum = into.Decimal(f) + from.Decimal(f);
   char text[40];
   std::snprintf(text, sizeof text, "%.15g", sum);
-  into->SetDecimalDouble(f, std::strtod(text, nullptr));
+  return NumberToText(std::strtod(text, nullptr));
+}
+
+// Merges `from` into `into` when every sum still fits its field whole; a sum cut to 8
+// characters would change what the tab adds up to, so such lines stay apart.
+bool MergeInto(R* into, const R& from) {
+  const Field sums[] = {R::kPrice, R::kTax, R::kAmount};
+  std::string texts[3];
+  for (int i = 0; i < 3; ++i) {
+    texts[i] = SumText(*into, from, sums[i]);
+    if (texts[i].size() > sums[i].width) return false;
+  }
+  into->SetInt(R::kQuantity, into->Int(R::kQuantity) + from.Int(R::kQuantity));
+  for (int i = 0; i < 3; ++i) into->SetText(sums[i], texts[i]);
+  return true;
 }
 
 }  // namespace
@@ -63,11 +84,7 @@ std::vector<CheckLineRecord> Consolidate(const CheckLineRecord& header,
     R& line = out.back();
     for (size_t k = i + 1; k < lines.size(); ++k) {
       if (merged[k] || NeverMerged(lines[k]) || !Mergeable(line, lines[k])) continue;
-      line.SetInt(R::kQuantity, line.Int(R::kQuantity) + lines[k].Int(R::kQuantity));
-      AddDecimal(&line, lines[k], R::kPrice);
-      AddDecimal(&line, lines[k], R::kTax);
-      AddDecimal(&line, lines[k], R::kAmount);
-      merged[k] = true;
+      merged[k] = MergeInto(&line, lines[k]);
     }
   }
   out[0].SetInt(R::kProductPage, static_cast<double>(out.size() + 1));
@@ -76,6 +93,7 @@ std::vector<CheckLineRecord> Consolidate(const CheckLineRecord& header,
 
 void SortTabFile(std::string_view dos_path) {
   RecordFile tab = OpenTabFile(dos_path);
+  RequireWholeRecords(tab);
   R header;
   tab.ReadRequired(1, header.span());
   const long next_free = header.Int(R::kProductPage);
@@ -91,7 +109,7 @@ void SortTabFile(std::string_view dos_path) {
   } catch (const Error& e) {
     throw Error(e.number(), tab.path());  // name the file, not the field
   }
-  for (size_t n = 0; n < out.size(); ++n) tab.Write(static_cast<long>(n + 1), out[n].span());
+  RewriteTab(tab, out);
   tab.Close();
 }
 

@@ -1,6 +1,7 @@
-// The tab sorter: consolidates one tab file in place. Lines that agree in description, patron
-// and sent state are merged into the first of them, with quantity, price, tax and amount
-// summed; food lines and cancelled lines are never merged, so what a guest pays and what the
+// The tab sorter: consolidates one tab file in place. Lines that agree in description, patron,
+// sent marker, line code and condiment marker are merged into the first of them, with
+// quantity, price, tax and amount summed, as long as every sum fits its 8 characters whole;
+// food, cancelled and modifier lines are never merged, so what a guest pays and what the
 // kitchen and bar were sent stay as they were.
 #ifndef VELP_TABSORTER_SORT_H_
 #define VELP_TABSORTER_SORT_H_
@@ -18,16 +19,19 @@ inline constexpr char kProgramName[] = "velptsrt";
 
 // The consolidated tab: `header` followed by `lines` (records 2 to the header's next free
 // record number - 1). Returns the header, with its next free record number set, followed by
-// the consolidated lines in the order of their first occurrence. Error 6 when a quantity sum
-// does not fit a 2-byte integer.
+// the consolidated lines in the order of their first occurrence. A line whose price, tax or
+// amount would no longer fit 8 characters added to a line before it stays a line of its own.
+// Error 6 when a quantity sum does not fit a 2-byte integer.
 std::vector<CheckLineRecord> Consolidate(const CheckLineRecord& header,
                                          const std::vector<CheckLineRecord>& lines);
 
 // Reads the tab file `dos_path` (which must exist: 53 or 76 otherwise, nothing is created),
-// consolidates it and writes the result from record 1 on, each record on disk before the next.
-// Records past the new last line are left as they were. The file stays open and locked from
-// the read to the last write, so no station adds a line in between (Error 70 when another
-// holds it). Error 62, with nothing written, for a file without record 1 or a header whose
+// consolidates it and writes the result from record 1 on through the tab's redo file, so a
+// kill at any point leaves the tab as it was or as sorted (shared/records/tab_redo.h).
+// Records past the new last line are left as they were. A file whose length is not a whole
+// number of records is refused (FileShapeError) with nothing written. The file stays open and
+// locked from the read to the last write, so no station adds a line in between (Error 70 when
+// another holds it). Error 62, with nothing written, for a file without record 1 or a header whose
 // next free record number lies past the end of the file.
 void SortTabFile(std::string_view dos_path);
 

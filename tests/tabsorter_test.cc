@@ -2,6 +2,7 @@
 // the rewrite of the tab file in place (or no write at all when the file is refused).
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -32,6 +33,9 @@ struct L {
   const char* amount;
   const char* patron = "1";
   const char* sent = "";
+  const char* code = "00";
+  const char* cond = "";
+  const char* remark = "";
 };
 
 R Line(const L& l) {
@@ -41,7 +45,9 @@ R Line(const L& l) {
   r.SetInt(R::kOperator, 3);
   r.SetText(R::kLineClass, l.cls);
   r.SetInt(R::kProductPage, 1);
-  r.SetText(R::kLineCode, "00");
+  r.SetText(R::kLineCode, l.code);
+  r.SetText(R::kCondiment, l.cond);
+  r.SetText(R::kRemark, l.remark);
   r.SetText(R::kDescription, l.desc);
   r.SetInt(R::kQuantity, l.qty);
   r.SetText(R::kPrice, l.price);
@@ -139,9 +145,49 @@ TEST(TabSorterTest, WhichLinesMergeAndTheirSums) {
       {"sum below 1 has no leading zero",
        {{"b", "MINT", 1, " .25", " .02", " .27"}, {"b", "MINT", 1, " .25", " .02", " .27"}},
        {{"b", "MINT", 2, " .5", " .04", " .54"}}},
-      {"sum cut to 8 characters",
+      {"a sum that needs more than 8 characters leaves its lines apart",
        {{"b", "GOLD", 1, " 1234567", " .125", " 1234567"}, {"b", "GOLD", 1, " .125", " .5", " 1"}},
-       {{"b", "GOLD", 2, " 1234567", " .625", " 1234568"}}},
+       {{"b", "GOLD", 1, " 1234567", " .125", " 1234567"}, {"b", "GOLD", 1, " .125", " .5", " 1"}}},
+      {"two of 5000.13 and two of 5000000 stay two lines each",
+       {{"b", "MAGNUM", 1, " 5000.13", " 0", " 5000.13"},
+        {"b", "MAGNUM", 1, " 5000.13", " 0", " 5000.13"},
+        {"b", "CELLAR", 1, " 5000000", " 0", " 5000000"},
+        {"b", "CELLAR", 1, " 5000000", " 0", " 5000000"}},
+       {{"b", "MAGNUM", 1, " 5000.13", " 0", " 5000.13"},
+        {"b", "MAGNUM", 1, " 5000.13", " 0", " 5000.13"},
+        {"b", "CELLAR", 1, " 5000000", " 0", " 5000000"},
+        {"b", "CELLAR", 1, " 5000000", " 0", " 5000000"}}},
+      {"a line that does not fit the first merges with the next that fits",
+       {{"b", "RUM", 1, " 9999999", " 0", " 9999999"},
+        {"b", "RUM", 1, " 1", " 0", " 1"},
+        {"b", "RUM", 1, " 1", " 0", " 1"}},
+       {{"b", "RUM", 1, " 9999999", " 0", " 9999999"}, {"b", "RUM", 2, " 2", " 0", " 2"}}},
+      {"a shot, a minus quantity and a plain line of one description stay apart",
+       {{"b", "VODKA", 1, " 4", " 0", " 4", "1", "", "00"},
+        {"b", "VODKA", 1, " 4", " 0", " 4", "1", "", "06", "", "               S"},
+        {"b", "VODKA", 1, " 4", " 0", " 4", "1", "", "02"},
+        {"b", "VODKA", 1, " 4", " 0", " 4", "1", "", "06", "", "               S"},
+        {"b", "VODKA", 1, " 4", " 0", " 4", "1", "", "00"}},
+       {{"b", "VODKA", 2, " 8", " 0", " 8", "1", "", "00"},
+        {"b", "VODKA", 2, " 8", " 0", " 8", "1", "", "06", "", "               S"},
+        {"b", "VODKA", 1, " 4", " 0", " 4", "1", "", "02"}}},
+      {"modifier lines stay under their items; other condiment markers must agree",
+       {{"d", "BURGER", 1, " 8", " 0", " 8"},
+        {"m", "NO ONION", 1, " 0", " 0", " 0", "1", "", "00", "COND"},
+        {"d", "BURGER", 1, " 8", " 0", " 8"},
+        {"m", "NO ONION", 1, " 0", " 0", " 0", "1", "", "00", "COND"},
+        {"b", "COLA", 1, " 2", " 0", " 2", "1", "", "00", "X"},
+        {"b", "COLA", 1, " 2", " 0", " 2"}},
+       {{"d", "BURGER", 2, " 16", " 0", " 16"},
+        {"m", "NO ONION", 1, " 0", " 0", " 0", "1", "", "00", "COND"},
+        {"m", "NO ONION", 1, " 0", " 0", " 0", "1", "", "00", "COND"},
+        {"b", "COLA", 1, " 2", " 0", " 2", "1", "", "00", "X"},
+        {"b", "COLA", 1, " 2", " 0", " 2"}}},
+      {"the whole sent marker must agree, not its first character",
+       {{"b", "ALE", 1, " 3", " 0", " 3", "1", "P"},
+        {"b", "ALE", 1, " 3", " 0", " 3", "1", "P2"},
+        {"b", "ALE", 1, " 3", " 0", " 3", "1", "P"}},
+       {{"b", "ALE", 2, " 6", " 0", " 6", "1", "P"}, {"b", "ALE", 1, " 3", " 0", " 3", "1", "P2"}}},
       {"negative amounts sum",
        {{"U", "COMP", 1, "-2.5", " 0", "-2.5"}, {"U", "COMP", 1, "-2.5", " 0", "-2.5"}},
        {{"U", "COMP", 2, "-5", " 0", "-5"}}},
@@ -164,6 +210,18 @@ TEST(TabSorterTest, WhichLinesMergeAndTheirSums) {
   }
 }
 
+TEST(TabSorterTest, FiftyLinesMergeWhileTheirSumFits) {
+  // 40 lines of 250.75 make 10030; a 41st would need " 10280.75", so the last ten make a line
+  // of their own. Nothing of the 12537.5 is lost.
+  std::vector<R> in(50, Line({"b", "CHAMPAGNE", 1, " 250.75", " 0", " 250.75"}));
+  std::vector<R> out = Consolidate(Header(52), in);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(RecordBytes(out[1]),
+            RecordBytes(Line({"b", "CHAMPAGNE", 40, " 10030", " 0", " 10030"})));
+  EXPECT_EQ(RecordBytes(out[2]),
+            RecordBytes(Line({"b", "CHAMPAGNE", 10, " 2507.5", " 0", " 2507.5"})));
+}
+
 TEST(TabSorterTest, MergedLineKeepsEveryOtherFieldOfItsFirstOccurrence) {
   R first = Line({"b", "BUD", 1, " 2", " .1", " 2.1"});
   first.SetText(R::kTimeStamp, "1101");
@@ -174,6 +232,7 @@ TEST(TabSorterTest, MergedLineKeepsEveryOtherFieldOfItsFirstOccurrence) {
   second.SetText(R::kTimeStamp, "2359");
   second.SetInt(R::kOperator, 9);
   second.SetText(R::kAmPm, "p");
+  second.SetText(R::kLineCode, "02");
   second.SetText(R::kReferenceCodes, "ZZZZZZ");
   std::vector<R> out = Consolidate(Header(4), {first, second});
   ASSERT_EQ(out.size(), 2u);
@@ -333,23 +392,12 @@ TEST_F(TabSorterFileTest, RefusedFilesAreNotWritten) {
   }
 }
 
-TEST_F(TabSorterFileTest, ShortLastRecordReadsZeroPadded) {
-  // Record 3 holds only its first 80 bytes (through the description); the rest reads as zeros.
-  R cut = Line({"b", "BUD", 1, " 2", " 0", " 2"});
-  std::string tail(cut.bytes.begin(), cut.bytes.begin() + 80);
-  WriteRecords<R>("PROD/tab5.chk", {Header(4), Line({"b", "BUD", 1, " 2", " 0", " 2"})}, tail);
-  SortTabFile("c:\\PROD\\tab5.chk");
-  const std::string after = ReadFileBytes(dir_ + "/PROD/tab5.chk");
-  // The cut record's patron is a zero byte, not "1": the two lines stay apart.
-  EXPECT_EQ(Record(after, 1), RecordBytes(Header(4)));
-  EXPECT_EQ(Record(after, 2), RecordBytes(Line({"b", "BUD", 1, " 2", " 0", " 2"})));
-  EXPECT_EQ(Record(after, 3), tail + std::string(28, '\0'));
-}
-
 TEST_F(TabSorterFileTest, FileCutAtEveryLength) {
   std::string whole = RecordBytes(Header(4)) +
                       RecordBytes(Line({"b", "BUD", 1, " 2", " 0", " 2"})) +
                       RecordBytes(Line({"b", "BUD", 1, " 2", " 0", " 2"}));
+  WriteFileBytes(dir_ + "/PROD/tab8.chk", "");
+  const std::set<std::string> entries = Entries();
   for (size_t len = 0; len <= whole.size(); ++len) {
     SCOPED_TRACE(len);
     const std::string cut = whole.substr(0, len);
@@ -357,40 +405,24 @@ TEST_F(TabSorterFileTest, FileCutAtEveryLength) {
     std::ostringstream err;
     int status = RunSort("c:\\PROD\\tab8.chk", err);
     const std::string after = ReadFileBytes(dir_ + "/PROD/tab8.chk");
-    if (len == 0 || (len > 8 && len <= 216)) {
+    if (len % 108 != 0) {
+      // Not a whole number of records: refused with its length, not written.
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(err.str(), "velptsrt: c:\\PROD\\tab8.chk: " + std::to_string(len) +
+                               " bytes, not a whole number of 108-byte records\n");
+      EXPECT_EQ(after, cut);
+    } else if (len < whole.size()) {
       // No record 1, or a header whose lines end before record 3: refused, not written.
       EXPECT_EQ(status, 1);
       EXPECT_NE(err.str().find("error 62"), std::string::npos) << err.str();
       EXPECT_EQ(after, cut);
-    } else if (len <= 8) {
-      // The next free record number reads as 0: no lines, the header says 2.
-      EXPECT_EQ(status, 0) << err.str();
-      ASSERT_EQ(after.size(), 108u);
-      R header;
-      std::copy(after.begin(), after.end(), header.bytes.begin());
-      EXPECT_EQ(header.Int(R::kProductPage), 2);
-      EXPECT_EQ(after.substr(0, len), cut.substr(0, len));
     } else {
       EXPECT_EQ(status, 0) << err.str();
-      R header;
-      std::copy(after.begin(), after.begin() + 108, header.bytes.begin());
-      R second;
-      std::copy(after.begin() + 108, after.begin() + 216, second.bytes.begin());
-      if (len > 216 + R::kPatron.offset) {
-        // The cut line holds its description, quantity, sums and patron: it is merged, and
-        // being past the new next free record it is left as it was.
-        EXPECT_EQ(after.size(), len);
-        EXPECT_EQ(header.Int(R::kProductPage), 3);
-        EXPECT_EQ(second.Int(R::kQuantity), 2);
-        EXPECT_EQ(after.substr(216), cut.substr(216));
-      } else {
-        // Its patron (or more) reads as zero bytes: it stays a line of its own, written whole.
-        ASSERT_EQ(after.size(), 324u);
-        EXPECT_EQ(header.Int(R::kProductPage), 4);
-        EXPECT_EQ(second.Int(R::kQuantity), 1);
-        EXPECT_EQ(after.substr(216), cut.substr(216) + std::string(324 - len, '\0'));
-      }
+      EXPECT_EQ(Record(after, 1), RecordBytes(Header(3)));
+      EXPECT_EQ(Record(after, 2), RecordBytes(Line({"b", "BUD", 2, " 4", " 0", " 4"})));
+      EXPECT_EQ(Record(after, 3), Record(whole, 3));
     }
+    EXPECT_EQ(Entries(), entries);  // no redo file or other file left behind
   }
 }
 
@@ -424,6 +456,123 @@ TEST_F(TabSorterFileTest, RealProgram) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "velptsrt: PROD/tab99.chk: error 53 (file not found)\n");
   EXPECT_EQ(Entries(), before);
+}
+
+// The tab sorter killed at every step that changes a file: at its next open the tab reads as
+// before or as sorted, and nothing else, and no redo file is left.
+class TabSorterKillTest : public TabSorterFileTest {
+ protected:
+  void SetUp() override {
+    TabSorterFileTest::SetUp();
+    // Beer, Wine, Beer, Cola = 16.70: the sort makes Beer x2, Wine, Cola, and the header says 5.
+    WriteRecords<R>("PROD/tab9.chk", {Header(6), Line({"b", "BEER", 1, " 3.5", " 0", " 3.5"}),
+                                      Line({"b", "WINE", 1, " 6.2", " 0", " 6.2"}),
+                                      Line({"b", "BEER", 1, " 3.5", " 0", " 3.5"}),
+                                      Line({"d", "COLA", 1, " 3.5", " 0", " 3.5"})});
+    before_ = ReadFileBytes(tab_);
+    RunResult plain = Sort(0);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    sorted_ = ReadFileBytes(tab_);
+    ASSERT_NE(sorted_, before_);
+    WriteFileBytes(tab_, before_);
+  }
+
+  // Runs the real sorter, killed at its `kill_at`th step (0: never).
+  RunResult Sort(int kill_at) {
+    RunOptions options;
+    options.cwd = dir_;
+    if (kill_at > 0) options.env = {"VELP_TEST_KILL_AT=" + std::to_string(kill_at)};
+    return RunProgram(std::string(VELP_BIN_DIR) + "/velptsrt", {"c:\\PROD\\tab9.chk"}, options);
+  }
+
+  // The tab as its next reader sees it: opened as every reader opens a tab, then read whole.
+  std::string NextRead() {
+    RecordFile tab = OpenTabFile("c:\\PROD\\tab9.chk");
+    tab.Close();
+    return ReadFileBytes(tab_);
+  }
+
+  bool RedoLeft() { return fs::exists(tab_ + ".redo"); }
+
+  const std::string tab_ = dir_ + "/PROD/tab9.chk";
+  std::string before_;
+  std::string sorted_;
+};
+
+TEST_F(TabSorterKillTest, KilledAtEveryStepTheTabReadsAsBeforeOrSorted) {
+  int as_before = 0;
+  int as_sorted = 0;
+  int step = 1;
+  for (;; ++step) {
+    SCOPED_TRACE("killed at step " + std::to_string(step));
+    ASSERT_LT(step, 100) << "the sort never ran to its end";
+    WriteFileBytes(tab_, before_);
+    RunResult run = Sort(step);
+    if (run.status == 0) break;  // the sort has fewer steps: it ran to its end
+    ASSERT_EQ(run.status, 128 + SIGKILL) << run.err;
+    const std::string seen = NextRead();
+    EXPECT_TRUE(seen == before_ || seen == sorted_);
+    as_before += seen == before_;
+    as_sorted += seen == sorted_;
+    EXPECT_FALSE(RedoLeft());
+    // Once a reader has seen it sorted, sorting again keeps it so.
+    if (seen == sorted_) {
+      ASSERT_EQ(Sort(0).status, 0);
+      EXPECT_EQ(ReadFileBytes(tab_), sorted_);
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(tab_), sorted_);
+  // A redo file of 4 records: 4 steps to put it on disk, 4 records written, 2 to remove it.
+  // Killed before its redo file is written whole the tab is as before; from then on, the
+  // written bytes survive the kill even before they reach the disk, so it is sorted.
+  EXPECT_EQ(step, 11);
+  EXPECT_EQ(as_before, 2);
+  EXPECT_EQ(as_sorted, 8);
+}
+
+TEST_F(TabSorterKillTest, AReplayKilledInTurnIsFinishedByTheNextReader) {
+  // Killed after its redo file was on disk, the sort is completed by the next open; that one
+  // is killed too, at each of its steps, and a third open still finds the tab sorted.
+  for (int replay_step = 1; replay_step <= 8; ++replay_step) {
+    SCOPED_TRACE("replay killed at step " + std::to_string(replay_step));
+    WriteFileBytes(tab_, before_);
+    ASSERT_EQ(Sort(6).status, 128 + SIGKILL);  // one record of the tab written
+    ASSERT_TRUE(RedoLeft());
+    RunResult replay = Sort(replay_step);  // the sorter's own open replays first
+    if (replay.status == 0) {
+      EXPECT_EQ(ReadFileBytes(tab_), sorted_);
+      continue;
+    }
+    ASSERT_EQ(replay.status, 128 + SIGKILL);
+    EXPECT_EQ(NextRead(), sorted_);
+    EXPECT_FALSE(RedoLeft());
+  }
+}
+
+TEST_F(TabSorterKillTest, ARedoFileCutShortOrDamagedIsDropped) {
+  // The redo file as a power cut could leave it: cut at every length or with a byte changed.
+  // The tab keeps what it held, and the redo file goes.
+  ASSERT_EQ(Sort(5).status, 128 + SIGKILL);  // redo on disk, tab not yet touched
+  ASSERT_EQ(ReadFileBytes(tab_), before_);
+  const std::string redo = ReadFileBytes(tab_ + ".redo");
+  ASSERT_EQ(redo.size(), 8 + 8 + 4 * 108 + 8u);
+  std::vector<std::string> damaged;
+  for (size_t len = 0; len < redo.size(); ++len) damaged.push_back(redo.substr(0, len));
+  for (size_t at : {0ul, 9ul, 12ul, 100ul, redo.size() - 1}) {
+    std::string d = redo;
+    d[at] = static_cast<char>(d[at] ^ 0x20);
+    damaged.push_back(d);
+  }
+  for (const std::string& d : damaged) {
+    SCOPED_TRACE("redo of " + std::to_string(d.size()) + " bytes");
+    WriteFileBytes(tab_, before_);
+    WriteFileBytes(tab_ + ".redo", d);
+    EXPECT_EQ(NextRead(), before_);
+    EXPECT_FALSE(RedoLeft());
+  }
+  // The whole redo file is replayed.
+  WriteFileBytes(tab_ + ".redo", redo);
+  EXPECT_EQ(NextRead(), sorted_);
 }
 
 }  // namespace

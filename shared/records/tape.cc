@@ -5,6 +5,7 @@
 
 #include "shared/base/errors.h"
 #include "shared/base/numtext.h"
+#include "shared/records/tab_redo.h"
 
 namespace velp {
 namespace {
@@ -35,7 +36,9 @@ std::string TabFileName(std::string_view tab_dir, float table) {
 }
 
 RecordFile OpenTabFile(std::string_view dos_path) {
-  return RecordFile::Open(dos_path, CheckLineRecord::kSize, kUpdate);
+  RecordFile tab = RecordFile::Open(dos_path, CheckLineRecord::kSize, kUpdate);
+  ReplayTabRedo(tab);  // a sort that was stopped is completed before anyone reads the tab
+  return tab;
 }
 
 RecordFile OpenTape(std::string_view dos_path) {

@@ -29,7 +29,9 @@ std::string TabFileName(std::string_view tab_dir, float table);
 
 // Opens a tab file or a register tape for update: locked against other stations (Error 70 at
 // once while another open holds it), every write on disk before it returns, never created
-// (Error 53 for a missing file, 76 for a missing directory).
+// (Error 53 for a missing file, 76 for a missing directory). A tab file's rewrite that was
+// stopped is completed (or dropped) first, under the lock (shared/records/tab_redo.h), so every
+// reader of a tab opens it here.
 RecordFile OpenTabFile(std::string_view dos_path);
 RecordFile OpenTape(std::string_view dos_path);
 
