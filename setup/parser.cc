@@ -13,6 +13,7 @@
 #include "shared/base/errors.h"
 #include "shared/base/numtext.h"
 #include "shared/io/dospath.h"
+#include "shared/io/file_shape.h"
 
 namespace velp::setup {
 namespace {
@@ -38,6 +39,9 @@ bool OutsideDrawerAmount(float v) { return v < 0 || v > 5000; }
 bool LongerThanLine(const std::string& s) { return s.size() > 39; }
 bool NotTapeSuffix(const std::string& s) { return s != ".TAP" && s != ".XXX"; }
 bool NotYesOrNo(const std::string& s) { return s != "Y" && s != "N"; }
+// Table marks have one or two digits; a station would otherwise walk a table file of a
+// billion records each time it shows the floor plan.
+bool OutsideTableRange(float v) { return v < 1 || v > 99; }
 
 ValueLine Number(float SetupBlock::*field, const char* num = nullptr, const char* name = nullptr,
                  NumberCheck doubtful = nullptr) {
@@ -70,7 +74,7 @@ const std::array<ValueLine, kValueLines>& ValueLines() {
       Text(&B::drawer_device),
       Text(&B::order_printer),
       Text(&B::kitchen_printer),
-      Number(&B::number_of_tables),
+      Number(&B::number_of_tables, "16", "Number of Tables", OutsideTableRange),
       Text(&B::reserved_text1),
       Number(&B::drawer_open_code),
       Text(&B::tape_path),
@@ -102,8 +106,9 @@ std::string Store(const ValueLine& entry, const std::string& value, SetupBlock& 
   return stored;
 }
 
+// The failure names the file as the error does, with what it says of its shape.
 ParseFailure FromError(std::string_view file, const Error& e) {
-  return {std::string(file), 0,
+  return {e.where().starts_with(file) ? e.where() : std::string(file), 0,
           "error " + std::to_string(e.number()) + " (" + ErrorMeaning(e.number()) + ")"};
 }
 
@@ -120,19 +125,7 @@ bool StringLines::NextLine(std::string& line) {
 }
 
 FileLines::FileLines(std::string_view dos_path) : where_(dos_path) {
-  const std::string path = TranslatePath(dos_path);
-  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) ThrowErrno(errno, where_);
-  struct stat st;
-  if (fstat(fd_, &st) != 0) {
-    const int e = errno;
-    Close();
-    ThrowErrno(e, where_);
-  }
-  if (S_ISDIR(st.st_mode)) {
-    Close();
-    throw Error(kErrAccess, where_);
-  }
+  fd_ = OpenRegularFile(TranslatePath(dos_path), kMaxSetupBytes, where_);
 }
 
 FileLines::~FileLines() { Close(); }
@@ -154,6 +147,7 @@ bool FileLines::Fill() {
     eof_ = true;
     return false;
   }
+  scan_ -= pos_;
   buffer_.erase(0, pos_);
   pos_ = 0;
   buffer_.append(chunk, static_cast<size_t>(n));
@@ -161,8 +155,12 @@ bool FileLines::Fill() {
 }
 
 bool FileLines::NextLine(std::string& line) {
+  // The search for the line end goes on where the last one stopped, so a long line is read
+  // in time linear in its length.
   size_t lf;
-  while ((lf = buffer_.find('\n', pos_)) == std::string::npos) {
+  scan_ = pos_;
+  while ((lf = buffer_.find('\n', scan_)) == std::string::npos) {
+    scan_ = buffer_.size();
     if (!Fill()) break;
   }
   if (lf == std::string::npos) {

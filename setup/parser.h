@@ -21,6 +21,8 @@ namespace velp::setup {
 
 inline constexpr char kSetupFileName[] = "Setup.Var";
 inline constexpr int kValueLines = 28;
+// A setup file is a few kilobytes; one far larger is refused before it is read.
+inline constexpr size_t kMaxSetupBytes = 1 << 20;
 
 // Gives the lines of a text one at a time, without their line ends.
 class LineSource {
@@ -48,7 +50,8 @@ class StringLines : public LineSource {
 // The lines of a file, read as they are asked for.
 class FileLines : public LineSource {
  public:
-  // Opens `dos_path` for reading. Throws velp::Error (53 missing, 75 a directory or no access).
+  // Opens `dos_path` for reading. Throws velp::Error (53 missing, 75 a directory, no access,
+  // not a regular file or more than kMaxSetupBytes).
   explicit FileLines(std::string_view dos_path);
   ~FileLines() override;
   FileLines(const FileLines&) = delete;
@@ -62,7 +65,8 @@ class FileLines : public LineSource {
   std::string where_;
   int fd_ = -1;
   std::string buffer_;
-  size_t pos_ = 0;
+  size_t pos_ = 0;   // start of the next line in buffer_
+  size_t scan_ = 0;  // where the search for its line end goes on
   bool eof_ = false;
 };
 

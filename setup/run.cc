@@ -29,6 +29,8 @@ std::string ProgramName(const std::vector<std::string>& args) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
+  // "velparse velppos.exe" names the same program as "velparse velppos".
+  if (text.size() > 4 && text.ends_with(".EXE")) return text;
   return text + ".EXE";
 }
 
@@ -42,6 +44,7 @@ StartUpResult StartUp(Console& console) {
   }
   ParseResult parsed = ParseSetupFile(kSetupFileName);
   for (const std::string& line : parsed.report_lines) console.screen().WriteLine(line);
+  result.report_lines = parsed.report_lines;
   if (parsed.failure) {
     result.failure = parsed.failure->Message();
     return result;
@@ -59,11 +62,16 @@ int RunSetupParser(const std::vector<std::string>& args, std::unique_ptr<Backend
     try {
       started = StartUp(console);
     } catch (const std::exception& e) {  // the terminal went away during the key wait
-      started = StartUpResult{std::nullopt, e.what()};
+      started.block.reset();
+      started.failure = e.what();
     }
     console.backend().Suspend();
   }
-  if (!started.block) return Stop(started.failure);
+  if (!started.block) {
+    // The screen that showed the reports is gone: they go before the reason.
+    for (const std::string& line : started.report_lines) std::cerr << line << "\n";
+    return Stop(started.failure);
+  }
   const std::optional<std::string> path = FindProgram(name);
   if (!path) return Stop(name + ": program not found");
   const int e = ExecProgram(*path, {}, *started.block);

@@ -16,7 +16,8 @@ namespace velp::setup {
 inline constexpr char kTitleScreen[] = "VELPTITL.SCR";
 
 // The program to start: the arguments joined by blanks, leading blanks dropped, letters a-z
-// upper-cased, ".EXE" appended ("velppos" -> "VELPPOS.EXE").
+// upper-cased, ".EXE" appended unless the name already ends with it ("velppos" and
+// "velppos.exe" -> "VELPPOS.EXE").
 std::string ProgramName(const std::vector<std::string>& args);
 
 // What the start-up ended with: the block to hand over, or why the parser stops
@@ -24,6 +25,7 @@ std::string ProgramName(const std::vector<std::string>& args);
 struct StartUpResult {
   std::optional<SetupBlock> block;
   std::string failure;
+  std::vector<std::string> report_lines;  // the reports shown, two lines per doubtful value
 };
 
 // Loads the title screen, reads Setup.Var writing the report of each doubtful value from the
@@ -33,7 +35,7 @@ StartUpResult StartUp(Console& console);
 
 // The whole program with `args` (the command line after the program name). Returns the exit
 // status when it does not hand over; it gives the terminal back before handing over or
-// printing why it stopped on stderr.
+// printing on stderr the reports shown, then why it stopped.
 int RunSetupParser(const std::vector<std::string>& args, std::unique_ptr<Backend> backend);
 
 }  // namespace velp::setup

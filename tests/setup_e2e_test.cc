@@ -137,6 +137,18 @@ TEST_F(SetupE2eTest, AnExtendedKeyEndsTheWaitToo) {
   EXPECT_EQ(handed->tape_suffix, ".TAP");
 }
 
+TEST_F(SetupE2eTest, AProgramNamedWithItsExeIsStarted) {
+  WriteTitle();
+  WriteSetupVar(SetupVar(".TAP"));
+  std::unique_ptr<PtySession> session = Start({"probe.exe"});
+  PtySession& s = *session;
+  ASSERT_TRUE(s.started()) << s.error();
+  ASSERT_TRUE(s.WaitForText("VELP STATION START")) << s.ScreenText();
+  s.SendText(" ");
+  ASSERT_EQ(s.WaitExit(), 0) << s.Stderr();
+  EXPECT_TRUE(DecodeSetupBlock(ReadFileBytes(out_)).has_value());
+}
+
 TEST_F(SetupE2eTest, StopsWithoutStartingAnything) {
   struct Row {
     const char* name;
@@ -152,6 +164,19 @@ TEST_F(SetupE2eTest, StopsWithoutStartingAnything) {
        {"probe"},
        false,
        "velparse: Setup.Var: ended after 27 value lines\n"},
+      {"27 value lines after a doubtful value",
+       true,
+       SetupVar("TAP", 27),
+       {"probe"},
+       false,
+       std::string(kTapeReport) + "\nVELPARSE999: Value found was - TAP\n"
+                                  "velparse: Setup.Var: ended after 27 value lines\n"},
+      {"Setup.Var a FIFO",
+       true,
+       "fifo",
+       {"probe"},
+       false,
+       "velparse: Setup.Var (not a regular file): error 75 (path/file access error)\n"},
       {"value line without an asterisk",
        true,
        SetupVar(".TAP") + "",
@@ -183,9 +208,9 @@ TEST_F(SetupE2eTest, StopsWithoutStartingAnything) {
        true,
        "velparse: BROKEN.EXE: cannot be started (Exec format error)\n"},
   };
-  // The second row's file: line 9 (value line 8, Waitress Mode) loses its asterisks.
+  // The fourth row's file: line 9 (value line 8, Waitress Mode) loses its asterisks.
   {
-    std::string& text = rows[1].setup_var;
+    std::string& text = rows[3].setup_var;
     const size_t at = text.find("Value 8 *n*");
     text.replace(at, 11, "Value 8 n");
   }

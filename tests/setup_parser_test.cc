@@ -2,6 +2,7 @@
 // ten values with their reports, and what ends the reading.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -204,15 +205,22 @@ TEST(SetupParserTest, NumberChecks) {
       {"drawer 5000.01", 2, "5000.01", 5000.01f,
        Report("02", "Starting Drawer Amount", " 5000.01 ")},
       {"drawer below 0", 2, "-5", -5.0f, Report("02", "Starting Drawer Amount", "-5 ")},
-      {"unchecked number", 16, "-9999", -9999.0f, {}},
+      {"tables 1", 16, "1", 1.0f, {}},
+      {"tables 99", 16, "99", 99.0f, {}},
+      {"tables 0", 16, "0", 0.0f, Report("16", "Number of Tables", " 0 ")},
+      {"tables below 1", 16, "-9999", -9999.0f, Report("16", "Number of Tables", "-9999 ")},
+      {"tables 100", 16, "100", 100.0f, Report("16", "Number of Tables", " 100 ")},
+      {"tables 1E9", 16, "1E9", 1e9f, Report("16", "Number of Tables", " 1E+09 ")},
+      {"unchecked number", 26, "-9999", -9999.0f, {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const ParseResult r = Parse(SetupFile().Set(row.line, row.value).Text());
     ASSERT_FALSE(r.failure.has_value()) << r.failure->Message();
-    const float stored = row.line == 1   ? r.block.tax_rate
-                         : row.line == 2 ? r.block.starting_drawer_amount
-                                         : r.block.number_of_tables;
+    const float stored = row.line == 1    ? r.block.tax_rate
+                         : row.line == 2  ? r.block.starting_drawer_amount
+                         : row.line == 16 ? r.block.number_of_tables
+                                          : r.block.minus_quantity;
     EXPECT_EQ(stored, row.stored);
     EXPECT_EQ(r.report_lines, row.report);
   }
@@ -397,6 +405,8 @@ TEST(SetupParserTest, ProgramName) {
       {"words joined by a blank", {"my", "prog"}, "MY PROG.EXE"},
       {"only a-z upper-cased", {"v\xE9lp-1_x"}, "V\xE9LP-1_X.EXE"},
       {"empty argument", {""}, ".EXE"},
+      {".EXE given: not added twice", {"velppos.exe"}, "VELPPOS.EXE"},
+      {".EXE in any case", {"VelpPos.Exe"}, "VELPPOS.EXE"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -463,13 +473,21 @@ TEST_F(SetupStartUpTest, StopsWithoutWaitingForAKey) {
       {"27 value lines", true, SetupFile().Truncate(27).Text(),
        "Setup.Var: ended after 27 value lines"},
       {"empty line", true, SetupFile().SetRaw(3, "").Text(), "Setup.Var:5: value line without '*'"},
+      {"far larger than a setup file", true, SetupFile().Text() + std::string(kMaxSetupBytes, '\''),
+       "Setup.Var (" + std::to_string(SetupFile().Text().size() + kMaxSetupBytes) +
+           " bytes; at most 1048576 expected): error 75 (path/file access error)"},
+      {"a FIFO", true, "fifo", "Setup.Var (not a regular file): error 75 (path/file access error)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     fs::remove(dir_ + "/VELPTITL.SCR");
     fs::remove(dir_ + "/Setup.Var");
     if (row.title) WriteTitle();
-    if (!row.setup_var.empty()) Write("Setup.Var", row.setup_var);
+    if (row.setup_var == "fifo") {
+      ASSERT_EQ(mkfifo((dir_ + "/Setup.Var").c_str(), 0644), 0);  // nobody writes: would block
+    } else if (!row.setup_var.empty()) {
+      Write("Setup.Var", row.setup_var);
+    }
     auto owned = std::make_unique<TestBackend>(std::vector<std::string>{"x"});
     TestBackend& backend = *owned;
     Console console(std::move(owned));
@@ -506,10 +524,22 @@ TEST_F(SetupStartUpTest, StopGivesTheTerminalBackAndSaysWhy) {
        true,
        "velparse: NOSUCHPROGRAM.EXE: program not found\n"},
       {"reading fails", {"velppos"}, false, "velparse: Setup.Var: error 53 (file not found)\n"},
+      // The reports found before the failure are no longer on any screen: they come first.
+      {"reading fails after doubtful values",
+       {"velppos"},
+       true,
+       "VELPARSE0007 Possible Error in Tape Suffix Please Check Setup Variables.\n"
+       "VELPARSE999: Value found was - TAP\n"
+       "VELPARSE0016 Possible Error in Number of Tables Please Check Setup Variables.\n"
+       "VELPARSE999: Value found was -  0 \n"
+       "velparse: Setup.Var: ended after 27 value lines\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     if (!row.setup_var) fs::remove(dir_ + "/Setup.Var");
+    if (row.message.starts_with("VELPARSE")) {
+      Write("Setup.Var", SetupFile().Set(7, "tap").Set(16, "none").Truncate(27).Text());
+    }
     int suspends = 0;
     ::testing::internal::CaptureStderr();
     const int status = RunSetupParser(

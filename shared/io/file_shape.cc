@@ -21,7 +21,7 @@ int OpenRegularFile(const std::string& path, size_t max_bytes, const std::string
   }
   if (!S_ISREG(st.st_mode)) {
     close(fd);
-    throw Error(kErrAccess, where + " (not a regular file)");
+    throw Error(kErrAccess, S_ISDIR(st.st_mode) ? where : where + " (not a regular file)");
   }
   if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
     close(fd);
@@ -34,8 +34,9 @@ int OpenRegularFile(const std::string& path, size_t max_bytes, const std::string
 
 void RequireWholeRecords(size_t bytes, size_t record_size, const std::string& where) {
   if (record_size == 0 || bytes % record_size == 0) return;
-  throw FileShapeError((where.empty() ? "" : where + ": ") + std::to_string(bytes) + " bytes, not a whole number of " +
-                       std::to_string(record_size) + "-byte records");
+  throw FileShapeError((where.empty() ? "" : where + ": ") + std::to_string(bytes) +
+                       " bytes, not a whole number of " + std::to_string(record_size) +
+                       "-byte records");
 }
 
 void RequireWholeRecords(const RecordFile& file) {
