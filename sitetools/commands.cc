@@ -106,7 +106,7 @@ int RunOperatorsBuild(const Args& args) {
 
 int RunTables(const Args& args) {
   Screen screen;
-  LoadScreenImage(screen, args[0]);
+  LoadWholeScreenImage(screen, args[0]);
   const tablebuilder::TableScan scan = tablebuilder::ScanLayout(screen);
   for (const std::string& w : LayoutWarnings(scan)) {
     std::cerr << args[0] << ": warning: " << w << "\n";

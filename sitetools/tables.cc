@@ -15,15 +15,12 @@ std::vector<std::string> LayoutWarnings(const tablebuilder::TableScan& scan) {
       out.push_back("mark \"" + m.digits + "\" at " + at(m) + " names no table");
       continue;
     }
-    if (m.digits.size() == 1 && m.col == 1) {
-      out.push_back("table " + m.digits + " at " + at(m) +
-                    " gets column 0, where a station cannot redraw it");
-    }
     if (++seen[m.table] == 2) {
       out.push_back("table " + std::to_string(m.table) +
                     " is drawn more than once; the last one counts");
     }
   }
+  for (const std::string& r : tablebuilder::MarkReports(scan)) out.push_back(r);
   return out;
 }
 

@@ -9,8 +9,8 @@
 
 namespace velp::sitetools {
 
-// What a person should know about a layout: marks in column 1 (whose column 0 matches no
-// screen position), marks of table 0, and numbers drawn more than once (the last one counts).
+// What a person should know about a layout: marks of table 0, numbers drawn more than once
+// (the last one counts), and one-digit marks in column 1 (shown one column off: move them).
 std::vector<std::string> LayoutWarnings(const tablebuilder::TableScan& scan);
 
 // "12 tables: 1 2 3 ..." for the tables found.

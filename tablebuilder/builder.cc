@@ -5,8 +5,9 @@
 
 namespace velp::tablebuilder {
 
-BuildOutcome RunBuilder(Console& console) {
-  console.LoadImage("velptbcr.scr");
+BuildOutcome RunBuilder(Console& console, std::vector<std::string>* reports) {
+  // Both images are the builder's data: a file that is not a screen image is refused.
+  LoadWholeScreenImage(console.screen(), "velptbcr.scr");
   for (;;) {
     const std::string key = console.WaitKey();
     if (IsChar(key, kEnter)) break;
@@ -16,8 +17,9 @@ BuildOutcome RunBuilder(Console& console) {
       return BuildOutcome::kCancelled;
     }
   }
-  console.LoadImage("Layout.Scr");
+  LoadWholeScreenImage(console.screen(), "Layout.Scr");
   const TableScan scan = ScanLayout(console.screen());
+  if (reports != nullptr) *reports = MarkReports(scan);
   ReprintMarks(console.screen(), scan);
   console.Present();
   WriteTables(scan);

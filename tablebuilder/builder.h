@@ -37,8 +37,14 @@ struct TableScan {
 
 // Rows 1-24 from the top, each from column 1 while the column is below 80. A digit starts a
 // mark and a digit after it is its second digit; a mark is at most two digits, so "123" is
-// table 12 and table 3. A later mark of the same number replaces an earlier one.
+// table 12 and table 3. A later mark of the same number replaces an earlier one. A one-digit
+// mark is recorded one column to its left, but never left of column 1.
 TableScan ScanLayout(const Screen& screen);
+
+// What a person should move on the layout: each one-digit mark in column 1, which is recorded
+// with column 1 but shown by a station in column 2. One line per mark, naming its row and
+// column.
+std::vector<std::string> MarkReports(const TableScan& scan);
 
 // Shows every mark found in red on black, as the builder does while it scans, and leaves the
 // colour light grey on black.
@@ -53,8 +59,10 @@ enum class BuildOutcome { kBuilt, kCancelled };
 
 // The builder's run on a console: shows "velptbcr.scr", waits for Enter (build) or Esc (clear
 // the screen and stop, writing nothing), loads "Layout.Scr", shows the marks in red, writes
-// "Tables.dat" and clears the screen. Throws Error on a file that cannot be read or written.
-BuildOutcome RunBuilder(Console& console);
+// "Tables.dat" and clears the screen. Throws Error on a file that cannot be read or written,
+// FileShapeError on a screen image without its header (nothing written). `reports` (when
+// given) receives MarkReports of the layout built.
+BuildOutcome RunBuilder(Console& console, std::vector<std::string>* reports = nullptr);
 
 // The two lines printed once the terminal is given back after a build.
 inline constexpr char kDoneMessage[] = "VELPTBCR - Table.Dat Created.";

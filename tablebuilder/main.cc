@@ -2,8 +2,11 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "shared/base/errors.h"
+#include "shared/io/file_shape.h"
 #include "shared/screen/console.h"
 #include "shared/screen/terminal_backend.h"
 #include "tablebuilder/builder.h"
@@ -17,6 +20,18 @@ const char kHelp[] =
     "Every table number (1-99) drawn on rows 1-24 of the floor plan gets its row and\n"
     "column and the status blank; records 1-100 are rewritten, the others stay.\n";
 
+// Ends the builder with `report` on row 25 (while there is a screen) and on stderr.
+int EndWith(std::unique_ptr<velp::Console>& console, const std::string& report) {
+  if (console) {
+    console->Color(7, 0);
+    console->WriteAt(25, 1, report.substr(0, 79));
+    console->Present();
+    console.reset();
+  }
+  std::cerr << report << "\n";
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -28,22 +43,18 @@ int main(int argc, char** argv) {
   std::unique_ptr<velp::Console> console;
   try {
     console = std::make_unique<velp::Console>(velp::MakeTerminalBackend());
-    const BuildOutcome outcome = velp::tablebuilder::RunBuilder(*console);
+    std::vector<std::string> reports;
+    const BuildOutcome outcome = velp::tablebuilder::RunBuilder(*console, &reports);
     console.reset();  // gives the terminal back
     if (outcome == BuildOutcome::kBuilt) {
       std::cout << velp::tablebuilder::kDoneMessage << "\n" << velp::tablebuilder::kBanner << "\n";
     }
+    for (const std::string& r : reports) std::cerr << "velptbcr: Layout.Scr: " << r << "\n";
     return 0;
   } catch (const velp::Error& e) {
-    const std::string report = velp::ErrorReport("velptbcr", e);
-    if (console) {
-      console->Color(7, 0);
-      console->WriteAt(25, 1, report.substr(0, 79));
-      console->Present();
-      console.reset();
-    }
-    std::cerr << report << "\n";
-    return 1;
+    return EndWith(console, velp::ErrorReport("velptbcr", e));
+  } catch (const velp::FileShapeError& e) {
+    return EndWith(console, std::string("velptbcr: ") + e.what());
   } catch (const velp::TerminalError& e) {
     console.reset();
     std::cerr << "velptbcr: " << e.what() << "\n";

@@ -1,4 +1,5 @@
 // The scan of the floor plan for table numbers and the writing of Tables.dat.
+#include <algorithm>
 #include <string>
 
 #include "shared/io/recordfile.h"
@@ -31,12 +32,25 @@ TableScan ScanLayout(const Screen& screen) {
       if (IsDigit(second)) mark.digits += static_cast<char>(second);
       mark.table = std::stoi(mark.digits);
       scan.row[mark.table] = r;
-      scan.col[mark.table] = mark.digits.size() == 2 ? c : c - 1;
+      // A one-digit mark is stored one column to its left, so that the "##" picture puts the
+      // digit on the mark; in column 1 that would be column 0, which no screen has.
+      scan.col[mark.table] = mark.digits.size() == 2 ? c : std::max(c - 1, 1);
       scan.marks.push_back(mark);
       c += 2;
     }
   }
   return scan;
+}
+
+std::vector<std::string> MarkReports(const TableScan& scan) {
+  std::vector<std::string> out;
+  for (const TableMark& m : scan.marks) {
+    if (m.digits.size() != 1 || m.col != 1 || m.table == 0) continue;
+    out.push_back("table " + m.digits + " at row " + std::to_string(m.row) +
+                  ", column 1: a one-digit mark in column 1 is shown one column to its right; " +
+                  "move it right by one column");
+  }
+  return out;
 }
 
 void ReprintMarks(Screen& screen, const TableScan& scan) {

@@ -1,6 +1,7 @@
 // The table file builder: the scan of the layout, the records it writes, and the run on a
 // console (Enter builds, Esc leaves Tables.dat as it was).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -74,7 +75,7 @@ TEST_F(TableBuilderTest, ScanFindsMarksAndWritesEveryRecord) {
       {"one digit in column 80 is no mark, two digits may end there",
        {{6, 80, "4"}, {7, 79, "45"}},
        {{45, {7, 79, ' '}}}},
-      {"one digit in column 1 gives column 0", {{8, 1, "6"}}, {{6, {8, 0, ' '}}}},
+      {"one digit in column 1 keeps column 1", {{8, 1, "6"}}, {{6, {8, 1, ' '}}}},
       {"marks 0 and 00 name no table", {{9, 5, "0"}, {9, 10, "00"}}, {}},
   };
   for (const Case& c : cases) {
@@ -100,6 +101,19 @@ TEST_F(TableBuilderTest, ScanFindsMarksAndWritesEveryRecord) {
       }
     }
   }
+}
+
+TEST(TableBuilderReportTest, OneDigitMarksInColumnOneAreReported) {
+  const TableScan scan =
+      ScanLayout(LayoutWith({{8, 1, "6"}, {9, 1, "12"}, {10, 2, "7"}, {11, 1, "0"}, {3, 1, "9"}}));
+  EXPECT_EQ(MarkReports(scan),
+            (std::vector<std::string>{
+                "table 9 at row 3, column 1: a one-digit mark in column 1 is shown one column to "
+                "its right; move it right by one column",
+                "table 6 at row 8, column 1: a one-digit mark in column 1 is shown one column to "
+                "its right; move it right by one column"}));
+  EXPECT_EQ(scan.col[7], 1);
+  EXPECT_EQ(scan.col[12], 1);
 }
 
 TEST_F(TableBuilderTest, MissingTablesCarryTheRowAndColumnWrittenBeforeThem) {
@@ -245,6 +259,73 @@ TEST_F(TableBuilderProgramTest, MissingLayoutEndsWithTheErrorReport) {
   s.SendEnter();
   EXPECT_NE(s.WaitExit(), 0);
   EXPECT_EQ(s.Stderr(), "velptbcr: Layout.Scr: error 53 (file not found)\n");
+  EXPECT_FALSE(fs::exists(dir_ / "Tables.dat"));
+}
+
+TEST_F(TableBuilderProgramTest, AOneDigitMarkInColumnOneIsReportedOnStderr) {
+  WriteFileBytes(dir_ / "layout.scr", EncodeScreenImage(LayoutWith({{5, 1, "4"}, {5, 20, "12"}})));
+  PtySession s = Start();
+  ASSERT_TRUE(s.started()) << s.error();
+  ASSERT_TRUE(s.WaitForText("Press Enter to build"));
+  s.SendEnter();
+  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(s.Stderr(),
+            "velptbcr: Layout.Scr: table 4 at row 5, column 1: a one-digit mark in column 1 is "
+            "shown one column to its right; move it right by one column\n");
+  EXPECT_EQ(RecordAt(ReadFileBytes(dir_ / "Tables.dat"), 4).col, 1);
+}
+
+TEST_F(TableBuilderProgramTest, AFileThatIsNoScreenImageIsRefused) {
+  // A copy of Setup.Var, an empty file, a header cut short, and a FIFO nobody writes (whose
+  // open would wait for ever).
+  const std::string setup_var = "' Site setup\r\n01 Tax Rate *.06*\r\n";
+  struct Row {
+    const char* name;
+    std::string bytes;  // "fifo" for the FIFO
+    std::string err;
+  } rows[] = {
+      {"a text file", setup_var,
+       "velptbcr: Layout.Scr: 33 bytes beginning with 0x27, not a screen image (7-byte header "
+       "beginning with 0xFD)\n"},
+      {"empty", "",
+       "velptbcr: Layout.Scr: 0 bytes, not a screen image (7-byte header beginning with "
+       "0xFD)\n"},
+      {"header cut short", std::string("\xFD\x00\xB8", 3),
+       "velptbcr: Layout.Scr: 3 bytes beginning with 0xFD, not a screen image (7-byte header "
+       "beginning with 0xFD)\n"},
+      {"a FIFO", "fifo",
+       "velptbcr: Layout.Scr (not a regular file): error 75 (path/file access error)\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(dir_ / "layout.scr");
+    if (row.bytes == "fifo") {
+      ASSERT_EQ(mkfifo((dir_ / "layout.scr").c_str(), 0644), 0);
+    } else {
+      WriteFileBytes(dir_ / "layout.scr", row.bytes);
+    }
+    PtySession s = Start();
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.WaitForText("Press Enter to build"));
+    s.SendEnter();
+    EXPECT_EQ(s.WaitExit(), 1);
+    EXPECT_EQ(s.Stderr(), row.err);
+    EXPECT_FALSE(fs::exists(dir_ / "Tables.dat"));
+  }
+}
+
+TEST_F(TableBuilderProgramTest, AnImageFarLargerThanItsFormatIsRefused) {
+  std::string big = EncodeScreenImage(LayoutWith({{5, 10, "1"}}));
+  big.resize(70000, 'x');
+  WriteFileBytes(dir_ / "layout.scr", big);
+  PtySession s = Start();
+  ASSERT_TRUE(s.started()) << s.error();
+  ASSERT_TRUE(s.WaitForText("Press Enter to build"));
+  s.SendEnter();
+  EXPECT_EQ(s.WaitExit(), 1);
+  EXPECT_EQ(s.Stderr(),
+            "velptbcr: Layout.Scr (70000 bytes; at most 65542 expected): error 75 (path/file "
+            "access error)\n");
   EXPECT_FALSE(fs::exists(dir_ / "Tables.dat"));
 }
 #endif  // VELP_HAVE_VTERM

@@ -3,13 +3,16 @@
 #include "shared/screen/screen.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "shared/base/errors.h"
 #include "shared/io/dospath.h"
+#include "shared/io/file_shape.h"
 
 namespace velp {
 
@@ -114,14 +117,12 @@ namespace {
 // The .scr header: the byte 0xFD, then segment, offset and length as little-endian words.
 constexpr size_t kHeaderBytes = 7;
 constexpr size_t kLengthAt = 5;
+constexpr uint8_t kImageMark = 0xFD;
 
-}  // namespace
-
-void LoadScreenImage(Screen& screen, std::string_view dos_path) {
+// Loads the image; `whole` refuses a file that does not begin with the image header.
+void Load(Screen& screen, std::string_view dos_path, bool whole) {
   const std::string where(dos_path);
-  const std::string path = TranslatePath(dos_path);
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowErrno(errno, where);
+  const int fd = OpenRegularFile(TranslatePath(dos_path), kMaxScreenFileBytes, where);
 
   // Nothing past a full screen is ever used, so that is all that is read.
   std::array<uint8_t, kHeaderBytes + Screen::kImageBytes> buf{};
@@ -139,10 +140,27 @@ void LoadScreenImage(Screen& screen, std::string_view dos_path) {
   }
   close(fd);
 
+  if (whole && (got < kHeaderBytes || buf[0] != kImageMark)) {
+    struct stat st;
+    const long long size =
+        stat(TranslatePath(dos_path).c_str(), &st) == 0 ? st.st_size : static_cast<long long>(got);
+    char first[40] = "";
+    if (got > 0) std::snprintf(first, sizeof first, " beginning with 0x%02X", buf[0]);
+    throw FileShapeError(where + ": " + std::to_string(size) + " bytes" + first +
+                         ", not a screen image (7-byte header beginning with 0xFD)");
+  }
   if (got < kHeaderBytes) return;  // a header cut short holds no cells: nothing fits
   const size_t length = buf[kLengthAt] | (static_cast<size_t>(buf[kLengthAt + 1]) << 8);
   const size_t usable = std::min({length, got - kHeaderBytes, Screen::kImageBytes});
   screen.LoadImage(std::span<const uint8_t>(buf.data() + kHeaderBytes, usable));
+}
+
+}  // namespace
+
+void LoadScreenImage(Screen& screen, std::string_view dos_path) { Load(screen, dos_path, false); }
+
+void LoadWholeScreenImage(Screen& screen, std::string_view dos_path) {
+  Load(screen, dos_path, true);
 }
 
 std::string EncodeScreenImage(const Screen& screen) {

@@ -87,8 +87,16 @@ class Screen {
 // Reads a .scr file (7-byte header 0xFD, segment, offset, length; then `length` bytes) and
 // loads it into `screen` at row 1, column 1. A header that claims more than the file holds or
 // more than 4000 bytes loads what fits, and a file shorter than its header loads nothing.
-// Throws Error (53 for a missing file). The first header byte is not checked.
+// Throws Error (53 for a missing file; 75 for a file that is no regular file, so a FIFO never
+// blocks, or one larger than its 16-bit length allows). The first header byte is not checked.
 void LoadScreenImage(Screen& screen, std::string_view dos_path);
+// As LoadScreenImage, for a program that reads the image as its data: a file without the
+// whole header or whose first byte is not 0xFD is refused (FileShapeError, naming the file,
+// its length and what was expected) and nothing is loaded.
+void LoadWholeScreenImage(Screen& screen, std::string_view dos_path);
+
+// The largest .scr file: the header and a 16-bit length of image data.
+inline constexpr size_t kMaxScreenFileBytes = 7 + 0xFFFF;
 
 // Encodes a full screen as a .scr file (header with segment 0xB800, offset 0, length 4000).
 std::string EncodeScreenImage(const Screen& screen);
