@@ -7,6 +7,7 @@
 #include "shared/base/command_line.h"
 #include "shared/base/errors.h"
 #include "shared/base/numtext.h"
+#include "shared/io/file_shape.h"
 #include "shared/io/recordfile.h"
 
 namespace velp::tapeexport {
@@ -105,6 +106,7 @@ std::string ExportLine(const CheckLineRecord& r) {
 
 std::string ExportText(std::string_view dos_path) {
   RecordFile input = RecordFile::Open(dos_path, R::kSize, {});
+  RequireWholeRecords(input);
   R record;
   input.ReadRequired(1, record.span());
   const long count = input.Count();

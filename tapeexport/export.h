@@ -22,7 +22,8 @@ std::string ExportLine(const CheckLineRecord& record);
 
 // The whole text of testqa.dat for the records of `dos_path`, each line ended with CR LF.
 // Throws Error: 53 or 76 for a missing input (which is not created), 62 for a file without
-// record 1, 75 for an unreadable one.
+// record 1, 75 for an unreadable one or one that is no regular file; FileShapeError for a file
+// that is not a whole number of records.
 std::string ExportText(std::string_view dos_path);
 
 // Exports the file named by `arg` to testqa.dat in the current directory, written whole through

@@ -1,9 +1,11 @@
 // The tape export: records 2 to the end of a file of check records as testqa.dat, compared byte
 // for byte with lines written out by hand, and the refusals that leave testqa.dat alone.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <set>
 #include <sstream>
 #include <string>
@@ -118,10 +120,11 @@ TEST_F(TapeExportTest, HandMadeTapeByteForByte) {
   R opening = R::Initial();
   opening.SetText(R::kLineClass, "P");
   opening.SetText(R::kLineCode, "98");
-  // The last record is cut after 50 bytes: the rest reads as zero bytes.
+  // The last record holds zero bytes after its first 50, as a gap a file system filled does.
   R initial = R::Initial();
-  WriteRecords<R>("x.tap", {opening, TabLine(), DirectSaleLine()},
-                  std::string(initial.bytes.begin(), initial.bytes.begin() + 50));
+  WriteRecords<R>(
+      "x.tap", {opening, TabLine(), DirectSaleLine()},
+      std::string(initial.bytes.begin(), initial.bytes.begin() + 50) + std::string(58, '\0'));
   std::ostringstream err;
   ASSERT_EQ(RunExport("x.tap", err), 0) << err.str();
 
@@ -212,6 +215,8 @@ TEST_F(TapeExportTest, MoreThan32767RecordsAreExportedWhole) {
 TEST_F(TapeExportTest, BadInputIsRefusedAndTestqaIsLeftAsItWas) {
   fs::create_directory(dir_ + "/adir");
   WriteFileBytes(dir_ + "/empty.tap", "");
+  ASSERT_EQ(mkfifo((dir_ + "/pipe.tap").c_str(), 0644), 0);  // nobody writes: would block
+  WriteFileBytes(dir_ + "/cut.tap", RecordBytes(R::Initial()) + std::string(92, ' '));
   struct Row {
     const char* name;
     std::string arg;
@@ -222,6 +227,11 @@ TEST_F(TapeExportTest, BadInputIsRefusedAndTestqaIsLeftAsItWas) {
        "velpconv: c:\\nodir\\gone.tap: error 76 (path not found)\n"},
       {"a directory", "adir", "velpconv: adir: error 75 (path/file access error)\n"},
       {"no record 1", "empty.tap", "velpconv: empty.tap: error 62 (input past end of file)\n"},
+      {"a FIFO", "pipe.tap",
+       "velpconv: pipe.tap (not a regular file): error 75 (path/file access "
+       "error)\n"},
+      {"not whole records", "cut.tap",
+       "velpconv: cut.tap: 200 bytes, not a whole number of 108-byte records\n"},
       {"no argument", "   ", "velpconv: usage: velpconv FILE (a tape or tab file)\n"},
   };
   WriteFileBytes(dir_ + "/testqa.dat", "old export\r\n");
@@ -251,13 +261,20 @@ TEST_F(TapeExportTest, FileCutAtEveryLength) {
       EXPECT_EQ(Output(), "old");
       continue;
     }
+    if (len % 108 != 0) {
+      // A record cut short: the file is refused with its length, testqa.dat left alone.
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(err.str(), "velpconv: cut.tap: " + std::to_string(len) +
+                               " bytes, not a whole number of 108-byte records\n");
+      EXPECT_EQ(Output(), "old");
+      continue;
+    }
     ASSERT_EQ(status, 0) << err.str();
-    // Every record that has begun is exported, the cut one as if padded with zero bytes.
     std::string want;
     for (size_t start = 108; start < len; start += 108) {
       R r;
       std::copy(whole.begin() + static_cast<long>(start),
-                whole.begin() + static_cast<long>(std::min(len, start + 108)), r.bytes.begin());
+                whole.begin() + static_cast<long>(start + 108), r.bytes.begin());
       want += ExportLine(r) + "\r\n";
     }
     ASSERT_EQ(Output(), want);
@@ -267,11 +284,46 @@ TEST_F(TapeExportTest, FileCutAtEveryLength) {
 TEST_F(TapeExportTest, UnwritableOutputIsReported) {
   WriteRecords<R>("x.tap", {R::Initial(), TabLine()});
   fs::create_directory(dir_ + "/testqa.dat");  // the output name is taken by a directory
+  const std::set<std::string> before = Entries();
   std::ostringstream err;
   EXPECT_NE(RunExport("x.tap", err), 0);
   EXPECT_EQ(err.str(), "velpconv: testqa.dat: error 75 (path/file access error)\n");
   EXPECT_TRUE(fs::is_directory(dir_ + "/testqa.dat"));
-  EXPECT_FALSE(fs::exists(dir_ + "/testqa.dat.tmp"));
+  EXPECT_EQ(Entries(), before);  // no temporary file left
+}
+
+TEST_F(TapeExportTest, TheTemporaryFileIsNeverOneFoundThere) {
+  // A symlink where an export once put its temporary file: the file it points to stays.
+  WriteRecords<R>("x.tap", {R::Initial(), TabLine()});
+  WriteFileBytes(dir_ + "/victim.txt", "keep me\n");
+  fs::create_symlink(dir_ + "/victim.txt", dir_ + "/testqa.dat.tmp");
+  std::ostringstream err;
+  ASSERT_EQ(RunExport("x.tap", err), 0) << err.str();
+  EXPECT_EQ(ReadFileBytes(dir_ + "/victim.txt"), "keep me\n");
+  EXPECT_EQ(Output(), ExportLine(TabLine()) + "\r\n");
+  EXPECT_EQ(Entries(),
+            (std::set<std::string>{"testqa.dat", "testqa.dat.tmp", "victim.txt", "x.tap"}));
+  EXPECT_EQ(fs::status(dir_ + "/testqa.dat").permissions() & fs::perms::others_write,
+            fs::perms::none);
+}
+
+TEST_F(TapeExportTest, RunsAtOnceInOneFolderBothSucceed) {
+  const std::string bin = std::string(VELP_BIN_DIR) + "/velpconv";
+  WriteRecords<R>("a.tap", {R::Initial(), TabLine()});
+  WriteRecords<R>("b.tap", {R::Initial(), DirectSaleLine()});
+  const std::string a = ExportLine(TabLine()) + "\r\n";
+  const std::string b = ExportLine(DirectSaleLine()) + "\r\n";
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    auto first = std::async(std::launch::async, [&] { return RunProgram(bin, {"a.tap"}, dir_); });
+    RunResult second = RunProgram(bin, {"b.tap"}, dir_);
+    RunResult one = first.get();
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(second.status, 0) << second.err;
+    const std::string out = Output();
+    EXPECT_TRUE(out == a || out == b) << out;  // the later rename wins, whole
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"a.tap", "b.tap", "testqa.dat"}));
 }
 
 TEST_F(TapeExportTest, ArgumentTextJoinsWordsAndDropsLeadingBlanks) {

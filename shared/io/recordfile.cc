@@ -1,6 +1,7 @@
 #include "shared/io/recordfile.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,7 +43,8 @@ void SyncDirectoryOf(const std::string& path) {
 
 RecordFile RecordFile::Open(std::string_view dos_path, size_t record_size, OpenOptions options) {
   std::string path = TranslatePath(dos_path);
-  int flags = O_CLOEXEC | (options.write ? O_RDWR : O_RDONLY);
+  // O_NONBLOCK: a FIFO in a record file's place is refused below instead of hanging the open.
+  int flags = O_CLOEXEC | O_NONBLOCK | (options.write ? O_RDWR : O_RDONLY);
   bool created = false;
   int fd = open(path.c_str(), flags);
   if (fd < 0 && errno == ENOENT && options.write && options.create) {
@@ -54,9 +56,9 @@ RecordFile RecordFile::Open(std::string_view dos_path, size_t record_size, OpenO
   }
   if (fd < 0) ThrowOpen(errno, path);
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
     close(fd);
-    throw Error(kErrAccess, path);
+    throw Error(kErrAccess, S_ISDIR(st.st_mode) ? path : path + " (not a regular file)");
   }
   if (options.write) {
     struct flock lk;
@@ -150,9 +152,14 @@ long RecordFile::Count() const {
 
 void WriteTextFile(std::string_view dos_path, std::string_view contents) {
   std::string path = TranslatePath(dos_path);
-  std::string tmp = path + ".tmp";
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) ThrowOpen(errno, tmp);
+  // A fresh name of our own beside the file: never a file (or a symlink) somebody left there,
+  // and never the temporary file of another run writing the same file.
+  std::string tmp = path + ".XXXXXX";
+  int fd = mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) ThrowOpen(errno, path);
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
   size_t put = 0;
   while (put < contents.size()) {
     ssize_t r = write(fd, contents.data() + put, contents.size() - put);

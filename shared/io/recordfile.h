@@ -24,7 +24,8 @@ struct OpenOptions {
 class RecordFile {
  public:
   // Opens `dos_path` (translated by TranslatePath) with records of `record_size` bytes.
-  // Throws Error: 53 missing file, 76 missing directory, 70 held by another open, 75 access.
+  // Throws Error: 53 missing file, 76 missing directory, 70 held by another open, 75 access or
+  // not a regular file (a FIFO is refused at once, never waited on).
   static RecordFile Open(std::string_view dos_path, size_t record_size, OpenOptions options);
 
   RecordFile(RecordFile&& other) noexcept;
@@ -61,7 +62,9 @@ class RecordFile {
   bool durable_ = false;
 };
 
-// Writes a whole file of text (lines already ended) anew, durably. Throws Error.
+// Writes a whole file of text (lines already ended) anew, durably: through a temporary file of
+// a fresh name beside it, renamed over it, so a reader sees the old file or the new one, and
+// of two runs at once the later rename wins. Throws Error.
 void WriteTextFile(std::string_view dos_path, std::string_view contents);
 
 }  // namespace velp
