@@ -1,5 +1,7 @@
 // velppos: the station. Started by velparse, which hands over the SetupBlock.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 
 #include "pos/core/key_loop.h"
@@ -8,7 +10,31 @@
 #include "shared/screen/console.h"
 #include "shared/screen/terminal_backend.h"
 
-int main() {
+namespace {
+
+constexpr char kHelp[] =
+    "usage: velppos   (started by velparse: velparse velppos)\n"
+    "The station. velparse reads Setup.Var in the site directory and starts velppos with the\n"
+    "setup values; velppos reads no setup of its own. Start a station from its site\n"
+    "directory with: velparse velppos\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  const char* handed = std::getenv(velp::kSetupBlockVariable);
+  if (handed == nullptr || !velp::DecodeSetupBlock(handed)) {
+    std::fputs(handed == nullptr
+                   ? "velppos: started by velparse, which hands over the setup values; "
+                     "start a station from its site directory with: velparse velppos\n"
+                   : "velppos: the setup values handed over cannot be read; start a station "
+                     "from its site directory with: velparse velppos\n",
+               stderr);
+    return 2;
+  }
   try {
     velp::Console console(velp::MakeTerminalBackend());
     velp::pos::Station station(console, velp::HandedSetupBlock());

@@ -9,16 +9,19 @@ build=${VELP_BUILD_DIR:-$root/build}
 site=$root/demo-site
 
 if [ ! -d "$build/demo-site" ]; then
-  echo "The demo site is not built: run \"make build\" (it makes $build/demo-site)." >&2
+  echo "The demo site is not built: run \"make build\". It makes:" >&2
+  echo "  $build/demo-site" >&2
   exit 1
 fi
 if [ ! -d "$site" ]; then
   cp -R "$build/demo-site" "$site"
   touch "$site/.made"
-  echo "Made the demo site in $site (\"make demo-reset\" removes it)."
+  echo "Made the demo site (\"make demo-reset\" removes it):"
+  echo "  $site"
 elif [ -e "$site/.made" ] && [ -n "$(find "$build/demo-site" -newer "$site/.made" -print -quit)" ]; then
-  echo "The built demo site has changed since $site was made;" \
-       "\"make demo-reset\" starts from the new one (and drops today's tape and tabs)."
+  echo "The built demo site has changed since this one was made:"
+  echo "  $site"
+  echo "\"make demo-reset\" starts from the new one (and drops today's tape and tabs)."
 fi
 
 # Drive C is the site directory: the tapes (C:\TAPES\) and the tab files (c:\PROD\) live in it.
@@ -34,10 +37,12 @@ if [ ! -t 0 ] || [ ! -t 1 ]; then
   problems=1
 fi
 if [ -z "${TERM:-}" ] || [ "$TERM" = dumb ]; then
-  echo "TERM is \"${TERM:-}\": set it to your terminal's type (for example xterm-256color)." >&2
+  echo "TERM is \"${TERM:-}\": set it to your terminal's type" \
+       "(for example xterm-256color)." >&2
   problems=1
 elif command -v infocmp >/dev/null 2>&1 && ! infocmp "$TERM" >/dev/null 2>&1; then
-  echo "This system has no terminal description for TERM=$TERM; try TERM=xterm-256color." >&2
+  echo "This system has no terminal description for TERM=$TERM;" >&2
+  echo "try TERM=xterm-256color." >&2
   problems=1
 fi
 if [ "$problems" -eq 0 ]; then
@@ -45,8 +50,8 @@ if [ "$problems" -eq 0 ]; then
   rows=${size% *}
   cols=${size#* }
   if [ "${rows:-0}" -lt 25 ] || [ "${cols:-0}" -lt 80 ]; then
-    echo "The terminal is ${cols}x${rows}; the station needs at least 80x25." \
-         "Make the window larger (the station waits until it is)." >&2
+    echo "The terminal is ${cols}x${rows}; the station needs at least 80x25." >&2
+    echo "Make the window larger (the station waits until it is)." >&2
   fi
 fi
 case "${LANG:-}${LC_ALL:-}${LC_CTYPE:-}" in
@@ -57,9 +62,11 @@ esac
 for program in velparse velppos; do
   if [ ! -x "$build/bin/$program" ]; then
     if [ "$program" = velppos ]; then
-      echo "The station is not built yet ($build/bin/velppos is missing)." >&2
+      echo "The station is not built yet; this is missing:" >&2
+      echo "  $build/bin/velppos" >&2
     else
-      echo "The setup parser is not built yet ($build/bin/velparse is missing)." >&2
+      echo "The setup parser is not built yet; this is missing:" >&2
+      echo "  $build/bin/velparse" >&2
     fi
     problems=1
   fi
@@ -69,8 +76,8 @@ done
 if [ -n "${TMUX:-}" ]; then
   echo "Inside tmux: \"set -sg escape-time 25\" makes Esc answer at once." >&2
 fi
-echo "Operators: 1 Maria (level 1, password boss1), 2 Sam (level 2, shift2)," \
-     "3 Alex (level 3, pour3). Shift+F1 shows the keys, Shift+F2 leaves."
+echo "Operators: 1 Maria (level 1, password boss1), 2 Sam (level 2, shift2),"
+echo "3 Alex (level 3, pour3). Shift+F1 shows the keys, Shift+F2 leaves."
 sleep 2
 cd "$site"
 exec "$build/bin/velparse" velppos

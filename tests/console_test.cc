@@ -18,6 +18,8 @@ const std::string kUpKey = ExtendedKey(scan::kUp);
 const std::string kF1Key = ExtendedKey(scan::F(1));
 const std::string kEnterKey(1, kEnter);
 const std::string kEscKey(1, kEsc);
+const std::string kBackspaceKey(1, kBackspace);
+const std::string kDeleteKey(1, kDeleteChar);
 
 constexpr int kRow = 5;
 constexpr int kCol = 10;
@@ -57,15 +59,15 @@ struct FieldCase {
 TEST_F(FieldInputTest, ReturnsTheFieldAsTyped) {
   const std::string d5(1, '\0');
   const FieldCase cases[] = {
-      {"Enter pads with blanks", 2, true, {"5", kEnterKey}, "5 ", ".5..", kCol + 1, 0},
-      {"Enter at once gives blanks", 3, true, {kEnterKey}, "   ", ".....", kCol, 0},
+      {"Enter pads with blanks", 2, true, {"5", kEnterKey}, "5 ", ".5 .", kCol + 1, 0},
+      {"Enter at once gives blanks", 3, true, {kEnterKey}, "   ", ".   .", kCol, 0},
       {"a full field ends without Enter", 2, true, {"1", "2", "x"}, "12", ".12.", kCol + 2, 1},
       {"erase after 12 in width 3",
        3,
        true,
        {"1", "2", kLeftKey, kEnterKey},
        "1  ",
-       ".1 ..",
+       ".1  .",
        kCol + 1,
        0},
       {"the key after an erase lands on the erased position",
@@ -73,7 +75,7 @@ TEST_F(FieldInputTest, ReturnsTheFieldAsTyped) {
        true,
        {"1", "2", kLeftKey, "3", kEnterKey},
        "13 ",
-       ".13..",
+       ".13 .",
        kCol + 2,
        0},
       {"erase on the first position starts again",
@@ -81,18 +83,18 @@ TEST_F(FieldInputTest, ReturnsTheFieldAsTyped) {
        true,
        {kUpKey, kLeftKey, kLeftKey, "5", kEnterKey},
        "5  ",
-       ".5 ..",
+       ".5  .",
        kCol + 1,
        0},
-      {"Esc on the first position", 3, true, {kEscKey, "1"}, "\x1b", "....", kCol, 1},
-      {"Esc after typing", 3, true, {"1", "2", kEscKey}, "\x1b", ".12..", kCol + 2, 0},
-      {"Esc after an erase", 3, true, {"1", kLeftKey, kEscKey}, "\x1b", ". ...", kCol, 0},
+      {"Esc on the first position", 3, true, {kEscKey, "1"}, "\x1b", ".   .", kCol, 1},
+      {"Esc after typing", 3, true, {"1", "2", kEscKey}, "\x1b", ".12 .", kCol + 2, 0},
+      {"Esc after an erase", 3, true, {"1", kLeftKey, kEscKey}, "\x1b", ".   .", kCol, 0},
       {"an extended key fills two positions",
        4,
        true,
        {"1", kF1Key, kEnterKey},
        "1" + kF1Key + " ",
-       ".1" + kF1Key + "..",
+       ".1" + kF1Key + " .",
        kCol + 3,
        0},
       {"the next key overwrites an extended key's scan code",
@@ -111,7 +113,47 @@ TEST_F(FieldInputTest, ReturnsTheFieldAsTyped) {
        ".1" + kF1Key + ".",
        kCol + 3,
        1},
+      {"an echoing field starts blank over what stood there",
+       4,
+       true,
+       {"5", kEnterKey},
+       "5   ",
+       ".5   .",
+       kCol + 1,
+       0},
+      {"Backspace erases as Left does",
+       3,
+       true,
+       {"1", "2", kBackspaceKey, "3", kEnterKey},
+       "13 ",
+       ".13 .",
+       kCol + 2,
+       0},
+      {"Delete erases as Left does",
+       3,
+       true,
+       {"1", "2", kDeleteKey, kDeleteKey, "4", kEnterKey},
+       "4  ",
+       ".4  .",
+       kCol + 1,
+       0},
+      {"Backspace on the first position starts again",
+       2,
+       true,
+       {kBackspaceKey, "7", kEnterKey},
+       "7 ",
+       ".7 .",
+       kCol + 1,
+       0},
       {"without echo nothing is written", 3, false, {"1", "2", kEnterKey}, "12 ", ".....", kCol, 0},
+      {"without echo Backspace still erases",
+       3,
+       false,
+       {"1", "x", kBackspaceKey, "2", kEnterKey},
+       "12 ",
+       " ....",
+       kCol - 1,
+       0},
       {"without echo the erase key still blanks a cell",
        3,
        false,
@@ -147,7 +189,7 @@ TEST_F(FieldInputTest, PresentsTheScreenBeforeEachKey) {
   // The second wait showed the first digit and the cursor after it.
   const Screen& shown = backend_->presented();
   EXPECT_EQ(shown.at(kRow, kCol).ch, '1');
-  EXPECT_EQ(shown.at(kRow, kCol + 1).ch, '.');
+  EXPECT_EQ(shown.at(kRow, kCol + 1).ch, ' ');  // the field was blanked when it started
   EXPECT_EQ(shown.col(), kCol + 1);
 }
 

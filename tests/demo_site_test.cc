@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -216,6 +217,23 @@ TEST_F(DemoSiteTest, EveryWindowShowsAndLeavesItsFieldsFree) {
   EXPECT_TRUE(manager.diagnostics().empty());
 }
 
+// The shifted key panel lists each key at window column 1 and what it does from column 9.
+TEST_F(DemoSiteTest, AltkeyPanelLinesUpItsKeys) {
+  Screen screen;
+  ScreenManager manager(screen);
+  manager.Execute("~x:l=posbar/");
+  manager.Execute("~X:S=altkey,(11,6),(22,28),(11,6)/");
+  for (int n = 1; n <= 10; ++n) {
+    const int row = 12 + n;  // window rows 3-12
+    const std::string key = "S-F" + std::to_string(n);
+    SCOPED_TRACE(key);
+    EXPECT_EQ(Cells(screen, row, 6, static_cast<int>(key.size())), key);
+    EXPECT_EQ(screen.at(row, 13).ch, ' ');
+    EXPECT_NE(screen.at(row, 14).ch, ' ');
+  }
+  EXPECT_EQ(Cells(screen, 19, 14, 14), "Coupon/Comp/Pr");
+}
+
 // Payment reads the five characters at column 53 of the chosen tender row back from the
 // screen, and starts with " CASH " on row 12.
 TEST_F(DemoSiteTest, PaymentShowsSevenTenderNames) {
@@ -394,7 +412,7 @@ TEST_F(DemoSiteTest, StationStartsOnTheDemoSite) {
   EXPECT_EQ(s.Text(2, 66, 7), "Oper  1");
   EXPECT_EQ(s.Text(12, 32, 12), "b Pint Lager");
   EXPECT_EQ(s.Text(12, 6, 7), "F1 Beer");
-  EXPECT_EQ(s.Text(12, 14, 15), std::string(15, ' ')) << "display lines before End";
+  EXPECT_EQ(s.Text(12, 6, 22), "F1 Beer HAPPY HOUR 5-7") << "display lines from the start";
   s.SendEnd();
   ASSERT_TRUE(s.WaitForText("S-F10   Z-out total")) << s.ScreenText();
   s.SendEnd();
@@ -410,6 +428,38 @@ TEST_F(DemoSiteTest, StationStartsOnTheDemoSite) {
 
   s.SendFunctionKey(2, true);
   EXPECT_EQ(s.WaitExit(), 0) << s.Stderr();
+}
+
+// scripts/demo.sh run as `make demo` runs it, in a copy of the repository's layout with stub
+// programs: every line it prints, the warnings included, fits an 80-column terminal.
+TEST(DemoScript, EveryLineItPrintsFitsEightyColumns) {
+  testing::TempDir tmp{"velp-demo-script"};
+  const fs::path root = tmp.path();
+  fs::create_directories(root / "scripts");
+  fs::copy_file(fs::path(VELP_SOURCE_DIR) / "scripts" / "demo.sh", root / "scripts" / "demo.sh");
+  fs::create_directories(root / "build" / "demo-site");
+  fs::create_directories(root / "build" / "bin");
+  for (const char* program : {"velparse", "velppos"}) {
+    testing::WriteExecutable((root / "build" / "bin" / program).string(),
+                             "#!/bin/sh\necho stub $(basename \"$0\") done\n");
+  }
+  // A terminal too small for the station (24 rows), wide enough to show any overlong line.
+  PtySession s({"/bin/bash", (root / "scripts" / "demo.sh").string()},
+               PtyOptions{.working_dir = root.string(),
+                          .env = {"VELP_BUILD_DIR=" + (root / "build").string(), "TMUX="},
+                          .rows = 24,
+                          .cols = 200});
+  ASSERT_TRUE(s.started()) << s.error();
+  EXPECT_EQ(s.WaitExit(std::chrono::milliseconds(10000)), 0) << s.ScreenText();
+  s.Pump();
+  ASSERT_NE(s.ScreenText().find("stub velparse done"), std::string::npos) << s.ScreenText();
+  // The warnings go to stderr, the rest to the terminal.
+  ASSERT_NE(s.Stderr().find("the station needs at least 80x25"), std::string::npos) << s.Stderr();
+  std::istringstream printed(s.ScreenText() + "\n" + s.Stderr());
+  for (std::string line; std::getline(printed, line);) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    EXPECT_LE(line.size(), 80u) << line;
+  }
 }
 #endif  // VELP_HAVE_VTERM
 

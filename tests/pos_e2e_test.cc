@@ -280,8 +280,9 @@ TEST_F(PosEndToEndTest, MissingIndexEndsWithTheGeneralErrorMessage) {
   const std::string message = "General Error #  53 -  Contact Tech Support: 555-0100.";
   EXPECT_NE(s.WaitExit(), 0);
   s.Pump();
-  // Printed on row 25; its line end scrolls it up one row.
-  EXPECT_NE((s.Row(24) + s.Row(25)).find(message), std::string::npos) << s.ScreenText();
+  // Printed from row 25; the file it names takes it onto a second row, and its line end
+  // scrolls it up.
+  EXPECT_NE((s.Row(23) + s.Row(24) + s.Row(25)).find(message), std::string::npos) << s.ScreenText();
   EXPECT_NE(s.Stderr().find("velppos: " + message), std::string::npos) << s.Stderr();
 }
 

@@ -36,15 +36,15 @@ std::string GeneralErrorText(int number) {
 Handlers::Handlers(Console& console, std::function<void()> pause)
     : console_(console), pause_(pause ? std::move(pause) : std::function<void()>(DefaultPause)) {}
 
-void Handlers::Handle(int number) {
+void Handlers::Handle(int number, std::string_view where) {
   switch (active_) {
     case Handler::kGeneral:
       if (number == kErrFileHeld) return TabInUseWait();
-      EndWith(number, GeneralErrorText(number));
+      EndWith(number, GeneralErrorText(number), where);
     case Handler::kPrinterTimeout:
       if (number == kErrDeviceTimeout) return;
       if (number == kErrFileHeld) return TabInUseWait();
-      EndWith(number, GeneralErrorText(number));
+      EndWith(number, GeneralErrorText(number), where);
     case Handler::kReceiptPrinter:
       prompt::Show(console_, "WARNING ", color::kFlashRed);
       console_.Color(color::kBright);
@@ -59,9 +59,9 @@ void Handlers::Handle(int number) {
       console_.WaitKey();
       prompt::Clear(console_, prompt::kMessage);
       return;
-    case Handler::kDrawer: EndWith(number, kCheckCashDrawer);
+    case Handler::kDrawer: EndWith(number, kCheckCashDrawer, where);
   }
-  EndWith(number, GeneralErrorText(number));
+  EndWith(number, GeneralErrorText(number), where);
 }
 
 void Handlers::TabInUseWait() {
@@ -72,9 +72,13 @@ void Handlers::TabInUseWait() {
   prompt::Clear(console_, prompt::kWaitMessage);
 }
 
-void Handlers::EndWith(int number, const std::string& text) {
+void Handlers::EndWith(int number, const std::string& text, std::string_view where) {
   MessageLine(console_, number, text);
-  throw ProgramEnd(text);
+  std::string detail;
+  if (!where.empty()) {
+    detail = std::string(where) + ": error " + std::to_string(number) + ", " + ErrorMeaning(number);
+  }
+  throw ProgramEnd(text, detail);
 }
 
 }  // namespace velp::pos

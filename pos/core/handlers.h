@@ -26,14 +26,22 @@ enum class Handler {
 };
 
 // The program ends with `message` shown on row 25 (it is the text after the flashing number).
+// `detail` says more for the stderr line: the file that failed and why.
 class ProgramEnd : public std::exception {
  public:
-  explicit ProgramEnd(std::string message) : message_(std::move(message)) {}
+  explicit ProgramEnd(std::string message, std::string detail = {})
+      : message_(std::move(message)), detail_(std::move(detail)) {}
   const std::string& message() const { return message_; }
+  const std::string& detail() const { return detail_; }
   const char* what() const noexcept override { return message_.c_str(); }
+  // The line printed on stderr after "velppos: ": the message, then the detail in brackets.
+  std::string StderrText() const {
+    return detail_.empty() ? message_ : message_ + " (" + detail_ + ")";
+  }
 
  private:
   std::string message_;
+  std::string detail_;
 };
 
 inline constexpr char kTabInUse[] = "Tab in use..... Please Wait";
@@ -69,18 +77,18 @@ class Handlers {
       try {
         return op();
       } catch (const Error& e) {
-        Handle(e.number());
+        Handle(e.number(), e.where());
       }
     }
   }
 
-  // What the handler in force does with error `number`: returns to have the operation
-  // repeated, or throws ProgramEnd.
-  void Handle(int number);
+  // What the handler in force does with error `number` met on `where` (a file or device name):
+  // returns to have the operation repeated, or throws ProgramEnd naming `where`.
+  void Handle(int number, std::string_view where = {});
 
  private:
   void TabInUseWait();
-  [[noreturn]] void EndWith(int number, const std::string& text);
+  [[noreturn]] void EndWith(int number, const std::string& text, std::string_view where);
 
   Console& console_;
   std::function<void()> pause_;

@@ -241,7 +241,7 @@ int RunStation(Station& st) {
     st.console.Present();
     st.console.backend().Suspend();
     ReportLibraryProblems(st);
-    std::fprintf(stderr, "velppos: %s\n", end.message().c_str());
+    std::fprintf(stderr, "velppos: %s\n", end.StderrText().c_str());
     return 1;
   }
 }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "pos/mainscreen/item_window.h"
+#include "pos/mainscreen/key_panel.h"
 #include "pos/operators/signon.h"
 #include "shared/base/numtext.h"
 #include "shared/records/keyindex_record.h"
@@ -54,9 +55,32 @@ void WriteStatusRecord(Station& st, const StatusRecord& status) {
   st.handlers.Run([&] { WriteStatus(status); });
 }
 
+namespace {
+
+// The tape is open for update at another station: not a short hold worth waiting for.
+struct TapeHeld {};
+
+}  // namespace
+
 void OpenRegisterTape(Station& st) {
   st.files.tape.reset();  // an open of our own would hold the lock against the new one
-  st.files.tape = st.handlers.Run([&] { return velp::OpenTape(TapeFileName(st)); });
+  try {
+    st.files.tape = st.handlers.Run([&] {
+      try {
+        return velp::OpenTape(TapeFileName(st));
+      } catch (const Error& e) {
+        if (e.number() == kErrFileHeld) throw TapeHeld{};
+        throw;
+      }
+    });
+  } catch (const TapeHeld&) {
+    // A station holds its tape for its whole run, so waiting for it would never end.
+    std::string text = "Tape " + st.files.tape_name + " is in use by another station";
+    MessageLine(st.console, kErrFileHeld, text);
+    throw ProgramEnd(text, "register tape " + TapeFileName(st) +
+                               " is open at another station; each station needs its own "
+                               "Tape Path in Setup.Var");
+  }
 }
 
 Outcome Startup(Station& st) {
@@ -89,6 +113,8 @@ Outcome MainScreenRedraw(Station& st) {
   prompt::Clear(c, prompt::kWholeLine);
   st.handlers.Run([&] { c.LoadImage("posbar.scr"); });
   c.WriteAt(2, 7, st.config.setup.bar_name);
+  // posbar.scr is drawn with the posbar panel; its display lines and the panel flag go with it.
+  ShowPosbarPanel(st);
   c.Color(color::kBright);
   return Outcome::kFreshEntry;
 }

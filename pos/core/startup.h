@@ -18,7 +18,8 @@ Outcome Startup(Station& st);
 // again. Returns kRedraw.
 Outcome StartFromStatus(Station& st);
 
-// Row 25 cleared, posbar.scr, the Bar Name at row 2, column 7. Returns kFreshEntry.
+// Row 25 cleared, posbar.scr, the Bar Name at row 2, column 7, the posbar panel with the
+// display lines. Returns kFreshEntry.
 Outcome MainScreenRedraw(Station& st);
 
 // Clears the entry, shows the check number, signs an operator on when nobody is, shows the
@@ -37,7 +38,8 @@ StatusRecord ReadStatusRecord(Station& st);
 // Writes record 1 of stat.dat (opened for update, closed again), on disk before it returns.
 void WriteStatusRecord(Station& st, const StatusRecord& status);
 
-// Opens Tape Path + tape name for update; a missing tape is error 53.
+// Opens Tape Path + tape name for update; a missing tape is error 53. A tape held by another
+// station ends the program at once: a station keeps its tape open while it runs.
 void OpenRegisterTape(Station& st);
 
 }  // namespace velp::pos

@@ -6,6 +6,9 @@
 
 namespace velp::pos {
 
+// The posbar panel with the four display lines; the panel flag says posbar is up.
+void ShowPosbarPanel(Station& st);
+
 // End: posbar with the four display lines when altkey is up, altkey otherwise.
 void ToggleFunctionKeyPanel(Station& st);
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "pos/core/whole_number.h"
 #include "shared/base/numtext.h"
@@ -22,9 +23,11 @@ RecordFile OpenTables(Station& st) {
       [&] { return RecordFile::Open(st.files.table_file, TableRecord::kSize, {}); });
 }
 
-TableRecord ReadTable(Station& st, const RecordFile& f, long n) {
+// Record n of the table file; all zeros when the file does not hold it (`held` says which).
+TableRecord ReadTable(Station& st, const RecordFile& f, long n, bool* held = nullptr) {
   TableRecord rec;
-  st.handlers.Run([&] { f.Read(n, rec.span()); });
+  bool read = st.handlers.Run([&] { return f.Read(n, rec.span()); });
+  if (held) *held = read;
   return rec;
 }
 
@@ -35,14 +38,34 @@ char StatusOf(const TableRecord& rec) {
 // The typed table number when it names a table that can be chosen.
 std::optional<int> ChosenTable(Station& st, double v) {
   // A number that is not whole is refused like one out of range, so no tab file is ever named
-  // after a fraction.
+  // after a fraction; so is one too wide for the banner's "##", and one the table file holds
+  // no record for.
   double tables = st.config.setup.number_of_tables;
-  int last = tables >= 32767 ? 32767 : tables >= 1 ? static_cast<int>(tables) : 0;
+  int last = tables >= kMaxBannerTable ? kMaxBannerTable
+             : tables >= 1             ? static_cast<int>(tables)
+                                       : 0;
   std::optional<int> n = WholeNumber(v, 1, last);
   if (!n) return std::nullopt;
   RecordFile f = OpenTables(st);
-  if (StatusOf(ReadTable(st, f, *n)) == 'x') return std::nullopt;
+  bool held = false;
+  TableRecord rec = ReadTable(st, f, *n, &held);
+  if (!held || StatusOf(rec) == 'x') return std::nullopt;
   return n;
+}
+
+// Row 2 as the station holds it: the tab banner with the table number, or the Bar Name over
+// blanks when no table is chosen.
+void ShowBannerRow(Station& st) {
+  Console& c = st.console;
+  if (st.entry.table != 0) {
+    c.Color(color::kBanner);
+    c.WriteAt(2, 7, FormatPicture(st.entry.banner, static_cast<float>(st.entry.table)));
+  } else {
+    c.Color(color::kNormal);
+    c.WriteAt(2, 7, std::string(std::string_view(kTabBanner).size(), ' '));
+    c.WriteAt(2, 7, st.config.setup.bar_name);
+  }
+  c.Color(color::kNormal);
 }
 
 }  // namespace
@@ -89,6 +112,8 @@ Outcome TablePrompt(Station& st) {
     prompt::Clear(c, prompt::kFifty);
     if (IsChar(field, kEsc)) {
       c.Send(RestoreScreenCommand(kViewBuffer));
+      // The saved screen may show a banner that Home has since cleared.
+      ShowBannerRow(st);
       return Outcome::kNextPass;
     }
     std::optional<int> table = ChosenTable(st, LeadingNumber(field));
@@ -100,9 +125,7 @@ Outcome TablePrompt(Station& st) {
     st.entry.banner = kTabBanner;
     c.Send(RestoreScreenCommand(kViewBuffer));
     prompt::Clear(c, prompt::kSeventy);
-    c.Color(color::kBanner);
-    c.WriteAt(2, 7, FormatPicture(st.entry.banner, static_cast<float>(st.entry.table)));
-    c.Color(color::kNormal);
+    ShowBannerRow(st);
     return Outcome::kNextPass;
   }
 }

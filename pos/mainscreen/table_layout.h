@@ -10,6 +10,8 @@ namespace velp::pos {
 
 inline constexpr char kTabBanner[] = "   Adding to Tab ##              ";
 inline constexpr char kBadChoice[] = "Bad Choice - Try Again";
+// The highest table the banner's "##" shows.
+inline constexpr int kMaxBannerTable = 99;
 
 // Home (its key rule asks for no lines): shows layout.scr with open tabs flashing yellow, printed
 // checks flashing red and the active operators on row 25, then the table prompt.
@@ -19,7 +21,8 @@ Outcome TableLayout(Station& st);
 Outcome TabNumberEntry(Station& st);
 
 // Asks (blind) for a table number until a table is chosen or Esc; both restore screen
-// buffer 1 and go to the next pass.
+// buffer 1, show the banner row as the station now holds it and go to the next pass. Numbers
+// past the table file's end or above 99 are refused like those out of range.
 Outcome TablePrompt(Station& st);
 
 }  // namespace velp::pos

@@ -96,9 +96,11 @@ Outcome OperatorChange(Station& st) {
 
 bool AccessAllowed(Station& st, int required) {
   OperatorRecord rec = ReadOperator(st, st.signed_on.current);
-  // A record freed while its operator was signed on carries level 0; it grants nothing.
+  // A record freed while its operator was signed on carries level 0; it grants nothing, and
+  // nor does a live record whose level was set below 1, the highest.
   if (rec.IsFree()) return false;
-  return required >= rec.Int(OperatorRecord::kAccessLevel);
+  int level = rec.Int(OperatorRecord::kAccessLevel);
+  return level >= 1 && required >= level;
 }
 
 std::string OperatorName(Station& st, int n) {

@@ -38,7 +38,8 @@ Outcome SignOff(Station& st);
 Outcome OperatorChange(Station& st);
 
 // True when the current operator's access level L allows a function of level `required`
-// (required >= L). Reads the record afresh.
+// (required >= L, and L at least 1: a free record or a level below 1 grants nothing). Reads
+// the record afresh.
 bool AccessAllowed(Station& st, int required);
 
 // The 30-character name field of operator n.

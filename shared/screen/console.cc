@@ -27,14 +27,20 @@ std::string Console::FieldInput(int row, int col, int width, bool echo) {
   width = std::max(width, 0);
   for (;;) {  // the erase key on the first position starts the field again
     std::string text(static_cast<size_t>(width), ' ');
+    // An echoing field starts blank on screen too, so what stands there is what was typed.
     screen_.Locate(row, col);
+    if (echo) {
+      screen_.Write(text);
+      screen_.Locate(row, col);
+    }
     bool restart = false;
     int p = 1;
     while (p <= width && !restart) {
       std::string key = WaitKey();
       if (IsChar(key, kEnter)) return text;
       if (IsChar(key, kEsc)) return std::string(1, kEsc);
-      if (IsExtended(key, scan::kLeft)) {
+      // Backspace and Delete erase as the Left arrow does; they are never stored.
+      if (IsExtended(key, scan::kLeft) || IsChar(key, kBackspace) || IsChar(key, kDeleteChar)) {
         if (p == 1) {
           restart = true;
           continue;

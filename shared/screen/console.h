@@ -56,7 +56,8 @@ class Console {
   std::string WaitKey();
   void Present() { backend_->Present(screen_); }
 
-  // The field input routine: returns exactly `width` characters, or the 1-character Esc.
+  // The field input routine: returns exactly `width` characters, or the 1-character Esc. An
+  // echoing field is blanked on screen first; Left arrow, Backspace and Delete erase.
   std::string FieldInput(int row, int col, int width, bool echo);
 
  private:

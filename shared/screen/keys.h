@@ -27,6 +27,8 @@ constexpr uint8_t ShiftF(int n) { return static_cast<uint8_t>(kShiftF1 + n - 1);
 
 inline constexpr char kEnter = 13;
 inline constexpr char kEsc = 27;
+inline constexpr char kBackspace = 8;
+inline constexpr char kDeleteChar = 127;  // what some terminals send for Backspace
 
 inline std::string ExtendedKey(uint8_t scan_code) {
   return std::string(1, '\0') + static_cast<char>(scan_code);
