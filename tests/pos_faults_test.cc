@@ -276,8 +276,8 @@ TEST_F(PosFaultsTest, StationStartedByHandSaysHowToStartIt) {
 }
 
 TEST_F(PosFaultsTest, EveryProgramHasHelp) {
-  for (const char* program :
-       {"velppos", "velparse", "velpoper", "velptbcr", "velprcal", "velptsrt", "velpconv", "velpsite"}) {
+  for (const char* program : {"velppos", "velparse", "velpoper", "velptbcr", "velprcal", "velptsrt",
+                              "velpconv", "velpsite"}) {
     SCOPED_TRACE(program);
     PtySession s({kBin + "/" + program, "--help"},
                  PtyOptions{.working_dir = site.dir(), .env = {}, .rows = 100});
