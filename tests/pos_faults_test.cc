@@ -32,7 +32,8 @@ class PosFaultsTest : public ::testing::Test {
         PtyOptions{.working_dir = site.dir(),
                    .env = {"VELP_SUPPORT_PHONE=555-0100", "VELP_DEVICE_TIMEOUT=2"}});
     EXPECT_TRUE(s->started()) << s->error();
-    EXPECT_TRUE(s->WaitForText("VELP TITLE SCREEN")) << s->ScreenText();
+    // The title screen; a doubtful setup value is reported over its first rows.
+    EXPECT_TRUE(s->WaitForText("Press any key")) << s->ScreenText();
     s->SendText("x");
     return s;
   }
