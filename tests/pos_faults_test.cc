@@ -11,8 +11,10 @@
 #include "pos/core/handlers.h"
 #include "pos/core/startup.h"
 #include "pos/operators/signon.h"
+#include "shared/base/setup_block.h"
 #include "shared/io/recordfile.h"
 #include "shared/records/operator_record.h"
+#include "tests/operators_site.h"
 #include "tests/pos_fixture.h"
 #include "tests/pos_test_site.h"
 
@@ -239,6 +241,41 @@ TEST_F(PosFaultsTest, BackspaceErasesInEveryField) {
   s->SendEnter();
   ASSERT_TRUE(s->WaitForRowText(2, "Adding to Tab  2")) << s->ScreenText();
   Leave(*s);
+}
+
+// Operator maintenance types names and passwords through the same field routine: Backspace
+// takes a character back, and never ends up in the record.
+TEST(OperatorsFaultsTest, BackspaceNeverReachesTheOperatorFile) {
+  operators_test::OperatorSite site;
+  SetupBlock block;
+  block.bar_name = "THE TEST BAR";
+  PtySession s({kBin + "/velpoper"}, PtyOptions{.working_dir = site.dir(),
+                                                .env = {std::string(kSetupBlockVariable) + "=" +
+                                                        EncodeSetupBlock(block)}});
+  ASSERT_TRUE(s.started()) << s.error();
+  ASSERT_TRUE(s.WaitForText("OPERATOR MAINTENANCE")) << s.ScreenText();
+  s.SendText("1");
+  ASSERT_TRUE(s.WaitForText("ADD AN OPERATOR")) << s.ScreenText();
+  s.SendText("Marix");
+  s.SendBackspace();
+  s.SendText("a Manager");
+  s.SendEnter();
+  ASSERT_TRUE(s.WaitForText("It is not shown")) << s.ScreenText();
+  s.SendText("bossx");
+  s.SendBackspace();
+  s.SendText("1");
+  s.SendEnter();
+  ASSERT_TRUE(s.WaitForText("access level 1, 2 or 3")) << s.ScreenText();
+  s.SendText("1");
+  s.SendEnter();
+  ASSERT_TRUE(s.WaitForText("Save this operator?")) << s.ScreenText();
+  EXPECT_EQ(s.Text(16, 45, 14), "Maria Manager ");
+  s.SendText("y");
+  ASSERT_TRUE(s.WaitForText("Add an operator")) << s.ScreenText();
+  EXPECT_EQ(site.Operators(),
+            operators_test::FileOf({operators_test::Operator("boss1", 1, "Maria Manager")}));
+  s.SendEsc();
+  EXPECT_EQ(s.WaitExit(), 0) << s.ScreenText();
 }
 
 // The display lines stand in the posbar panel from the first main screen on, and after a
