@@ -12,6 +12,7 @@ void Entry::Reset() {
   lines_.clear();
   running_total = price = tax = amount = 0;
   table = 0;
+  modifier = ModifierMode{};
 }
 
 }  // namespace velp::pos

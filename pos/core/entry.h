@@ -10,6 +10,17 @@
 
 namespace velp::pos {
 
+// The line the modifier pages add to, fixed when the pages open with the mode not yet started,
+// and the ITEM window's category and page from before the pages opened.
+struct ModifierMode {
+  bool active = false;     // set by the first modifier applied; ringing an item clears it
+  long record = 0;         // the modified line's record on the tape or in the tab
+  int position = 0;        // its line of the entry (below 1: a line of an earlier entry)
+  std::string line_class;  // its class, found when the mode started
+  int saved_category = 5;
+  int saved_page = 1;
+};
+
 struct EntryLine {
   float quantity = 0;
   std::string description;
@@ -24,6 +35,7 @@ class Entry {
   bool has_lines() const { return !lines_.empty(); }
   // Line k, from 1 to line_count().
   const EntryLine& line(int k) const { return lines_[k - 1]; }
+  EntryLine& line(int k) { return lines_[k - 1]; }
   // Adds a line at the end; false (nothing added) when the entry holds kMaxLines already.
   bool AddLine(EntryLine line);
   void ClearLines() { lines_.clear(); }
@@ -31,7 +43,8 @@ class Entry {
   // No lines and no table: what the keys that leave the main screen ask for.
   bool empty() const { return !has_lines() && table == 0; }
 
-  // The entry reset: no lines, totals 0, no table; quantity, page and category are set by the
+  // The entry reset: no lines, totals 0, no table, no modifier mode (a new entry never adds to
+  // a line of the last one); quantity, page and category are set by the
   // reset itself after the sign-on.
   void Reset();
 
@@ -45,6 +58,7 @@ class Entry {
   int category = 5;
   int page = 1;
   int product_page = 0;  // the product page the ITEM window shows
+  ModifierMode modifier;
 
  private:
   std::vector<EntryLine> lines_;

@@ -6,6 +6,7 @@
 #define VELP_POS_CORE_STATION_H_
 
 #include <array>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,10 +15,13 @@
 
 #include "pos/core/entry.h"
 #include "pos/core/handlers.h"
+#include "pos/entry/line_records.h"
+#include "pos/entry/time_stamp.h"
 #include "pos/operators/operator_list.h"
 #include "shared/base/setup_block.h"
 #include "shared/io/programs.h"
 #include "shared/io/recordfile.h"
+#include "shared/records/checkline_record.h"
 #include "shared/screen/console.h"
 
 namespace velp::pos {
@@ -61,6 +65,9 @@ struct StationFiles {
   std::string tape_name;
   int check_number = 0;
   std::optional<RecordFile> tape;
+  // The tape record buffer: a line is filled in it over the record last written or read
+  // through it, so the fields a writer leaves alone keep that record's values.
+  CheckLineRecord tape_record = BlankCheckLine();
 };
 
 // The operators signed on at this station; the current one survives entry resets.
@@ -95,6 +102,8 @@ struct Station {
 
   // How suite programs are found (velprcal for Shift+F8); tests put their own in.
   std::function<std::optional<std::string>(std::string_view)> find_program = FindProgram;
+  // The local time lines are stamped with; tests put their own in.
+  std::function<std::tm()> local_time = LocalTimeNow;
 };
 
 // The register tape's name: Tape Path followed by the tape name.

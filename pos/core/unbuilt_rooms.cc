@@ -4,18 +4,11 @@
 
 namespace velp::pos {
 
-Outcome VoidEntry(Station&) { return Outcome::kNextPass; }
-Outcome Shot(Station&, char) { return Outcome::kNextPass; }
 Outcome RegisterStatusLine(Station&) { return Outcome::kNextPass; }
-Outcome ChangeQuantity(Station&) { return Outcome::kNextPass; }
 Outcome NetworkTablesSwitch(Station&) { return Outcome::kNextPass; }
-Outcome SpecialPrice(Station&, bool) { return Outcome::kNextPass; }
 Outcome DrawerLock(Station&) { return Outcome::kNextPass; }
 Outcome ZOutReport(Station&) { return Outcome::kNextPass; }
-Outcome ModifierPages(Station&) { return Outcome::kNextPass; }
-Outcome RingItem(Station&, int) { return Outcome::kNextPass; }
 Outcome TabScreen(Station&) { return Outcome::kNextPass; }
-Outcome CancelLastLine(Station&) { return Outcome::kNextPass; }
 Outcome UtilityMenu(Station&) { return Outcome::kNextPass; }
 Outcome SendOrder(Station&) { return Outcome::kNextPass; }
 Outcome CloseDirectSale(Station&) { return Outcome::kNextPass; }

@@ -1,6 +1,5 @@
-// Functions of the key map whose rooms (item entry, corrections, tab screen, payment, utility
-// menu, Z-out and the other shifted keys) are built apart from the key loop. Until a room is
-// built its function changes nothing on screen or on disk and returns to the key loop.
+// Functions of the key map whose rooms (tab screen, payment, utility menu, Z-out and the
+// other shifted keys) are built apart from the key loop. Until a room is built its function changes nothing on screen or on disk and returns to the key loop.
 #ifndef VELP_POS_CORE_UNBUILT_ROOMS_H_
 #define VELP_POS_CORE_UNBUILT_ROOMS_H_
 
@@ -9,18 +8,11 @@
 
 namespace velp::pos {
 
-Outcome VoidEntry(Station& st);                  // Esc
-Outcome Shot(Station& st, char key);             // grave accent or "="
 Outcome RegisterStatusLine(Station& st);         // Shift+F3
-Outcome ChangeQuantity(Station& st);             // Shift+F4 (access level 1)
 Outcome NetworkTablesSwitch(Station& st);        // Shift+F6 with Waitress Mode "N"
-Outcome SpecialPrice(Station& st, bool coupon);  // F7 / Shift+F7 (access level 1)
 Outcome DrawerLock(Station& st);                 // Shift+F9 (no lines, no table)
 Outcome ZOutReport(Station& st);                 // Shift+F10
-Outcome ModifierPages(Station& st);              // "+" and a pending modifier
-Outcome RingItem(Station& st, int key_index);    // "a" to "z"
 Outcome TabScreen(Station& st);                  // F6
-Outcome CancelLastLine(Station& st);             // F8
 Outcome UtilityMenu(Station& st);                // F9
 Outcome SendOrder(Station& st);                  // Enter with a table
 Outcome CloseDirectSale(Station& st);            // Enter without a table, with lines

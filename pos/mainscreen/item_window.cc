@@ -15,13 +15,17 @@ namespace {
 
 using ProductPage = std::array<ProductRecord, 27>;
 
-// The 27 records of product page `base`, each read under the handler in force.
+// The 27 records of product page `base`, each read under the handler in force; records the file
+// does not hold read as blanks.
 ProductPage ReadProductPage(Station& st, long base) {
   RecordFile f =
       st.handlers.Run([] { return RecordFile::Open(kProductFileName, ProductRecord::kSize, {}); });
   ProductPage page;
   for (int i = 0; i < static_cast<int>(page.size()); ++i) {
-    st.handlers.Run([&] { f.Read(ProductRecord::RecordOf(base, i), page[i].span()); });
+    // A page below 0 or past the end of the file shows blank products.
+    const bool read =
+        base >= 0 && st.handlers.Run([&] { return f.Read(ProductRecord::RecordOf(base, i), page[i].span()); });
+    if (!read) page[i].bytes.fill(' ');
   }
   return page;
 }

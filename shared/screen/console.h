@@ -25,6 +25,8 @@ class Backend {
   // Gives the terminal back (around a child program or at the end) and takes it again.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+  // Sounds the terminal's bell (a refused key).
+  virtual void Beep() {}
 };
 
 class Console {
@@ -55,6 +57,7 @@ class Console {
   // Presents the screen, then blocks until a key arrives.
   std::string WaitKey();
   void Present() { backend_->Present(screen_); }
+  void Beep() { backend_->Beep(); }
 
   // The field input routine: returns exactly `width` characters, or the 1-character Esc. An
   // echoing field is blanked on screen first; Left arrow, Backspace and Delete erase.

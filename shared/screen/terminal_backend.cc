@@ -67,6 +67,9 @@ class TerminalBackend : public Backend {
   std::string ReadKey(bool wait) override;
   void Suspend() override;
   void Resume() override;
+  void Beep() override {
+    if (active_) beep();
+  }
 
   // Leaves curses mode (the terminal is as before) without freeing anything.
   void LeaveCursesMode() {

@@ -37,10 +37,12 @@ class TestBackend : public Backend {
   std::string ReadKey(bool wait) override;
   void Suspend() override { ++suspends_; }
   void Resume() override { ++resumes_; }
+  void Beep() override { ++beeps_; }
 
   int presents() const { return presents_; }
   int suspends() const { return suspends_; }
   int resumes() const { return resumes_; }
+  int beeps() const { return beeps_; }
   int reads() const { return reads_; }
   // The screen as last presented (a blank screen before the first Present).
   const Screen& presented() const { return presented_; }
@@ -51,6 +53,7 @@ class TestBackend : public Backend {
   int presents_ = 0;
   int suspends_ = 0;
   int resumes_ = 0;
+  int beeps_ = 0;
   int reads_ = 0;
 };
 

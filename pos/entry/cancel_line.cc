@@ -1,0 +1,62 @@
+#include "pos/entry/cancel_line.h"
+
+#include <algorithm>
+
+#include "pos/entry/line_store.h"
+#include "pos/entry/tab_file.h"
+#include "pos/mainscreen/line_list.h"
+
+namespace velp::pos {
+namespace {
+
+using R = CheckLineRecord;
+
+constexpr char kCancelledItem[] = "CANCELLED ITEM";
+
+void MarkCancelled(CheckLineRecord& r) {
+  r.SetText(R::kLineCode, "05");
+  r.SetText(R::kLineClass, "Z");
+}
+
+}  // namespace
+
+Outcome CancelLastLine(Station& st) {
+  Entry& e = st.entry;
+  if (e.line_count < 1) return Outcome::kNextPass;
+  if (e.table == 0) {
+    const long r = TapeRecordCount(st);
+    if (r < 2) return Outcome::kNextPass;  // the tape holds no line to cancel
+    ReadTapeRecord(st, r);
+    MarkCancelled(st.tape_record);
+    RewriteTapeRecord(st, r);
+    EntryLineAt(e, e.line_count).description = kCancelledItem;
+    e.price = e.tax = e.amount = e.running_total = 0;
+    for (long n = std::max(2L, r - e.line_count + 1); n <= r; ++n) {
+      ReadTapeRecord(st, n);
+      if (st.tape_record.Text(R::kLineClass) == "Z") continue;
+      e.price = static_cast<float>(st.tape_record.Decimal(R::kPrice));
+      e.tax = static_cast<float>(st.tape_record.Decimal(R::kTax));
+      e.amount = static_cast<float>(st.tape_record.Decimal(R::kAmount));
+      e.running_total += e.amount;
+    }
+    ShowLineList(st, e.line_count);
+    ShowTotalsPanel(st);
+    return Outcome::kNextPass;
+  }
+  bool cancelled = false;
+  const bool sound = WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord& header) {
+    const long last = header.Int(R::kProductPage) - 1;
+    if (last < 2) return;  // the tab holds no line
+    CheckLineRecord line;
+    tab.ReadRequired(last, line.span());
+    MarkCancelled(line);
+    tab.Write(last, line.span());
+    cancelled = true;
+  });
+  if (!sound || !cancelled) return Outcome::kNextPass;
+  EntryLineAt(e, e.line_count).description = kCancelledItem;
+  ShowLineList(st, e.line_count);
+  return Outcome::kNextPass;
+}
+
+}  // namespace velp::pos

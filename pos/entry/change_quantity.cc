@@ -1,0 +1,53 @@
+#include "pos/entry/change_quantity.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "pos/entry/line_store.h"
+#include "pos/entry/typed_number.h"
+#include "pos/mainscreen/line_list.h"
+
+namespace velp::pos {
+namespace {
+
+// Asks at row 25, column 3 until a number is typed (a quantity must also fit the record's
+// 2-byte field); nothing after Esc. The prompt is wiped afterwards.
+std::optional<float> Ask(Station& st, const char* prompt, bool quantity) {
+  Console& c = st.console;
+  std::optional<float> value;
+  for (;;) {
+    c.WriteAt(25, 3, std::string(50, ' '));
+    c.WriteAt(25, 3, prompt);
+    value = ReadTypedNumber(c);
+    if (!value || !quantity || std::fabs(std::nearbyint(*value)) <= 32767) break;
+  }
+  c.WriteAt(25, 3, std::string(50, ' '));
+  return value;
+}
+
+}  // namespace
+
+Outcome ChangeQuantity(Station& st) {
+  Entry& e = st.entry;
+  if (e.line_count != 1 || e.table != 0) return Outcome::kNextPass;
+  const long r = TapeRecordCount(st);
+  if (r < 2) return Outcome::kNextPass;
+  ReadTapeRecord(st, r);
+  st.console.Color(7, 0);
+  const std::optional<float> quantity = Ask(st, kNewQuantityPrompt, true);
+  if (!quantity) return Outcome::kNextPass;
+  const std::optional<float> amount = Ask(st, kNewTotalPrompt, false);
+  if (!amount) return Outcome::kNextPass;
+  st.tape_record.SetInt(CheckLineRecord::kQuantity, *quantity);
+  st.tape_record.SetDecimal(CheckLineRecord::kAmount, *amount);
+  RewriteTapeRecord(st, r);
+  EntryLine& line = EntryLineAt(e, 1);
+  line.quantity = *quantity;
+  line.amount = *amount;
+  ShowLineList(st, e.line_count);
+  e.quantity = 1;
+  return Outcome::kNextPass;
+}
+
+}  // namespace velp::pos

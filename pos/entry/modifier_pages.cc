@@ -1,0 +1,183 @@
+// In a direct sale the modified line is the tape record last appended when the mode starts;
+// with a table it is the tab's last line that is not a condiment. Both are rewritten, and the
+// modifier line appended, before the screen shows them.
+#include "pos/entry/modifier_pages.h"
+
+#include <cctype>
+
+#include "pos/entry/line_records.h"
+#include "pos/entry/line_store.h"
+#include "pos/entry/tab_file.h"
+#include "pos/mainscreen/item_window.h"
+#include "pos/mainscreen/line_list.h"
+#include "shared/records/keyindex_record.h"
+#include "shared/records/tape.h"
+#include "shared/screen/keys.h"
+
+namespace velp::pos {
+namespace {
+
+using R = CheckLineRecord;
+
+bool IsEnd(const Station& st, int category, int page) {
+  return ProductPageOf(st, category, page) == KeyIndexRecord::kEndOfList;
+}
+
+bool IsCondiment(const CheckLineRecord& line) {
+  return line.Text(R::kCondiment).substr(0, 4) == "COND";
+}
+
+// The modified line of a table, found backwards from the tab's last line. False when the
+// tab holds no line but condiments, or its header is damaged.
+bool FindTabModifiedLine(Station& st) {
+  Entry& e = st.entry;
+  bool found = false;
+  WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord& header) {
+    const long last = header.Int(R::kProductPage) - 1;
+    CheckLineRecord line;
+    for (long r = last; r >= 2; --r) {
+      tab.ReadRequired(r, line.span());
+      if (IsCondiment(line)) continue;
+      e.modifier.record = r;
+      e.modifier.position = e.line_count - static_cast<int>(last - r);
+      e.modifier.line_class = line.Text(R::kLineClass);
+      found = true;
+      return;
+    }
+  });
+  return found;
+}
+
+// The modifier's price added to the modified line, worked out again with the modifier's tax
+// flag; returns the line's new price, tax and amount.
+struct Modified {
+  float price = 0;
+  float tax = 0;
+  float amount = 0;
+};
+
+Modified AddModifier(const Station& st, float price, const ProductRecord& modifier) {
+  Modified m;
+  m.price = price + static_cast<float>(modifier.Decimal(PriceFieldOfLevel(st)));
+  m.tax = FlagSet(modifier, ProductRecord::kTaxable) ? m.price * st.setup.tax_rate : 0.0f;
+  m.amount = m.price + m.tax;
+  return m;
+}
+
+void SetModified(CheckLineRecord& line, const Modified& m) {
+  line.SetDecimal(R::kPrice, m.price);
+  line.SetDecimal(R::kTax, m.tax);
+  line.SetDecimal(R::kAmount, m.amount);
+}
+
+void ApplyModifier(Station& st, int j) {
+  Entry& e = st.entry;
+  if (RefuseWhenFull(st)) return;
+  const ProductRecord modifier = ReadProduct(st, e.product_page, j);
+  const std::string name = modifier.Text(ProductRecord::kName);
+  if (!ModifierMatches(modifier.Text(ProductRecord::kClass), e.modifier.line_class)) return;
+  const ProductKey key{e.product_page, j};
+  const LineOrigin origin = OriginNow(st);
+  Modified m;
+  if (e.table == 0) {
+    ReadTapeRecord(st, e.modifier.record);
+    m = AddModifier(st, e.price, modifier);
+    SetModified(st.tape_record, m);
+    RewriteTapeRecord(st, e.modifier.record);
+    FillModifierLine(st.tape_record, modifier, key, origin, /*direct_sale=*/true);
+    AppendTapeRecord(st);
+    e.running_total = e.running_total - (e.price + e.tax) + m.amount;
+  } else {
+    bool written = false;
+    WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord&) {
+      CheckLineRecord line;
+      tab.ReadRequired(e.modifier.record, line.span());
+      m = AddModifier(st, static_cast<float>(line.Decimal(R::kPrice)), modifier);
+      SetModified(line, m);
+      tab.Write(e.modifier.record, line.span());
+      CheckLineRecord buffer;
+      AppendTabLine(tab, buffer, /*product_or_special=*/false, st.current_operator,
+                    [&](CheckLineRecord& out) {
+                      FillModifierLine(out, modifier, key, origin, /*direct_sale=*/false);
+                    });
+      written = true;
+    });
+    if (!written) return;
+  }
+  e.modifier.active = true;
+  e.price = m.price;
+  e.tax = m.tax;
+  e.amount = m.amount;
+  if (e.modifier.position >= 1 && e.modifier.position <= e.line_count) {
+    EntryLineAt(e, e.modifier.position).amount = m.price;
+  }
+  if (e.table == 0) ShowTotalsPanel(st);
+  AddEntryLine(e, 1, name, 0);
+  ShowLineList(st, e.line_count);
+}
+
+}  // namespace
+
+int ModifierCategory(std::string_view line_class) {
+  if (line_class.size() != 1) return 0;
+  const size_t p = std::string_view("BDFM").find(
+      static_cast<char>(std::toupper(static_cast<unsigned char>(line_class[0]))));
+  return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+bool ModifierMatches(std::string_view modifier_class, std::string_view line_class) {
+  return modifier_class.size() == 1 && line_class.size() == 1 &&
+         std::toupper(static_cast<unsigned char>(modifier_class[0])) ==
+             std::toupper(static_cast<unsigned char>(line_class[0]));
+}
+
+Outcome ModifierPages(Station& st) {
+  Entry& e = st.entry;
+  if (e.line_count < 1) return Outcome::kNextPass;
+  const int saved_category = e.category;
+  const int saved_page = e.page;
+  auto leave = [&] {
+    e.category = saved_category;
+    e.page = saved_page;
+    ShowItemWindow(st);
+    return Outcome::kNextPass;
+  };
+
+  if (e.table == 0) {
+    const long last = TapeRecordCount(st);
+    if (!e.modifier.active) {
+      e.modifier.record = last;
+      e.modifier.position = e.line_count;
+    }
+    if (last >= 2) ReadTapeRecord(st, last);
+    e.modifier.line_class = last >= 2 ? st.tape_record.Text(R::kLineClass) : "";
+  } else if (!e.modifier.active && !FindTabModifiedLine(st)) {
+    return leave();
+  }
+
+  const int category = ModifierCategory(e.modifier.line_class);
+  if (category == 0) return leave();
+  int page = 14;
+  if (IsEnd(st, category, 14) && !IsEnd(st, category, 15)) page = 15;
+  if (IsEnd(st, category, page)) return leave();
+  e.category = category;
+  e.page = page;
+  ShowItemWindow(st);
+
+  for (;;) {
+    const std::string key = st.console.WaitKey();
+    if (IsChar(key, '+')) return leave();
+    if (IsChar(key, ' ')) {
+      if (e.page == 14 && !IsEnd(st, category, 15)) {
+        e.page = 15;
+      } else if (e.page == 15 && !IsEnd(st, category, 14)) {
+        e.page = 14;
+      }
+      ShowItemWindow(st);
+    } else if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') {
+      ApplyModifier(st, key[0] - 'a' + 1);
+    }
+  }
+}
+
+}  // namespace velp::pos

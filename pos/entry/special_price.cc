@@ -1,0 +1,106 @@
+// The amount is typed over the running total at row 8, column 66; a rule broken (a seventh
+// character, a second ".", 0, or more than the limit) blanks it and starts again.
+#include "pos/entry/special_price.h"
+
+#include <string>
+
+#include "pos/entry/amount_entry.h"
+#include "pos/entry/line_records.h"
+#include "pos/entry/line_store.h"
+#include "pos/entry/tab_file.h"
+#include "pos/mainscreen/line_list.h"
+#include "shared/base/numtext.h"
+#include "shared/records/tape.h"
+#include "shared/screen/keys.h"
+
+namespace velp::pos {
+namespace {
+
+// The typed amount, or nothing after Esc.
+std::optional<float> ReadAmount(Station& st, bool coupon) {
+  Console& c = st.console;
+  AmountEntry entry;
+  auto restart = [&] {
+    entry.Clear();
+    c.WriteAt(8, 66, std::string(8, ' '));
+  };
+  restart();
+  for (;;) {
+    const std::string key = c.WaitKey();
+    if (IsChar(key, kEsc)) return std::nullopt;
+    if (IsChar(key, kEnter)) {
+      if (SpecialAmountAccepted(entry.Value(), coupon, st.setup.special_price_limit)) {
+        return entry.Value();
+      }
+      restart();
+      continue;
+    }
+    if (key.size() != 1) continue;
+    switch (entry.Feed(key[0])) {
+      case AmountEntry::Step::kTyped: c.WriteAt(8, 66, entry.text()); break;
+      case AmountEntry::Step::kRestarted: restart(); break;
+      case AmountEntry::Step::kIgnored: break;
+    }
+  }
+}
+
+void RestoreLabels(Station& st) {
+  Console& c = st.console;
+  c.Color(7, 0);
+  c.WriteAt(19, 12, st.panel_flag == 0 ? kSpecialPriceLabel : kCouponLabel);
+  c.Color(15, 0);
+  c.WriteAt(8, 52, "TOTAL");
+  c.Color(7, 0);
+}
+
+}  // namespace
+
+Outcome SpecialPrice(Station& st, bool coupon) {
+  if (st.setup.special_price_limit == 0 && !coupon) return Outcome::kNextPass;
+  if (RefuseWhenFull(st)) return Outcome::kNextPass;
+  Console& c = st.console;
+  Entry& e = st.entry;
+  c.Color(15, 4);
+  c.WriteAt(19, 12, coupon ? kCouponLabel : kSpecialPriceLabel);
+  c.Color(20, 0);
+  c.WriteAt(8, 52, "Price");
+  c.Color(7, 0);
+  const std::optional<float> value = ReadAmount(st, coupon);
+  if (!value) return Outcome::kRedraw;
+
+  const float amount = coupon ? -*value : *value;
+  const LineOrigin origin = OriginNow(st);
+  if (e.table == 0) {
+    FillSpecialLine(st.tape_record, coupon, *value, origin, /*table=*/0);
+    AppendTapeRecord(st);
+  } else {
+    const bool written = WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord&) {
+      CheckLineRecord buffer;
+      AppendTabLine(tab, buffer, /*product_or_special=*/true, st.current_operator,
+                    [&](CheckLineRecord& line) {
+                      FillSpecialLine(line, coupon, *value, origin, st.entry.table);
+                    });
+    });
+    e.quantity = 1;
+    if (!written) {
+      RestoreLabels(st);
+      return Outcome::kNextPass;
+    }
+  }
+
+  AddEntryLine(e, 1, coupon ? "Coupon/Comp/Promo" : "Special Price", amount);
+  ShowLineList(st, e.line_count);
+  if (e.table == 0) {
+    e.running_total += amount;
+    c.WriteAt(4, 67, FormatPicture("####.##", amount));
+    c.WriteAt(5, 67, "   0.00");
+    c.WriteAt(6, 67, "   0.00");
+    c.Color(15, 0);
+    c.WriteAt(8, 66, FormatPicture("#####.##  ", e.running_total));
+    c.Color(7, 0);
+  }
+  RestoreLabels(st);
+  return Outcome::kNextPass;
+}
+
+}  // namespace velp::pos

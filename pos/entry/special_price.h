@@ -1,0 +1,18 @@
+// F7 and Shift+F7: a line of an amount the operator types, positive for a special price (at
+// most the Special Price Limit; a limit of 0 switches F7 off) and negative for a coupon, comp
+// or promotion (no limit). "Price" flashes where TOTAL stands while the amount is typed.
+#ifndef VELP_POS_ENTRY_SPECIAL_PRICE_H_
+#define VELP_POS_ENTRY_SPECIAL_PRICE_H_
+
+#include "pos/core/outcome.h"
+#include "pos/core/station.h"
+
+namespace velp::pos {
+
+// Entered after the access check. Reads the amount (Esc: kRedraw, the entry's lines stay),
+// writes the line to the tape or the tab and returns kNextPass.
+Outcome SpecialPrice(Station& st, bool coupon);
+
+}  // namespace velp::pos
+
+#endif  // VELP_POS_ENTRY_SPECIAL_PRICE_H_

@@ -1,0 +1,165 @@
+// Corrections of a direct sale: special prices and coupons, cancelling the last line, voiding
+// the entry and changing the quantity and total of a single line; the tape and stat.dat are
+// compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shared/screen/screen.h"
+#include "tests/pos_entry_fixture.h"
+
+namespace velp::pos_test {
+namespace {
+
+class PosEntryCorrectionsTest : public PosEntryFixture {};
+
+std::string SpecialLine(const char* cls, const char* amount, const char* text, const char* code,
+                        const std::string& reference_codes = "") {
+  using B = Bytes;
+  return RecordOf({B::Text("1405", 4), B::Text("p", 1),    B::Int(3),
+                   B::Text(cls, 1),    B::Int(0),          B::Single(0),
+                   B::Int(1),          B::Text(amount, 8), B::Text("0", 8),
+                   B::Text(amount, 8), B::Text(text, 20),  B::Text(text, 20),
+                   B::Text("", 4),     B::Text("", 1),     B::Text("", 4),
+                   B::Text("", 6),     B::Text(code, 2),   B::Int(1),
+                   B::Text("1", 1),    B::Text("", 2),     B::Text(reference_codes, 6)});
+}
+
+ProductLine PintLine() {
+  return {.line_class = "B",
+          .key_index = 1,
+          .price = " 1.5",
+          .tax = " .09",
+          .amount = " 1.59",
+          .description = "Pint",
+          .reference_number = "101",
+          .reference_flag = "R",
+          .reference_codes = "010100"};
+}
+
+TEST_F(PosEntryCorrectionsTest, SpecialPriceUpToTheLimit) {
+  SetupBlock block = site.setup();
+  block.special_price_limit = 25;
+  Restart(block);
+  Ring({F(7), "3", "0"});
+  EXPECT_EQ(Shown(8, 52, 5), "Price");
+  EXPECT_EQ(backend().presented().at(8, 52).attr, MakeAttribute(20, 0));
+  EXPECT_EQ(Shown(8, 66, 8), "30      ");
+  EXPECT_EQ(Shown(19, 12, 17), "  Special Price  ");
+  EXPECT_EQ(backend().presented().at(19, 12).attr, MakeAttribute(15, 4));
+
+  Restart(block);
+  Ring({F(7), "3", "0", kEnterKey});
+  EXPECT_EQ(Shown(8, 66, 8), std::string(8, ' ')) << "30 is over the limit: typed again";
+  EXPECT_EQ(TapeCount(), 1);
+
+  Restart(block);
+  Ring({F(7), "3", "0", kEnterKey, "2", "5", kEnterKey});
+  EXPECT_EQ(TapeRecord(2), SpecialLine("S", " 25", "Special Price", "08"));
+  EXPECT_EQ(Shown(8, 6, 39), "  1 Special Price" + std::string(14, ' ') + "  25.00 ");
+  EXPECT_EQ(Shown(4, 67, 7), "  25.00");
+  EXPECT_EQ(Shown(5, 67, 7), "   0.00");
+  EXPECT_EQ(Shown(6, 67, 7), "   0.00");
+  EXPECT_EQ(Shown(8, 66, 8), "   25.00");
+  EXPECT_EQ(Shown(8, 52, 5), "TOTAL");
+  EXPECT_EQ(backend().presented().at(19, 12).attr, MakeAttribute(7, 0));
+}
+
+TEST_F(PosEntryCorrectionsTest, CouponHasNoLimitAndSurvivesALimitOfZero) {
+  SetupBlock block = site.setup();
+  block.special_price_limit = 0;
+  Restart(block);
+  Ring({F(7), "5", kEnterKey});
+  EXPECT_EQ(TapeCount(), 1) << "a limit of 0 switches F7 off";
+  More({"a", ShiftF(7), "3", "0", kEnterKey});
+  EXPECT_EQ(TapeRecord(3), SpecialLine("U", "-30", "Coupon/Comp/Promo", "09", "010100"))
+      << "field 21 is what the tape buffer last held";
+  EXPECT_EQ(Shown(8, 66, 8), "  -28.41");
+}
+
+TEST_F(PosEntryCorrectionsTest, AmountEntryStartsAgain) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> typed;
+    const char* amount;
+  };
+  const Row rows[] = {
+      {"a second point", Type("1.2.5"), " 5"},
+      {"a seventh character", Type("12345679"), " 9"},
+      {"a value of 0", Type("0.0\r3"), " 3"},
+      {"other keys are ignored", {"1", "x", F(1), "2"}, " 12"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Restart(site.setup());
+    Ring(Join({{F(7)}, row.typed, {kEnterKey}}));
+    EXPECT_EQ(TapeRecord(TapeCount()).substr(16, 8), Bytes::Text(row.amount, 8).bytes);
+  }
+}
+
+TEST_F(PosEntryCorrectionsTest, EscAtTheAmountRedrawsAndKeepsTheLines) {
+  Ring({"a", F(7), "1", kEscKey});
+  EXPECT_EQ(TapeCount(), 2);
+  EXPECT_EQ(st().entry.line_count, 0);
+  EXPECT_EQ(Shown(8, 52, 5), "     ") << "posbar.scr is drawn again";
+}
+
+TEST_F(PosEntryCorrectionsTest, CancelTheLastLine) {
+  Ring({"a", F(8), F(8)});
+  std::string cancelled = ProductLineBytes(PintLine());
+  cancelled[7] = 'Z';
+  cancelled.replace(95, 2, "05");
+  EXPECT_EQ(TapeRecord(2), cancelled);
+  EXPECT_EQ(TapeCount(), 2);
+  EXPECT_EQ(st().entry.line_count, 1);
+  EXPECT_EQ(Shown(8, 10, 14), "CANCELLED ITEM");
+  EXPECT_EQ(Shown(8, 66, 8), "    0.00");
+  EXPECT_EQ(Shown(6, 67, 7), "   0.00");
+
+  Restart(site.setup());
+  Ring({"a", "b", F(8)});
+  EXPECT_EQ(TapeRecord(4).substr(7, 1), "Z");
+  EXPECT_EQ(Shown(4, 67, 7), "   1.50") << "the last line standing";
+  EXPECT_EQ(Shown(6, 67, 7), "   1.59");
+  EXPECT_EQ(Shown(8, 66, 8), "    1.59");
+}
+
+TEST_F(PosEntryCorrectionsTest, VoidMovesTheTapeBack) {
+  Ring({"a", "b", "c", kEscKey});
+  EXPECT_EQ(TapeCount(), 1);
+  EXPECT_EQ(st().entry.line_count, 0);
+  const std::string old_lines = TapeRecord(3) + TapeRecord(4);
+  More({"a"});
+  EXPECT_EQ(TapeCount(), 2);
+  EXPECT_EQ(TapeRecord(2), ProductLineBytes(PintLine())) << "written over the first voided";
+  EXPECT_EQ(TapeRecord(3) + TapeRecord(4), old_lines);
+}
+
+TEST_F(PosEntryCorrectionsTest, ChangeQuantityAndTotal) {
+  Ring({"a", ShiftF(4)});
+  EXPECT_EQ(Shown(25, 3, 21), "Enter New Quantity - ");
+  Restart(site.setup());
+  Ring(Join({{"a", ShiftF(4)}, Type("x\r2\r9.99\r")}));
+  ProductLine changed = PintLine();
+  changed.quantity = 2;
+  changed.amount = " 9.99";
+  EXPECT_EQ(TapeRecord(3), ProductLineBytes(changed)) << "the line of the second sale";
+  EXPECT_EQ(TapeRecord(2), ProductLineBytes(PintLine()));
+  EXPECT_EQ(Shown(8, 6, 39), "  2 Pint" + std::string(23, ' ') + "   9.99 ");
+  EXPECT_EQ(Shown(8, 66, 8), "    1.59") << "the totals panel stays";
+  EXPECT_EQ(Shown(25, 3, 50), std::string(50, ' '));
+  EXPECT_EQ(st().entry.quantity, 1);
+}
+
+TEST_F(PosEntryCorrectionsTest, ChangeQuantityOnlyForOneLineAndNotEscaped) {
+  Ring(Join({{"a", ShiftF(4)}, Type("2\r"), {kEscKey}}));
+  EXPECT_EQ(TapeRecord(2), ProductLineBytes(PintLine())) << "Esc changes nothing";
+  Restart(site.setup());
+  Ring(Join({{"a", "b", ShiftF(4)}, Type("2\r")}));
+  EXPECT_EQ(Shown(25, 3, 21), std::string(21, ' '));
+  EXPECT_EQ(TapeRecord(3), ProductLineBytes(PintLine()));
+}
+
+}  // namespace
+}  // namespace velp::pos_test

@@ -1,0 +1,142 @@
+// Item entry in a direct sale: every line goes to the register tape at once. Keys are scripted
+// on a station of the entry test site; the tape and stat.dat are compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shared/screen/keys.h"
+#include "tests/pos_entry_fixture.h"
+
+namespace velp::pos_test {
+namespace {
+
+class PosEntryDirectTest : public PosEntryFixture {};
+
+const std::string kInsert = ExtendedKey(scan::kInsert);
+const std::string kPgUp = ExtendedKey(scan::kPageUp);
+const std::string kPgDn = ExtendedKey(scan::kPageDown);
+
+ProductLine Pint(int16_t quantity, const char* price, const char* tax, const char* amount) {
+  return {.line_class = "B",
+          .key_index = 1,
+          .quantity = quantity,
+          .price = price,
+          .tax = tax,
+          .amount = amount,
+          .description = "Pint",
+          .reference_number = "101",
+          .reference_flag = "R",
+          .reference_codes = "010100"};
+}
+
+TEST_F(PosEntryDirectTest, QuantityThreeOfATaxedProduct) {
+  Ring({"3", "a"});
+  EXPECT_EQ(TapeRecord(2), ProductLineBytes(Pint(3, " 4.5", " .27", " 4.77")));
+  EXPECT_EQ(TapeCount(), 2);
+  EXPECT_EQ(Shown(8, 6, 39), "  3 Pint" + std::string(23, ' ') + "   4.50 ");
+  EXPECT_EQ(Shown(4, 67, 7), "   4.50");
+  EXPECT_EQ(Shown(5, 67, 7), "   0.27");
+  EXPECT_EQ(Shown(6, 67, 7), "   4.77");
+  EXPECT_EQ(Shown(8, 66, 8), "    4.77");
+  EXPECT_EQ(st().entry.quantity, 1) << "the quantity goes back to 1";
+  const auto initial = CheckLineRecord::Initial().bytes;
+  EXPECT_EQ(TapeRecord(3), std::string(initial.begin(), initial.end())) << "nothing else written";
+}
+
+TEST_F(PosEntryDirectTest, FractionalQuantities) {
+  struct Row {
+    const char* name;
+    float rounding_unit;
+    std::vector<std::string> keys;
+    ProductLine line;
+  };
+  auto chips = [](const char* price, const char* amount, const char* code, int16_t q) {
+    return ProductLine{.line_class = "F",
+                       .key_index = 3,
+                       .quantity = q,
+                       .price = price,
+                       .tax = q == 0 ? " 0" : " .0645",
+                       .amount = amount,
+                       .description = "Chips",
+                       .reference_number = "201",
+                       .line_code = code,
+                       .reference_codes = "030600"};
+  };
+  const Row rows[] = {
+      {"minus quantity rounded up", 0.25f, {"-", "c"}, chips(" 1.25", " 1.3145", "02", 1)},
+      {"rounding unit 0 leaves it", 0, {"-", "c"}, chips(" 1.075", " 1.1395", "02", 1)},
+      {"Insert rings a line of price 0", 0.25f, {kInsert, "c"}, chips(" 0", " 0", "00", 0)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetupBlock block = site.setup();
+    block.rounding_unit = row.rounding_unit;
+    Restart(block);
+    Ring(row.keys);
+    EXPECT_EQ(TapeRecord(TapeCount()), ProductLineBytes(row.line));
+  }
+  EXPECT_EQ(Shown(8, 6, 39), "    Chips" + std::string(30, ' ')) << "price 0: the name alone";
+}
+
+TEST_F(PosEntryDirectTest, KeysThatRingNothing) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> keys;
+  };
+  const Row rows[] = {
+      {"a text row", {"4", "e"}},
+      {"a blank product", {"4", "z"}},
+      {"a page past the end of ProdDB.DAT", {" ", "4", "a"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Restart(site.setup());
+    const std::string before = Tape();
+    Ring(row.keys);
+    EXPECT_EQ(Tape(), before);
+    EXPECT_EQ(TapeCount(), 1);
+    EXPECT_EQ(st().entry.line_count, 0);
+    EXPECT_EQ(st().entry.quantity, 1);
+  }
+  EXPECT_EQ(Shown(11, 34, 20), std::string(20, ' ')) << "products past the end show blank";
+}
+
+TEST_F(PosEntryDirectTest, APriceThatIsNoNumberRingsItsLeadingNumber) {
+  Ring({"f"});
+  EXPECT_EQ(RecordAt(Tape(), 2).substr(16, 24),
+            " 2.5    "
+            " 0      "
+            " 2.5    ");
+}
+
+TEST_F(PosEntryDirectTest, TheEntryHoldsAHundredLines) {
+  std::vector<std::string> keys(100, "g");
+  keys.push_back("g");
+  keys.push_back(F(7));  // a special price would be a 101st line too
+  Ring(keys);
+  EXPECT_EQ(TapeCount(), 101);
+  EXPECT_EQ(st().entry.line_count, 100);
+  EXPECT_EQ(backend().beeps(), 2);
+  EXPECT_EQ(Shown(8, 66, 8), "  100.00");
+}
+
+TEST_F(PosEntryDirectTest, LineListScrolls) {
+  Ring({"a", "b", "c", "d", "+", "g", "a", "b"});
+  ASSERT_EQ(st().entry.line_count, 7);
+  EXPECT_EQ(Shown(4, 10, 5), "Chips");
+  EXPECT_EQ(Shown(8, 10, 5), "Beer ");
+  More({kPgUp, kPgUp});
+  EXPECT_EQ(Shown(4, 10, 5), "Pint ");
+  EXPECT_EQ(Shown(8, 10, 5), "Water");
+  More({kPgUp, kPgUp, kPgUp, kPgUp, kPgUp, kPgUp});
+  EXPECT_EQ(Shown(8, 6, 39), "  1 Pint" + std::string(23, ' ') + "   1.50 ");
+  EXPECT_EQ(Shown(7, 6, 39), std::string(39, ' '));
+  More({kPgDn, kPgDn, kPgDn, kPgDn, kPgDn, kPgDn, kPgDn, kPgDn, kPgDn});
+  EXPECT_EQ(st().scroll_position, 7);
+  EXPECT_EQ(Shown(8, 10, 5), "Beer ");
+  EXPECT_EQ(Shown(4, 67, 7), "   3.00") << "scrolling leaves the totals panel";
+}
+
+}  // namespace
+}  // namespace velp::pos_test

@@ -1,0 +1,69 @@
+// A signed-on station on the item entry test site (pos_entry_site.h), its clock at 14:05, run
+// through the one loop until its key script ends.
+#ifndef VELP_TESTS_POS_ENTRY_FIXTURE_H_
+#define VELP_TESTS_POS_ENTRY_FIXTURE_H_
+
+#include <string>
+#include <vector>
+
+#include "pos/core/key_loop.h"
+#include "shared/records/status_record.h"
+#include "tests/pos_entry_site.h"
+#include "tests/pos_fixture.h"
+
+namespace velp::pos_test {
+
+inline const std::vector<std::string> kSignOn =
+    Join({{"3", kEnterKey}, Type("abc"), {kEnterKey, "k"}});
+inline const std::string kTapeFile = std::string("tapes/") + TestSite::kTapeName;
+
+class PosEntryFixture : public PosFixture {
+ protected:
+  PosEntryFixture() {
+    WriteEntryProducts(site);
+    Restart(site.setup());
+  }
+
+  void Restart(const SetupBlock& block) {
+    MakeStation(block);
+    st().local_time = [] {
+      std::tm t{};
+      t.tm_hour = 14;
+      t.tm_min = 5;
+      return t;
+    };
+  }
+
+  // Signs operator 3 on, then types `keys`; returns when the script has ended.
+  void Ring(const std::vector<std::string>& keys) {
+    Keys(Join({kSignOn, keys}));
+    try {
+      pos::RunStation(st());
+      ADD_FAILURE() << "the station ended";
+    } catch (const ScriptEnded&) {
+    }
+  }
+
+  // Types more keys into the running station (no new start-up).
+  void More(const std::vector<std::string>& keys) {
+    Keys(keys);
+    try {
+      for (;;) pos::KeyLoopPass(st());
+    } catch (const ScriptEnded&) {
+    }
+  }
+
+  std::string Tape() { return site.ReadFile(kTapeFile); }
+  std::string TapeRecord(long n) { return RecordAt(Tape(), n); }
+  long TapeCount() {
+    StatusRecord status;
+    const std::string bytes = site.ReadFile("stat.dat");
+    std::copy(bytes.begin(), bytes.begin() + 15, status.bytes.begin());
+    return status.Int(StatusRecord::kRecordCount);
+  }
+  std::string Tab(int table) { return site.ReadFile("PROD/tab" + std::to_string(table) + ".chk"); }
+};
+
+}  // namespace velp::pos_test
+
+#endif  // VELP_TESTS_POS_ENTRY_FIXTURE_H_

@@ -1,0 +1,174 @@
+// Modifier pages and shots in a direct sale: the modified or shot line is rewritten in place on
+// the tape, modifier lines appended after it; records compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shared/screen/screen.h"
+#include "tests/pos_entry_fixture.h"
+
+namespace velp::pos_test {
+namespace {
+
+class PosEntryModifiersTest : public PosEntryFixture {};
+
+ProductLine Burger() {
+  return {.line_class = "F",
+          .key_index = 4,
+          .price = " 5",
+          .tax = " .3",
+          .amount = " 5.3",
+          .description = "Burger",
+          .reference_number = "226",
+          .reference_codes = "030700"};
+}
+
+ProductLine Beer() {
+  return {.line_class = "B",
+          .key_index = 2,
+          .price = " 3",
+          .tax = " .18",
+          .amount = " 3.18",
+          .description = "Beer",
+          .reference_number = "102",
+          .reference_codes = "010200"};
+}
+
+ProductLine Modifier(const char* cls, float key, const char* name, const char* refnum,
+                     const char* refcodes) {
+  return {.line_class = cls,
+          .product_page = 1,
+          .key_index = key,
+          .price = " 0",
+          .tax = " 0",
+          .amount = " 0",
+          .description = name,
+          .reference_number = refnum,
+          .condiment = "COND",
+          .reference_codes = refcodes};
+}
+
+TEST_F(PosEntryModifiersTest, AFoodItemOpensItsModifierPage) {
+  Ring({"d"});
+  EXPECT_EQ(Shown(10, 34, 9), "FOOD MODS");
+  EXPECT_EQ(st().entry.category, 3);
+  EXPECT_EQ(st().entry.page, 14);
+}
+
+TEST_F(PosEntryModifiersTest, TwoModifiersOnAFiveDollarItem) {
+  Ring({"d", "c", "a", kEscKey, "b", F(2)});
+  ProductLine burger = Burger();
+  burger.price = " 6";
+  burger.tax = " .36";
+  burger.amount = " 6.36";
+  EXPECT_EQ(TapeRecord(2), ProductLineBytes(burger));
+  EXPECT_EQ(TapeRecord(3), ProductLineBytes(Modifier("f", 1, "Cheese", "362", "031600")));
+  EXPECT_EQ(TapeRecord(4), ProductLineBytes(Modifier("F", 2, "Bacon", "363", "031601")));
+  EXPECT_EQ(TapeCount(), 4) << "the mixer (class d) was not taken";
+  EXPECT_EQ(st().entry.line_count, 3);
+  EXPECT_EQ(Shown(6, 6, 39), "  1 Burger" + std::string(21, ' ') + "   6.00 ");
+  EXPECT_EQ(Shown(7, 6, 39), "    Cheese" + std::string(29, ' '));
+  EXPECT_EQ(Shown(8, 6, 39), "    Bacon" + std::string(30, ' '));
+  EXPECT_EQ(Shown(4, 67, 7), "   6.00");
+  EXPECT_EQ(Shown(5, 67, 7), "   0.36");
+  EXPECT_EQ(Shown(6, 67, 7), "   6.36");
+  EXPECT_EQ(Shown(8, 66, 8), "    6.36");
+  EXPECT_EQ(Shown(10, 34, 9), "FOOD MODS") << "Esc and F2 leave the pages open";
+}
+
+TEST_F(PosEntryModifiersTest, SpaceTurnsThePageAndPlusLeaves) {
+  Ring({"d", " "});
+  EXPECT_EQ(Shown(10, 34, 13), "FOOD MODS TWO");
+  Restart(site.setup());
+  Ring({"d", " ", " "});
+  EXPECT_EQ(Shown(10, 34, 10), "FOOD MODS ");
+  Restart(site.setup());
+  Ring({"d", "+"});
+  EXPECT_EQ(Shown(10, 34, 9), "HOME PAGE");
+  EXPECT_EQ(st().entry.category, 5);
+  Restart(site.setup());
+  Ring({"d", "+", "+", "a"});
+  EXPECT_EQ(TapeRecord(TapeCount()), ProductLineBytes(Modifier("f", 1, "Cheese", "362", "031600")))
+      << "+ opens the pages again for the same line";
+}
+
+TEST_F(PosEntryModifiersTest, ClassesWithoutModifierPages) {
+  Ring({"a", "+"});
+  EXPECT_EQ(Shown(10, 34, 9), "HOME PAGE") << "beer has no modifier pages here";
+  More({"a"});
+  EXPECT_EQ(TapeCount(), 3) << "the key after + rang a product";
+  Restart(site.setup());
+  Ring({"g", "+"});
+  EXPECT_EQ(st().entry.page, 15) << "page 14 ends the list, page 15 does not";
+  More({"+", "+"});
+  EXPECT_EQ(st().entry.page, 15);
+  EXPECT_EQ(st().entry.category, 4);
+  Restart(site.setup());
+  Ring({"+"});
+  EXPECT_EQ(st().entry.category, 5) << "no lines, no modifier pages";
+}
+
+TEST_F(PosEntryModifiersTest, ABeerBecomesAShot) {
+  Ring({"b", "`"});
+  ProductLine shot = Beer();
+  shot.price = " 4.5";
+  shot.tax = " .27";
+  shot.amount = " 4.77";
+  shot.remark = "Beer" + std::string(14, ' ') + " S";
+  shot.sent = "SHOT";
+  shot.line_code = "06";
+  EXPECT_EQ(TapeRecord(2), ProductLineBytes(shot));
+  EXPECT_EQ(TapeCount(), 2);
+  EXPECT_EQ(Shown(8, 10, 20), shot.remark);
+  EXPECT_EQ(Shown(8, 37, 7), "   4.50");
+  EXPECT_EQ(backend().presented().at(8, 43).attr, MakeAttribute(4, 0));
+  EXPECT_EQ(Shown(4, 67, 7), "   4.50");
+  EXPECT_EQ(Shown(5, 67, 7), "   0.27");
+  EXPECT_EQ(Shown(6, 67, 7), "   4.77");
+  EXPECT_EQ(Shown(8, 66, 8), "    4.77");
+  More({"`", "="});
+  EXPECT_EQ(TapeRecord(2), ProductLineBytes(shot)) << "a line becomes a shot once";
+  EXPECT_EQ(Shown(8, 66, 8), "    4.77");
+}
+
+TEST_F(PosEntryModifiersTest, EqualsWritesQuantityTwoAndAddsThePriceOnce) {
+  Ring({"b", "="});
+  ProductLine shot = Beer();
+  shot.quantity = 2;
+  shot.price = " 5";
+  shot.tax = " .3";
+  shot.amount = " 5.3";
+  shot.remark = "Beer" + std::string(14, ' ') + " R";
+  shot.sent = "SHOT";
+  shot.line_code = "07";
+  EXPECT_EQ(TapeRecord(2), ProductLineBytes(shot));
+}
+
+TEST_F(PosEntryModifiersTest, LinesThatNeverBecomeShots) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> keys;
+  };
+  const Row rows[] = {
+      {"no lines", {"`"}},
+      {"a condiment line", {"d", "a", "+", "`"}},
+      {"a cancelled line", {"b", F(8), "`"}},
+      {"a special price", {"b", F(7), "5", kEnterKey, "`"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Restart(site.setup());
+    std::vector<std::string> keys = row.keys;
+    keys.pop_back();
+    Ring(keys);
+    const std::string before = Tape();
+    const float total = st().entry.running_total;
+    More({"`"});
+    EXPECT_EQ(Tape(), before);
+    EXPECT_EQ(st().entry.running_total, total);
+  }
+}
+
+}  // namespace
+}  // namespace velp::pos_test

@@ -1,0 +1,106 @@
+#include "tests/pos_entry_site.h"
+
+#include <vector>
+
+#include "shared/records/product_record.h"
+#include "tests/test_util.h"
+
+namespace velp::pos_test {
+namespace {
+
+struct P {
+  std::string name, cls = "", price1 = "", price4 = "", price5 = "", taxable = "", modifiers = "",
+                    refnum = "", condiment = "", refflag = "", refcodes = "";
+};
+
+ProductRecord Make(const P& p) {
+  ProductRecord r;
+  r.bytes.fill(' ');
+  r.SetText(ProductRecord::kName, p.name);
+  r.SetText(ProductRecord::kClass, p.cls);
+  r.SetText(ProductRecord::Price(1), p.price1);
+  r.SetText(ProductRecord::Price(4), p.price4);
+  r.SetText(ProductRecord::Price(5), p.price5);
+  r.SetText(ProductRecord::kTaxable, p.taxable);
+  r.SetText(ProductRecord::kModifiers, p.modifiers);
+  r.SetText(ProductRecord::kReferenceNumber, p.refnum);
+  r.SetText(ProductRecord::kCondiment, p.condiment);
+  r.SetText(ProductRecord::kReferenceFlag, p.refflag);
+  r.SetText(ProductRecord::kReferenceCodes, p.refcodes);
+  return r;
+}
+
+void Page(std::vector<ProductRecord>& out, const std::string& title, std::vector<P> products) {
+  out.push_back(Make({title}));
+  products.resize(26);
+  for (const P& p : products) out.push_back(Make(p));
+}
+
+}  // namespace
+
+void WriteEntryProducts(TestSite& site) {
+  std::vector<ProductRecord> products;
+  Page(products, "HOME PAGE",
+       {{"Pint", "b", " 1.5", "", "", "Y", "", "101", "", "R", "010100"},
+        {"Beer", "b", " 3", " 1.5", " 2", "y", "", "102", "", "", "010200"},
+        {"Chips", "f", " 2.15", "", "", "Y", "", "201", "", "", "030600"},
+        {"Burger", "f", " 5", "", "", "Y", "Y", "226", "", "", "030700"},
+        {"-- TEXT --", "T"},
+        {"Odd Price", "b", "2.5abc", "", "", "N"},
+        {"Water", "m", " 1", "", "", "N", "", "270"},
+        {"Ketchup", "f", " 0", "", "", "Y", "", "300", "COND", "", "030800"}});
+  Page(products, "FOOD MODS",
+       {{"Cheese", "f", " .5", "", "", "Y", "", "362", "", "", "031600"},
+        {"Bacon", "F", " .5", "", "", "Y", "", "363", "", "", "031601"},
+        {"Mixer", "d", " .5", "", "", "Y", "", "331", "", "", "021300"}});
+  Page(products, "FOOD MODS TWO", {{"Side Salad", "f", " 1", "", "", "Y", "", "371"}});
+  testing::WriteRecords(site.Path("ProdDB.DAT"), products);
+
+  std::vector<int> food(15, 99);
+  food[0] = 0;
+  food[13] = 1;
+  food[14] = 2;
+  std::vector<int> soft(15, 99);
+  soft[0] = 0;
+  soft[14] = 1;
+  site.WriteIndex({{0, 99}, {99}, food, soft, {0, 3, 99}});
+}
+
+std::string RecordOf(std::initializer_list<Bytes> fields) {
+  std::string out;
+  for (const Bytes& f : fields) out += f.bytes;
+  return out;
+}
+
+std::string RecordAt(const std::string& file_bytes, long n) {
+  const size_t at = static_cast<size_t>(n - 1) * CheckLineRecord::kSize;
+  if (at >= file_bytes.size()) return "";
+  return file_bytes.substr(at, CheckLineRecord::kSize);
+}
+
+std::string ProductLineBytes(const ProductLine& l) {
+  using B = Bytes;
+  return RecordOf({B::Text("1405", 4),
+                   B::Text("p", 1),
+                   B::Int(3),
+                   B::Text(l.line_class, 1),
+                   B::Int(l.product_page),
+                   B::Single(l.key_index),
+                   B::Int(l.quantity),
+                   B::Text(l.price, 8),
+                   B::Text(l.tax, 8),
+                   B::Text(l.amount, 8),
+                   B::Text(l.remark, 20),
+                   B::Text(l.description, 20),
+                   B::Text(l.reference_number, 4),
+                   B::Text(l.reference_flag, 1),
+                   B::Text(l.condiment, 4),
+                   B::Text(l.sent, 6),
+                   B::Text(l.line_code, 2),
+                   B::Int(l.check_number),
+                   B::Text(l.patron, 1),
+                   l.table.empty() ? B::Text("", 2) : B{l.table},
+                   B::Text(l.reference_codes, 6)});
+}
+
+}  // namespace velp::pos_test

@@ -1,0 +1,72 @@
+// The products, key index and expected records of the item entry tests, written over a
+// TestSite.
+//
+// Product page 0 (category 5 page 1, and category 1 page 1): a Pint b 1.50 taxed, b Beer b
+// 3.00 taxed with shot prices 1.50 and 2.00, c Chips f 2.15 taxed, d Burger f 5.00 taxed with
+// modifiers, e a text row, f a price "2.5abc", g Water m 1.00 untaxed, h Ketchup f marked
+// "COND"; i-z blank. Product page 1 (category 3 page 14): a Cheese f 0.50, b Bacon F 0.50,
+// c Mixer d 0.50. Product page 2 (category 3 page 15): a Side Salad f 1.00. Category 4 has only
+// page 15 (product page 1). Pages 3 and up are past the end of ProdDB.DAT.
+#ifndef VELP_TESTS_POS_ENTRY_SITE_H_
+#define VELP_TESTS_POS_ENTRY_SITE_H_
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "shared/records/checkline_record.h"
+#include "tests/pos_test_site.h"
+
+namespace velp::pos_test {
+
+void WriteEntryProducts(TestSite& site);
+
+// The bytes of one stored field, given as the stored file holds them.
+struct Bytes {
+  std::string bytes;
+  static Bytes Text(std::string text, size_t width) {
+    text.resize(width, ' ');
+    return {text};
+  }
+  static Bytes Int(int16_t v) {
+    auto u = static_cast<uint16_t>(v);
+    return {std::string{static_cast<char>(u & 0xff), static_cast<char>(u >> 8)}};
+  }
+  static Bytes Single(float v) {
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    std::string s;
+    for (int i = 0; i < 4; ++i) s += static_cast<char>((u >> (8 * i)) & 0xff);
+    return {s};
+  }
+};
+
+// A whole 108-byte record written out field by field, in field order (1 to 21).
+std::string RecordOf(std::initializer_list<Bytes> fields);
+
+// Record n (from 1) of a file of 108-byte records, as bytes ("" past the end).
+std::string RecordAt(const std::string& file_bytes, long n);
+
+// A product line as item entry writes it at 14:05 by operator 3 in a direct sale.
+struct ProductLine {
+  std::string line_class = "";
+  int16_t product_page = 0;
+  float key_index = 0;
+  int16_t quantity = 1;
+  std::string price = "", tax = "", amount = "";
+  std::string description = "";
+  std::string reference_number = "", reference_flag = "", condiment = "", line_code = "00";
+  int16_t check_number = 1;
+  std::string reference_codes = "";
+  std::string remark = "", sent = "";
+  std::string patron = " ";
+  std::string table = "";  // two blanks, or the bytes of an Integer
+};
+
+std::string ProductLineBytes(const ProductLine& line);
+
+}  // namespace velp::pos_test
+
+#endif  // VELP_TESTS_POS_ENTRY_SITE_H_

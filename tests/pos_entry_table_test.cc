@@ -1,0 +1,160 @@
+// Item entry with a table selected: every line goes to the table's tab file, which is made with
+// an empty header when the table has none. Tab files compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/pos_entry_fixture.h"
+#include "tests/test_util.h"
+
+namespace velp::pos_test {
+namespace {
+
+using B = Bytes;
+
+const std::vector<std::string> kTable1 = {F(10), "1", kEnterKey};
+
+// The header of a tab: a never-used tab's fields, with its operator and next free record.
+std::string Header(int16_t op, int16_t next_free) {
+  return RecordOf({B::Text("", 4),      B::Text("", 1),  B::Int(op),          B::Text("", 1),
+                   B::Int(next_free),   B::Single(0),    B::Int(0),           B::Text("0", 8),
+                   B::Text("0", 8),     B::Text("0", 8), B::Text("INIT", 20), B::Text("INIT", 20),
+                   B::Text("", 4),      B::Text("", 1),  B::Text("", 4),      B::Text("", 6),
+                   B::Text("00", 2),    B::Text("", 2),  B::Text("", 1),      B::Int(0),
+                   B::Text("000000", 6)});
+}
+
+// A line as a tab holds it: fields 18, 20 and 21 are the header's.
+std::string TabLine(ProductLine line) {
+  line.patron = "1";
+  std::string bytes = ProductLineBytes(line);
+  bytes.replace(97, 2, "  ");
+  bytes.replace(100, 2, std::string(2, '\0'));
+  bytes.replace(102, 6, "000000");
+  return bytes;
+}
+
+ProductLine Line(const char* cls, float key, const char* name, const char* price, const char* tax,
+                 const char* amount, const char* refnum) {
+  return {.line_class = cls,
+          .key_index = key,
+          .price = price,
+          .tax = tax,
+          .amount = amount,
+          .description = name,
+          .reference_number = refnum};
+}
+
+class PosEntryTableTest : public PosEntryFixture {};
+
+TEST_F(PosEntryTableTest, TheFirstLineMakesTheTab) {
+  Ring(Join({kTable1, {"3", "a"}}));
+  ProductLine pint = Line("b", 1, "Pint", " 4.5", " .27", " 4.77", "101");
+  pint.quantity = 3;
+  pint.reference_flag = "R";
+  EXPECT_EQ(Tab(1), Header(3, 3) + TabLine(pint));
+  EXPECT_EQ(TapeCount(), 1) << "nothing went to the tape";
+  EXPECT_EQ(Shown(8, 6, 39), "  3 Pint" + std::string(23, ' ') + "   4.50 ");
+  EXPECT_EQ(Shown(8, 66, 8), std::string(8, ' ')) << "a tab shows no running total";
+  EXPECT_EQ(st().entry.quantity, 1);
+}
+
+TEST_F(PosEntryTableTest, SpecialPriceAndCoupon) {
+  Ring(Join({kTable1, {F(7)}, Type("12.5\r"), {ShiftF(7)}, Type("2\r")}));
+  auto special = [](const char* cls, const char* amount, const char* text, const char* code) {
+    return RecordOf({B::Text("1405", 4),  B::Text("p", 1),    B::Int(3),         B::Text(cls, 1),
+                     B::Int(0),           B::Single(0),       B::Int(1),         B::Text(amount, 8),
+                     B::Text(" 0", 8),    B::Text(amount, 8), B::Text(text, 20), B::Text(text, 20),
+                     B::Text("", 4),      B::Text("", 1),     B::Text("", 4),    B::Text("", 6),
+                     B::Text(code, 2),    B::Text("", 2),     B::Text("1", 1),   B::Int(1),
+                     B::Text("000000", 6)});
+  };
+  EXPECT_EQ(Tab(1), Header(3, 4) + special("S", " 12.5", "Special Price", "08") +
+                        special("U", "-2", "Coupon/Comp/Promo", "09"));
+  EXPECT_EQ(Shown(8, 52, 5), "TOTAL");
+}
+
+TEST_F(PosEntryTableTest, CancelMarksTheTabLine) {
+  Ring(Join({kTable1, {"a", "g", F(8)}}));
+  std::string water = TabLine(Line("m", 7, "Water", " 1", " 0", " 1", "270"));
+  water[7] = 'Z';
+  water.replace(95, 2, "05");
+  EXPECT_EQ(RecordAt(Tab(1), 3), water);
+  EXPECT_EQ(Shown(8, 10, 14), "CANCELLED ITEM");
+}
+
+TEST_F(PosEntryTableTest, VoidMovesTheTabBackAndLetsTheTableGo) {
+  Ring(Join({kTable1, {"a", "g", kEscKey}}));
+  EXPECT_EQ(RecordAt(Tab(1), 1), Header(3, 2));
+  EXPECT_EQ(st().entry.table, 0);
+  EXPECT_EQ(Shown(2, 7, 20), std::string(14, ' ') + "THE TE") << "the banner is gone";
+  More(Join({kTable1, {"b"}}));
+  EXPECT_EQ(RecordAt(Tab(1), 2), TabLine(Line("b", 2, "Beer", " 3", " .18", " 3.18", "102")))
+      << "the next line goes over the first voided one";
+  EXPECT_EQ(RecordAt(Tab(1), 1), Header(3, 3));
+}
+
+TEST_F(PosEntryTableTest, ModifiersGoToTheLastLineThatIsNoCondiment) {
+  // The burger was rung before this entry, by operator 7.
+  ProductLine burger = Line("f", 4, "Burger", " 5", " .3", " 5.3", "226");
+  testing::WriteFileBytes(site.Path("PROD/tab1.chk"), Header(7, 3) + TabLine(burger));
+  Ring(Join({kTable1, {"h", "+", "a", "c", "+"}}));
+  burger.price = " 5.5";
+  burger.tax = " .33";
+  burger.amount = " 5.83";
+  ProductLine ketchup = Line("f", 8, "Ketchup", " 0", " 0", " 0", "300");
+  ketchup.condiment = "COND";
+  ProductLine cheese = Line("f", 1, "Cheese", " 0", " 0", " 0", "362");
+  cheese.product_page = 1;
+  cheese.condiment = "COND";
+  std::string cheese_bytes = TabLine(cheese);
+  cheese_bytes.replace(102, 6, "031600");
+  EXPECT_EQ(Tab(1), Header(3, 5) + TabLine(burger) + TabLine(ketchup) + cheese_bytes);
+  EXPECT_EQ(st().entry.line_count, 2);
+  EXPECT_EQ(Shown(8, 10, 6), "Cheese");
+}
+
+TEST_F(PosEntryTableTest, ShotOnATabLine) {
+  Ring(Join({kTable1, {"b", "="}}));
+  ProductLine shot = Line("b", 2, "Beer", " 5", " .3", " 5.3", "102");
+  shot.remark = "Beer" + std::string(14, ' ') + " R";
+  shot.sent = "SHOT";
+  shot.line_code = "07";
+  EXPECT_EQ(RecordAt(Tab(1), 2), TabLine(shot)) << "a tab line keeps its quantity";
+  EXPECT_EQ(Shown(8, 37, 7), "   5.00");
+}
+
+TEST_F(PosEntryTableTest, ChangeQuantityDoesNothingWithATable) {
+  Ring({"a", kEnterKey, kEscKey});  // a sale closed earlier: its line is the tape's last
+  const std::string tape = Tape();
+  Restart(site.setup());
+  Ring(Join({kTable1, {"b", ShiftF(4)}, Type("5\r7\r")}));
+  EXPECT_EQ(Tape(), tape);
+  EXPECT_EQ(RecordAt(Tab(1), 2).substr(14, 2), std::string("\x01\x00", 2));
+}
+
+TEST_F(PosEntryTableTest, ADamagedHeaderIsNeverWritten) {
+  struct Row {
+    const char* name;
+    std::string tab;
+  };
+  const Row rows[] = {
+      {"next free record below 2", Header(0, 0)},
+      {"more than one past the last record",
+       Header(0, 4) + TabLine(Line("b", 2, "Beer", " 3", " .18", " 3.18", "102"))},
+      {"a header cut short before its next free record", Header(0, 2).substr(0, 8)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::WriteFileBytes(site.Path("PROD/tab1.chk"), row.tab);
+    Restart(site.setup());
+    Ring(Join({kTable1, {"a", F(7)}, Type("5\r")}));
+    EXPECT_EQ(Tab(1), row.tab);
+    EXPECT_EQ(st().entry.line_count, 0);
+    EXPECT_EQ(Shown(25, 3, 45), "   63  Damaged tab header in c:\\PROD\\tab1.chk");
+  }
+}
+
+}  // namespace
+}  // namespace velp::pos_test
