@@ -101,7 +101,7 @@ TEST_F(PosEntryCorrectionsTest, AmountEntryStartsAgain) {
 TEST_F(PosEntryCorrectionsTest, EscAtTheAmountRedrawsAndKeepsTheLines) {
   Ring({"a", F(7), "1", kEscKey});
   EXPECT_EQ(TapeCount(), 2);
-  EXPECT_EQ(st().entry.line_count, 0);
+  EXPECT_EQ(st().entry.line_count(), 0);
   EXPECT_EQ(Shown(8, 52, 5), "     ") << "posbar.scr is drawn again";
 }
 
@@ -112,7 +112,7 @@ TEST_F(PosEntryCorrectionsTest, CancelTheLastLine) {
   cancelled.replace(95, 2, "05");
   EXPECT_EQ(TapeRecord(2), cancelled);
   EXPECT_EQ(TapeCount(), 2);
-  EXPECT_EQ(st().entry.line_count, 1);
+  EXPECT_EQ(st().entry.line_count(), 1);
   EXPECT_EQ(Shown(8, 10, 14), "CANCELLED ITEM");
   EXPECT_EQ(Shown(8, 66, 8), "    0.00");
   EXPECT_EQ(Shown(6, 67, 7), "   0.00");
@@ -128,7 +128,7 @@ TEST_F(PosEntryCorrectionsTest, CancelTheLastLine) {
 TEST_F(PosEntryCorrectionsTest, VoidMovesTheTapeBack) {
   Ring({"a", "b", "c", kEscKey});
   EXPECT_EQ(TapeCount(), 1);
-  EXPECT_EQ(st().entry.line_count, 0);
+  EXPECT_EQ(st().entry.line_count(), 0);
   const std::string old_lines = TapeRecord(3) + TapeRecord(4);
   More({"a"});
   EXPECT_EQ(TapeCount(), 2);

@@ -96,7 +96,7 @@ TEST_F(PosEntryDirectTest, KeysThatRingNothing) {
     Ring(row.keys);
     EXPECT_EQ(Tape(), before);
     EXPECT_EQ(TapeCount(), 1);
-    EXPECT_EQ(st().entry.line_count, 0);
+    EXPECT_EQ(st().entry.line_count(), 0);
     EXPECT_EQ(st().entry.quantity, 1);
   }
   EXPECT_EQ(Shown(11, 34, 20), std::string(20, ' ')) << "products past the end show blank";
@@ -116,14 +116,14 @@ TEST_F(PosEntryDirectTest, TheEntryHoldsAHundredLines) {
   keys.push_back(F(7));  // a special price would be a 101st line too
   Ring(keys);
   EXPECT_EQ(TapeCount(), 101);
-  EXPECT_EQ(st().entry.line_count, 100);
+  EXPECT_EQ(st().entry.line_count(), 100);
   EXPECT_EQ(backend().beeps(), 2);
   EXPECT_EQ(Shown(8, 66, 8), "  100.00");
 }
 
 TEST_F(PosEntryDirectTest, LineListScrolls) {
   Ring({"a", "b", "c", "d", "+", "g", "a", "b"});
-  ASSERT_EQ(st().entry.line_count, 7);
+  ASSERT_EQ(st().entry.line_count(), 7);
   EXPECT_EQ(Shown(4, 10, 5), "Chips");
   EXPECT_EQ(Shown(8, 10, 5), "Beer ");
   More({kPgUp, kPgUp});
@@ -133,7 +133,7 @@ TEST_F(PosEntryDirectTest, LineListScrolls) {
   EXPECT_EQ(Shown(8, 6, 39), "  1 Pint" + std::string(23, ' ') + "   1.50 ");
   EXPECT_EQ(Shown(7, 6, 39), std::string(39, ' '));
   More({kPgDn, kPgDn, kPgDn, kPgDn, kPgDn, kPgDn, kPgDn, kPgDn, kPgDn});
-  EXPECT_EQ(st().scroll_position, 7);
+  EXPECT_EQ(st().loop.scroll_position, 7);
   EXPECT_EQ(Shown(8, 10, 5), "Beer ");
   EXPECT_EQ(Shown(4, 67, 7), "   3.00") << "scrolling leaves the totals panel";
 }

@@ -66,7 +66,7 @@ TEST_F(PosEntryModifiersTest, TwoModifiersOnAFiveDollarItem) {
   EXPECT_EQ(TapeRecord(3), ProductLineBytes(Modifier("f", 1, "Cheese", "362", "031600")));
   EXPECT_EQ(TapeRecord(4), ProductLineBytes(Modifier("F", 2, "Bacon", "363", "031601")));
   EXPECT_EQ(TapeCount(), 4) << "the mixer (class d) was not taken";
-  EXPECT_EQ(st().entry.line_count, 3);
+  EXPECT_EQ(st().entry.line_count(), 3);
   EXPECT_EQ(Shown(6, 6, 39), "  1 Burger" + std::string(21, ' ') + "   6.00 ");
   EXPECT_EQ(Shown(7, 6, 39), "    Cheese" + std::string(29, ' '));
   EXPECT_EQ(Shown(8, 6, 39), "    Bacon" + std::string(30, ' '));

@@ -111,7 +111,7 @@ TEST_F(PosEntryTableTest, ModifiersGoToTheLastLineThatIsNoCondiment) {
   std::string cheese_bytes = TabLine(cheese);
   cheese_bytes.replace(102, 6, "031600");
   EXPECT_EQ(Tab(1), Header(3, 5) + TabLine(burger) + TabLine(ketchup) + cheese_bytes);
-  EXPECT_EQ(st().entry.line_count, 2);
+  EXPECT_EQ(st().entry.line_count(), 2);
   EXPECT_EQ(Shown(8, 10, 6), "Cheese");
 }
 
@@ -151,7 +151,7 @@ TEST_F(PosEntryTableTest, ADamagedHeaderIsNeverWritten) {
     Restart(site.setup());
     Ring(Join({kTable1, {"a", F(7)}, Type("5\r")}));
     EXPECT_EQ(Tab(1), row.tab);
-    EXPECT_EQ(st().entry.line_count, 0);
+    EXPECT_EQ(st().entry.line_count(), 0);
     EXPECT_EQ(Shown(25, 3, 45), "   63  Damaged tab header in c:\\PROD\\tab1.chk");
   }
 }

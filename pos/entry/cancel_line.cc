@@ -22,24 +22,24 @@ void MarkCancelled(CheckLineRecord& r) {
 
 Outcome CancelLastLine(Station& st) {
   Entry& e = st.entry;
-  if (e.line_count < 1) return Outcome::kNextPass;
+  if (e.line_count() < 1) return Outcome::kNextPass;
   if (e.table == 0) {
     const long r = TapeRecordCount(st);
     if (r < 2) return Outcome::kNextPass;  // the tape holds no line to cancel
     ReadTapeRecord(st, r);
-    MarkCancelled(st.tape_record);
+    MarkCancelled(st.files.tape_record);
     RewriteTapeRecord(st, r);
-    EntryLineAt(e, e.line_count).description = kCancelledItem;
+    e.line(e.line_count()).description = kCancelledItem;
     e.price = e.tax = e.amount = e.running_total = 0;
-    for (long n = std::max(2L, r - e.line_count + 1); n <= r; ++n) {
+    for (long n = std::max(2L, r - e.line_count() + 1); n <= r; ++n) {
       ReadTapeRecord(st, n);
-      if (st.tape_record.Text(R::kLineClass) == "Z") continue;
-      e.price = static_cast<float>(st.tape_record.Decimal(R::kPrice));
-      e.tax = static_cast<float>(st.tape_record.Decimal(R::kTax));
-      e.amount = static_cast<float>(st.tape_record.Decimal(R::kAmount));
+      if (st.files.tape_record.Text(R::kLineClass) == "Z") continue;
+      e.price = static_cast<float>(st.files.tape_record.Decimal(R::kPrice));
+      e.tax = static_cast<float>(st.files.tape_record.Decimal(R::kTax));
+      e.amount = static_cast<float>(st.files.tape_record.Decimal(R::kAmount));
       e.running_total += e.amount;
     }
-    ShowLineList(st, e.line_count);
+    ShowLineList(st, e.line_count());
     ShowTotalsPanel(st);
     return Outcome::kNextPass;
   }
@@ -54,8 +54,8 @@ Outcome CancelLastLine(Station& st) {
     cancelled = true;
   });
   if (!sound || !cancelled) return Outcome::kNextPass;
-  EntryLineAt(e, e.line_count).description = kCancelledItem;
-  ShowLineList(st, e.line_count);
+  e.line(e.line_count()).description = kCancelledItem;
+  ShowLineList(st, e.line_count());
   return Outcome::kNextPass;
 }
 

@@ -30,7 +30,7 @@ std::optional<float> Ask(Station& st, const char* prompt, bool quantity) {
 
 Outcome ChangeQuantity(Station& st) {
   Entry& e = st.entry;
-  if (e.line_count != 1 || e.table != 0) return Outcome::kNextPass;
+  if (e.line_count() != 1 || e.table != 0) return Outcome::kNextPass;
   const long r = TapeRecordCount(st);
   if (r < 2) return Outcome::kNextPass;
   ReadTapeRecord(st, r);
@@ -39,13 +39,13 @@ Outcome ChangeQuantity(Station& st) {
   if (!quantity) return Outcome::kNextPass;
   const std::optional<float> amount = Ask(st, kNewTotalPrompt, false);
   if (!amount) return Outcome::kNextPass;
-  st.tape_record.SetInt(CheckLineRecord::kQuantity, *quantity);
-  st.tape_record.SetDecimal(CheckLineRecord::kAmount, *amount);
+  st.files.tape_record.SetInt(CheckLineRecord::kQuantity, *quantity);
+  st.files.tape_record.SetDecimal(CheckLineRecord::kAmount, *amount);
   RewriteTapeRecord(st, r);
-  EntryLine& line = EntryLineAt(e, 1);
+  EntryLine& line = e.line(1);
   line.quantity = *quantity;
   line.amount = *amount;
-  ShowLineList(st, e.line_count);
+  ShowLineList(st, e.line_count());
   e.quantity = 1;
   return Outcome::kNextPass;
 }

@@ -63,7 +63,7 @@ void FillProductLine(CheckLineRecord& r, const ProductRecord& product, const Pro
 }
 
 void FillSpecialLine(CheckLineRecord& r, bool coupon, float value, const LineOrigin& origin,
-                     float table) {
+                     int table) {
   const bool direct_sale = table == 0;
   const float amount = coupon ? -value : value;
   SetOrigin(r, origin);

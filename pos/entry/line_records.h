@@ -17,12 +17,12 @@ namespace velp::pos {
 // Who and when: the same on every kind of line.
 struct LineOrigin {
   TimeStamp stamp;
-  float operator_number = 0;
+  int operator_number = 0;
 };
 
 // Where a product came from: its product page and key index (1-26).
 struct ProductKey {
-  float product_page = 0;
+  int product_page = 0;
   int key_index = 0;
 };
 
@@ -46,7 +46,7 @@ inline constexpr char kCouponText[] = "Coupon/Comp/Promo";
 // tax as the text "0" and the table number as two blanks, and leaves field 21; a tab line
 // writes the tax as the decimal text of 0 and the table number, and leaves field 21.
 void FillSpecialLine(CheckLineRecord& r, bool coupon, float value, const LineOrigin& origin,
-                     float table);
+                     int table);
 
 // A modifier (condiment) line: price, tax and amount " 0", "COND". Line code is left as the
 // buffer holds it (the modified line on the tape, the header on a tab); a direct sale leaves

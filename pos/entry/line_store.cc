@@ -7,20 +7,19 @@
 
 namespace velp::pos {
 
-ProductRecord ReadProduct(Station& st, float product_page, int key_index) {
+ProductRecord ReadProduct(Station& st, long product_page, int key_index) {
   ProductRecord product;
   product.bytes.fill(' ');
-  const double record = 27.0 * std::floor(product_page) + 1 + key_index;
-  if (!(record >= 1 && record <= 2147483647.0)) return product;
-  st.handlers.Run([&] {
-    RecordFile f = RecordFile::Open(kProductFileName, ProductRecord::kSize, {});
-    if (!f.Read(static_cast<long>(record), product.span())) product.bytes.fill(' ');
-  });
+  const long record = ProductRecord::RecordOf(product_page, key_index);
+  if (product_page < 0 || record < 1) return product;
+  RecordFile f =
+      st.handlers.Run([] { return RecordFile::Open(kProductFileName, ProductRecord::kSize, {}); });
+  if (!st.handlers.Run([&] { return f.Read(record, product.span()); })) product.bytes.fill(' ');
   return product;
 }
 
 Field PriceFieldOfLevel(const Station& st) {
-  const float level = st.price_level;
+  const float level = st.loop.price_level;
   const int n = level >= 0 && level <= 4 ? static_cast<int>(std::lround(level)) : 0;
   return ProductRecord::Price(n + 1);
 }
@@ -32,30 +31,14 @@ bool FlagSet(const ProductRecord& product, Field field) {
 
 LineOrigin OriginNow(const Station& st) {
   const std::tm now = st.local_time();
-  return LineOrigin{MakeTimeStamp(now.tm_hour, now.tm_min, st.setup.time_stamp_option),
-                    st.current_operator};
+  return LineOrigin{MakeTimeStamp(now.tm_hour, now.tm_min, st.config.setup.time_stamp_option),
+                    st.signed_on.current};
 }
 
 bool RefuseWhenFull(Station& st) {
-  if (st.entry.line_count < Entry::kMaxLines) return false;
+  if (st.entry.line_count() < Entry::kMaxLines) return false;
   st.console.Beep();
   return true;
-}
-
-EntryLine& AddEntryLine(Entry& entry, float quantity, const std::string& description,
-                        float amount) {
-  entry.line_count += 1;
-  entry.lines.resize(static_cast<size_t>(entry.line_count));
-  EntryLine& line = entry.lines.back();
-  line = EntryLine{quantity, description, amount};
-  return line;
-}
-
-EntryLine& EntryLineAt(Entry& entry, int n) {
-  if (entry.lines.size() < static_cast<size_t>(entry.line_count)) {
-    entry.lines.resize(static_cast<size_t>(entry.line_count));
-  }
-  return entry.lines[static_cast<size_t>(n - 1)];
 }
 
 long TapeRecordCount(Station& st) {
@@ -65,17 +48,17 @@ long TapeRecordCount(Station& st) {
 
 long AppendTapeRecord(Station& st) {
   const long r = st.handlers.Run(
-      [&] { return AppendToTape(*st.tape, st.tape_record, static_cast<int>(st.check_number)); });
+      [&] { return AppendToTape(*st.files.tape, st.files.tape_record, static_cast<int>(st.files.check_number)); });
   st.entry.quantity = 1;
   return r;
 }
 
 void ReadTapeRecord(Station& st, long r) {
-  st.handlers.Run([&] { st.tape->ReadRequired(r, st.tape_record.span()); });
+  st.handlers.Run([&] { st.files.tape->ReadRequired(r, st.files.tape_record.span()); });
 }
 
 void RewriteTapeRecord(Station& st, long r) {
-  st.handlers.Run([&] { st.tape->Write(r, st.tape_record.span()); });
+  st.handlers.Run([&] { st.files.tape->Write(r, st.files.tape_record.span()); });
 }
 
 }  // namespace velp::pos

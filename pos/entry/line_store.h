@@ -14,7 +14,7 @@ namespace velp::pos {
 // The product of `key_index` (0 = the page title) on `product_page`, read under the handler in
 // force. A page or key that names no record of ProdDB.DAT (below 1 or past its end) reads as a
 // record of blanks: a blank product, which rings nothing.
-ProductRecord ReadProduct(Station& st, float product_page, int key_index);
+ProductRecord ReadProduct(Station& st, long product_page, int key_index);
 
 // The price field of the station's price level (0-4; anything else counts as 0).
 Field PriceFieldOfLevel(const Station& st);
@@ -27,12 +27,6 @@ LineOrigin OriginNow(const Station& st);
 
 // True when the entry already holds its 100 lines: the key is refused with a beep.
 bool RefuseWhenFull(Station& st);
-
-// Line count + 1 and the new entry line; returns it.
-EntryLine& AddEntryLine(Entry& entry, float quantity, const std::string& description, float amount);
-
-// Entry line n (1 to the line count).
-EntryLine& EntryLineAt(Entry& entry, int n);
 
 // The register tape record count from stat.dat.
 long TapeRecordCount(Station& st);

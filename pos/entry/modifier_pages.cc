@@ -39,7 +39,7 @@ bool FindTabModifiedLine(Station& st) {
       tab.ReadRequired(r, line.span());
       if (IsCondiment(line)) continue;
       e.modifier.record = r;
-      e.modifier.position = e.line_count - static_cast<int>(last - r);
+      e.modifier.position = e.line_count() - static_cast<int>(last - r);
       e.modifier.line_class = line.Text(R::kLineClass);
       found = true;
       return;
@@ -59,7 +59,7 @@ struct Modified {
 Modified AddModifier(const Station& st, float price, const ProductRecord& modifier) {
   Modified m;
   m.price = price + static_cast<float>(modifier.Decimal(PriceFieldOfLevel(st)));
-  m.tax = FlagSet(modifier, ProductRecord::kTaxable) ? m.price * st.setup.tax_rate : 0.0f;
+  m.tax = FlagSet(modifier, ProductRecord::kTaxable) ? m.price * st.config.setup.tax_rate : 0.0f;
   m.amount = m.price + m.tax;
   return m;
 }
@@ -82,9 +82,9 @@ void ApplyModifier(Station& st, int j) {
   if (e.table == 0) {
     ReadTapeRecord(st, e.modifier.record);
     m = AddModifier(st, e.price, modifier);
-    SetModified(st.tape_record, m);
+    SetModified(st.files.tape_record, m);
     RewriteTapeRecord(st, e.modifier.record);
-    FillModifierLine(st.tape_record, modifier, key, origin, /*direct_sale=*/true);
+    FillModifierLine(st.files.tape_record, modifier, key, origin, /*direct_sale=*/true);
     AppendTapeRecord(st);
     e.running_total = e.running_total - (e.price + e.tax) + m.amount;
   } else {
@@ -96,7 +96,7 @@ void ApplyModifier(Station& st, int j) {
       SetModified(line, m);
       tab.Write(e.modifier.record, line.span());
       CheckLineRecord buffer;
-      AppendTabLine(tab, buffer, /*product_or_special=*/false, st.current_operator,
+      AppendTabLine(tab, buffer, /*product_or_special=*/false, st.signed_on.current,
                     [&](CheckLineRecord& out) {
                       FillModifierLine(out, modifier, key, origin, /*direct_sale=*/false);
                     });
@@ -108,12 +108,12 @@ void ApplyModifier(Station& st, int j) {
   e.price = m.price;
   e.tax = m.tax;
   e.amount = m.amount;
-  if (e.modifier.position >= 1 && e.modifier.position <= e.line_count) {
-    EntryLineAt(e, e.modifier.position).amount = m.price;
+  if (e.modifier.position >= 1 && e.modifier.position <= e.line_count()) {
+    e.line(e.modifier.position).amount = m.price;
   }
   if (e.table == 0) ShowTotalsPanel(st);
-  AddEntryLine(e, 1, name, 0);
-  ShowLineList(st, e.line_count);
+  e.AddLine(EntryLine{1, name, 0});
+  ShowLineList(st, e.line_count());
 }
 
 }  // namespace
@@ -133,7 +133,7 @@ bool ModifierMatches(std::string_view modifier_class, std::string_view line_clas
 
 Outcome ModifierPages(Station& st) {
   Entry& e = st.entry;
-  if (e.line_count < 1) return Outcome::kNextPass;
+  if (e.line_count() < 1) return Outcome::kNextPass;
   const int saved_category = e.category;
   const int saved_page = e.page;
   auto leave = [&] {
@@ -147,10 +147,10 @@ Outcome ModifierPages(Station& st) {
     const long last = TapeRecordCount(st);
     if (!e.modifier.active) {
       e.modifier.record = last;
-      e.modifier.position = e.line_count;
+      e.modifier.position = e.line_count();
     }
     if (last >= 2) ReadTapeRecord(st, last);
-    e.modifier.line_class = last >= 2 ? st.tape_record.Text(R::kLineClass) : "";
+    e.modifier.line_class = last >= 2 ? st.files.tape_record.Text(R::kLineClass) : "";
   } else if (!e.modifier.active && !FindTabModifiedLine(st)) {
     return leave();
   }

@@ -13,7 +13,7 @@ namespace velp::pos {
 
 Outcome RingItem(Station& st, int key_index) {
   Entry& e = st.entry;
-  if (st.setup.waitress_mode == "Y" && e.table == 0) return Outcome::kNextPass;
+  if (st.config.waitress == WaitressMode::kYes && e.table == 0) return Outcome::kNextPass;
   e.modifier.active = false;
   const ProductRecord product = ReadProduct(st, e.product_page, key_index);
   if (!IsItemClass(product.Text(ProductRecord::kClass))) {
@@ -25,19 +25,19 @@ Outcome RingItem(Station& st, int key_index) {
   const float unit_price = static_cast<float>(product.Decimal(PriceFieldOfLevel(st)));
   const LinePrice price =
       PriceLine(unit_price, e.quantity, FlagSet(product, ProductRecord::kTaxable),
-                PricingRules{st.setup.tax_rate, st.setup.minus_quantity, st.setup.rounding_unit});
+                PricingRules{st.config.setup.tax_rate, st.config.setup.minus_quantity, st.config.setup.rounding_unit});
   const ProductKey key{e.product_page, key_index};
   const LineOrigin origin = OriginNow(st);
   const bool direct_sale = e.table == 0;
   const float quantity = e.quantity;
 
   if (direct_sale) {
-    FillProductLine(st.tape_record, product, key, price, origin, /*direct_sale=*/true);
+    FillProductLine(st.files.tape_record, product, key, price, origin, /*direct_sale=*/true);
     AppendTapeRecord(st);
   } else {
     const bool written = WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord&) {
       CheckLineRecord buffer;
-      AppendTabLine(tab, buffer, /*product_or_special=*/true, st.current_operator,
+      AppendTabLine(tab, buffer, /*product_or_special=*/true, st.signed_on.current,
                     [&](CheckLineRecord& line) {
                       FillProductLine(line, product, key, price, origin, /*direct_sale=*/false);
                     });
@@ -46,13 +46,13 @@ Outcome RingItem(Station& st, int key_index) {
     if (!written) return Outcome::kNextPass;
   }
 
-  AddEntryLine(e, quantity, product.Text(ProductRecord::kName), price.price);
-  st.scroll_position = e.line_count;
+  e.AddLine(EntryLine{quantity, product.Text(ProductRecord::kName), price.price});
+  st.loop.scroll_position = e.line_count();
   e.price = price.price;
   e.tax = price.tax;
   e.amount = price.amount;
-  if (FlagSet(product, ProductRecord::kModifiers)) st.modifier_pending = true;
-  ShowLineList(st, e.line_count);
+  if (FlagSet(product, ProductRecord::kModifiers)) st.loop.modifier_pending = true;
+  ShowLineList(st, e.line_count());
   if (direct_sale) {
     e.running_total += price.amount;
     ShowTotalsPanel(st);

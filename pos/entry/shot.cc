@@ -32,8 +32,8 @@ Shotted MakeShot(Station& st, CheckLineRecord& line, int level, bool direct_sale
   const float shot_price = static_cast<float>(product.Decimal(ProductRecord::Price(level + 1)));
   const bool taxable = FlagSet(product, ProductRecord::kTaxable);
   Shotted shot;
-  shot.price = PriceShot(e.price, shot_price, EntryLineAt(e, e.line_count).quantity, taxable,
-                         st.setup.tax_rate);
+  shot.price = PriceShot(e.price, shot_price, e.line(e.line_count()).quantity, taxable,
+                         st.config.setup.tax_rate);
   const float quantity_field =
       ShotQuantityField(e.quantity, level, direct_sale, line.Int(R::kQuantity));
   shot.remark = MakeShotLine(line, level, shot.price, taxable, quantity_field);
@@ -43,14 +43,14 @@ Shotted MakeShot(Station& st, CheckLineRecord& line, int level, bool direct_sale
 // The entry and the line list after line n became a shot.
 void ShowShot(Station& st, const Shotted& shot) {
   Entry& e = st.entry;
-  EntryLine& line = EntryLineAt(e, e.line_count);
+  EntryLine& line = e.line(e.line_count());
   line.amount = shot.price.price;
   line.description = shot.remark;
   e.running_total = e.running_total - e.amount + shot.price.amount;
   e.price = shot.price.price;
   e.tax = shot.price.tax;
   e.amount = shot.price.amount;
-  ShowLineList(st, e.line_count);
+  ShowLineList(st, e.line_count());
   st.console.Color(4, 0);
   st.console.WriteAt(8, 37, FormatPicture("####.##", shot.price.price));
   st.console.Color(7, 0);
@@ -60,14 +60,14 @@ void ShowShot(Station& st, const Shotted& shot) {
 
 Outcome Shot(Station& st, char key) {
   Entry& e = st.entry;
-  if (e.line_count < 1) return Outcome::kNextPass;
+  if (e.line_count() < 1) return Outcome::kNextPass;
   const int level = key == '=' ? 4 : 3;
   if (e.table == 0) {
     const long r = TapeRecordCount(st);
     if (r < 2) return Outcome::kNextPass;
     ReadTapeRecord(st, r);
-    if (!TakesAShot(st.tape_record)) return Outcome::kNextPass;
-    const Shotted shot = MakeShot(st, st.tape_record, level, /*direct_sale=*/true);
+    if (!TakesAShot(st.files.tape_record)) return Outcome::kNextPass;
+    const Shotted shot = MakeShot(st, st.files.tape_record, level, /*direct_sale=*/true);
     RewriteTapeRecord(st, r);
     ShowShot(st, shot);
     ShowTotalsPanel(st);

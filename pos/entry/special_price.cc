@@ -29,7 +29,7 @@ std::optional<float> ReadAmount(Station& st, bool coupon) {
     const std::string key = c.WaitKey();
     if (IsChar(key, kEsc)) return std::nullopt;
     if (IsChar(key, kEnter)) {
-      if (SpecialAmountAccepted(entry.Value(), coupon, st.setup.special_price_limit)) {
+      if (SpecialAmountAccepted(entry.Value(), coupon, st.config.setup.special_price_limit)) {
         return entry.Value();
       }
       restart();
@@ -47,7 +47,7 @@ std::optional<float> ReadAmount(Station& st, bool coupon) {
 void RestoreLabels(Station& st) {
   Console& c = st.console;
   c.Color(7, 0);
-  c.WriteAt(19, 12, st.panel_flag == 0 ? kSpecialPriceLabel : kCouponLabel);
+  c.WriteAt(19, 12, st.loop.panel == Panel::kPosbar ? kSpecialPriceLabel : kCouponLabel);
   c.Color(15, 0);
   c.WriteAt(8, 52, "TOTAL");
   c.Color(7, 0);
@@ -56,7 +56,7 @@ void RestoreLabels(Station& st) {
 }  // namespace
 
 Outcome SpecialPrice(Station& st, bool coupon) {
-  if (st.setup.special_price_limit == 0 && !coupon) return Outcome::kNextPass;
+  if (st.config.setup.special_price_limit == 0 && !coupon) return Outcome::kNextPass;
   if (RefuseWhenFull(st)) return Outcome::kNextPass;
   Console& c = st.console;
   Entry& e = st.entry;
@@ -71,12 +71,12 @@ Outcome SpecialPrice(Station& st, bool coupon) {
   const float amount = coupon ? -*value : *value;
   const LineOrigin origin = OriginNow(st);
   if (e.table == 0) {
-    FillSpecialLine(st.tape_record, coupon, *value, origin, /*table=*/0);
+    FillSpecialLine(st.files.tape_record, coupon, *value, origin, /*table=*/0);
     AppendTapeRecord(st);
   } else {
     const bool written = WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord&) {
       CheckLineRecord buffer;
-      AppendTabLine(tab, buffer, /*product_or_special=*/true, st.current_operator,
+      AppendTabLine(tab, buffer, /*product_or_special=*/true, st.signed_on.current,
                     [&](CheckLineRecord& line) {
                       FillSpecialLine(line, coupon, *value, origin, st.entry.table);
                     });
@@ -88,8 +88,8 @@ Outcome SpecialPrice(Station& st, bool coupon) {
     }
   }
 
-  AddEntryLine(e, 1, coupon ? "Coupon/Comp/Promo" : "Special Price", amount);
-  ShowLineList(st, e.line_count);
+  e.AddLine(EntryLine{1, coupon ? "Coupon/Comp/Promo" : "Special Price", amount});
+  ShowLineList(st, e.line_count());
   if (e.table == 0) {
     e.running_total += amount;
     c.WriteAt(4, 67, FormatPicture("####.##", amount));

@@ -11,7 +11,7 @@ bool TabHeaderSound(const CheckLineRecord& header, long records) {
 }
 
 std::string CurrentTabName(const Station& st) {
-  return TabFileName(st.tab_directory, st.entry.table);
+  return TabFileName(st.files.tab_directory, st.entry.table);
 }
 
 RecordFile OpenOrCreateTab(const std::string& dos_path) {

@@ -11,11 +11,11 @@ namespace velp::pos {
 
 Outcome VoidEntry(Station& st) {
   Entry& e = st.entry;
-  if (e.line_count < 1) return Outcome::kRedraw;
+  if (e.line_count() < 1) return Outcome::kRedraw;
   if (e.table != 0) {
     const bool sound = WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord& header) {
       const long next_free = header.Int(CheckLineRecord::kProductPage);
-      header.SetInt(CheckLineRecord::kProductPage, std::max(2L, next_free - e.line_count));
+      header.SetInt(CheckLineRecord::kProductPage, std::max(2L, next_free - e.line_count()));
       tab.Write(1, header.span());
     });
     // A damaged tab is left as it is; the message stays on row 25 until a key is pressed,
@@ -32,7 +32,7 @@ Outcome VoidEntry(Station& st) {
     StatusRecord status;
     stat.ReadRequired(1, status.span());
     const long count = status.Int(StatusRecord::kRecordCount);
-    status.SetInt(StatusRecord::kRecordCount, std::max(1L, count - e.line_count));
+    status.SetInt(StatusRecord::kRecordCount, std::max(1L, count - e.line_count()));
     stat.Write(1, status.span());
   });
   return Outcome::kRedraw;
