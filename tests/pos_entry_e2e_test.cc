@@ -57,17 +57,16 @@ TEST_F(PosEntryEndToEndTest, ADirectSaleRingsCorrectsAndShoots) {
   s->SendText("3a");
   ASSERT_TRUE(ShowsAt(*s, 8, 6, "  3 Pint")) << s->ScreenText();
   EXPECT_TRUE(ShowsAt(*s, 8, 66, "    4.77")) << s->ScreenText();
-  EXPECT_EQ(TapeRecord(2),
-            ProductLineBytes({.line_class = "B",
-                              .key_index = 1,
-                              .quantity = 3,
-                              .price = " 4.5",
-                              .tax = " .27",
-                              .amount = " 4.77",
-                              .description = "Pint",
-                              .reference_number = "101",
-                              .reference_flag = "R",
-                              .reference_codes = "010100"}));
+  EXPECT_EQ(TapeRecord(2), ProductLineBytes({.line_class = "B",
+                                             .key_index = 1,
+                                             .quantity = 3,
+                                             .price = " 4.5",
+                                             .tax = " .27",
+                                             .amount = " 4.77",
+                                             .description = "Pint",
+                                             .reference_number = "101",
+                                             .reference_flag = "R",
+                                             .reference_codes = "010100"}));
 
   s->SendText("b`");
   ASSERT_TRUE(ShowsAt(*s, 8, 10, "Beer               S")) << s->ScreenText();
@@ -114,8 +113,9 @@ TEST_F(PosEntryEndToEndTest, AFoodItemWithAModifierOnATable) {
   EXPECT_EQ(RecordAt(tab, 3).substr(0, 5), "1405p");
 
   s->SendEsc();
-  ASSERT_TRUE(s->WaitUntil([&] { return s->ScreenText().find("Adding to Tab") == std::string::npos; }))
-      << s->ScreenText();
+  ASSERT_TRUE(s->WaitUntil([&] {
+    return s->ScreenText().find("Adding to Tab") == std::string::npos;
+  })) << s->ScreenText();
   EXPECT_EQ(Tab1().substr(8, 2), std::string("\x02\x00", 2)) << "Esc voided the tab's lines";
   s->SendFunctionKey(2, true);
   EXPECT_EQ(s->WaitExit(), 0);

@@ -48,9 +48,9 @@ Outcome CancelLastLine(Station& st) {
     const long last = header.Int(R::kProductPage) - 1;
     if (last < 2) return;  // the tab holds no line
     CheckLineRecord line;
-    tab.ReadRequired(last, line.span());
+    ReadTabRecord(st, tab, last, line);
     MarkCancelled(line);
-    tab.Write(last, line.span());
+    WriteTabRecord(st, tab, last, line);
     cancelled = true;
   });
   if (!sound || !cancelled) return Outcome::kNextPass;

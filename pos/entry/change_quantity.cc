@@ -7,9 +7,14 @@
 #include "pos/entry/line_store.h"
 #include "pos/entry/typed_number.h"
 #include "pos/mainscreen/line_list.h"
+#include "shared/screen/colors.h"
+#include "shared/screen/prompt_line.h"
 
 namespace velp::pos {
 namespace {
+
+// Where the questions stand on row 25, and what is blanked around them.
+constexpr prompt::Stretch kQuestion{prompt::kCol, 50};
 
 // Asks at row 25, column 3 until a number is typed (a quantity must also fit the record's
 // 2-byte field); nothing after Esc. The prompt is wiped afterwards.
@@ -17,12 +22,12 @@ std::optional<float> Ask(Station& st, const char* prompt, bool quantity) {
   Console& c = st.console;
   std::optional<float> value;
   for (;;) {
-    c.WriteAt(25, 3, std::string(50, ' '));
-    c.WriteAt(25, 3, prompt);
+    prompt::Clear(c, kQuestion);
+    prompt::Show(c, prompt);
     value = ReadTypedNumber(c);
     if (!value || !quantity || std::fabs(std::nearbyint(*value)) <= 32767) break;
   }
-  c.WriteAt(25, 3, std::string(50, ' '));
+  prompt::Clear(c, kQuestion);
   return value;
 }
 
@@ -34,7 +39,7 @@ Outcome ChangeQuantity(Station& st) {
   const long r = TapeRecordCount(st);
   if (r < 2) return Outcome::kNextPass;
   ReadTapeRecord(st, r);
-  st.console.Color(7, 0);
+  st.console.Color(color::kNormal);
   const std::optional<float> quantity = Ask(st, kNewQuantityPrompt, true);
   if (!quantity) return Outcome::kNextPass;
   const std::optional<float> amount = Ask(st, kNewTotalPrompt, false);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "pos/core/startup.h"
 #include "shared/records/status_record.h"
 #include "shared/records/tape.h"
 
@@ -41,14 +42,13 @@ bool RefuseWhenFull(Station& st) {
   return true;
 }
 
-long TapeRecordCount(Station& st) {
-  return st.handlers.Run(
-      [] { return ReadStatus(/*for_update=*/true).Int(StatusRecord::kRecordCount); });
-}
+long TapeRecordCount(Station& st) { return ReadStatusRecord(st).Int(StatusRecord::kRecordCount); }
 
 long AppendTapeRecord(Station& st) {
+  // The append is one operation: it can only fail with a held file (70) at its first step,
+  // opening stat.dat, before anything is written, so a repeat never writes twice.
   const long r = st.handlers.Run(
-      [&] { return AppendToTape(*st.files.tape, st.files.tape_record, static_cast<int>(st.files.check_number)); });
+      [&] { return AppendToTape(*st.files.tape, st.files.tape_record, st.files.check_number); });
   st.entry.quantity = 1;
   return r;
 }

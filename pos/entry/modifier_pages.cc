@@ -4,7 +4,10 @@
 #include "pos/entry/modifier_pages.h"
 
 #include <cctype>
+#include <optional>
+#include <string>
 
+#include "pos/core/screen_mode.h"
 #include "pos/entry/line_records.h"
 #include "pos/entry/line_store.h"
 #include "pos/entry/tab_file.h"
@@ -36,7 +39,7 @@ bool FindTabModifiedLine(Station& st) {
     const long last = header.Int(R::kProductPage) - 1;
     CheckLineRecord line;
     for (long r = last; r >= 2; --r) {
-      tab.ReadRequired(r, line.span());
+      ReadTabRecord(st, tab, r, line);
       if (IsCondiment(line)) continue;
       e.modifier.record = r;
       e.modifier.position = e.line_count() - static_cast<int>(last - r);
@@ -91,15 +94,13 @@ void ApplyModifier(Station& st, int j) {
     bool written = false;
     WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord&) {
       CheckLineRecord line;
-      tab.ReadRequired(e.modifier.record, line.span());
+      ReadTabRecord(st, tab, e.modifier.record, line);
       m = AddModifier(st, static_cast<float>(line.Decimal(R::kPrice)), modifier);
       SetModified(line, m);
-      tab.Write(e.modifier.record, line.span());
-      CheckLineRecord buffer;
-      AppendTabLine(tab, buffer, /*product_or_special=*/false, st.signed_on.current,
-                    [&](CheckLineRecord& out) {
-                      FillModifierLine(out, modifier, key, origin, /*direct_sale=*/false);
-                    });
+      WriteTabRecord(st, tab, e.modifier.record, line);
+      AppendTabRecord(st, tab, /*product_or_special=*/false, [&](CheckLineRecord& out) {
+        FillModifierLine(out, modifier, key, origin, /*direct_sale=*/false);
+      });
       written = true;
     });
     if (!written) return;
@@ -115,6 +116,44 @@ void ApplyModifier(Station& st, int j) {
   e.AddLine(EntryLine{1, name, 0});
   ShowLineList(st, e.line_count());
 }
+
+// The ITEM window's page from before the modifier pages opened.
+void ShowSavedPage(Station& st) {
+  st.entry.category = st.entry.modifier.saved_category;
+  st.entry.page = st.entry.modifier.saved_page;
+  ShowItemWindow(st);
+}
+
+using Key = const std::string&;
+using Result = std::optional<Outcome>;
+
+// The modifier pages' keys: "+" leaves, Space turns to the other page of the category, a letter
+// applies its modifier, and every other key (Esc too) is read and ignored.
+const StationRule kModifierPageRules[] = {
+    {"leave", [](const Station&, Key k) { return IsChar(k, '+'); },
+     [](Station& st, Key) -> Result {
+       ShowSavedPage(st);
+       return Outcome::kLeave;
+     }},
+    {"other page", [](const Station&, Key k) { return IsChar(k, ' '); },
+     [](Station& st, Key) -> Result {
+       Entry& e = st.entry;
+       if (e.page == 14 && !IsEnd(st, e.category, 15)) {
+         e.page = 15;
+       } else if (e.page == 15 && !IsEnd(st, e.category, 14)) {
+         e.page = 14;
+       }
+       ShowItemWindow(st);
+       return Outcome::kNextPass;
+     }},
+    {"modifier", [](const Station&, Key k) { return k.size() == 1 && k[0] >= 'a' && k[0] <= 'z'; },
+     [](Station& st, Key k) -> Result {
+       ApplyModifier(st, k[0] - 'a' + 1);
+       return Outcome::kNextPass;
+     }},
+    {"ignored", [](const Station&, Key) { return true; },
+     [](Station&, Key) -> Result { return Outcome::kNextPass; }},
+};
 
 }  // namespace
 
@@ -133,15 +172,9 @@ bool ModifierMatches(std::string_view modifier_class, std::string_view line_clas
 
 Outcome ModifierPages(Station& st) {
   Entry& e = st.entry;
-  if (e.line_count() < 1) return Outcome::kNextPass;
-  const int saved_category = e.category;
-  const int saved_page = e.page;
-  auto leave = [&] {
-    e.category = saved_category;
-    e.page = saved_page;
-    ShowItemWindow(st);
-    return Outcome::kNextPass;
-  };
+  if (!e.has_lines()) return Outcome::kNextPass;
+  e.modifier.saved_category = e.category;
+  e.modifier.saved_page = e.page;
 
   if (e.table == 0) {
     const long last = TapeRecordCount(st);
@@ -152,32 +185,21 @@ Outcome ModifierPages(Station& st) {
     if (last >= 2) ReadTapeRecord(st, last);
     e.modifier.line_class = last >= 2 ? st.files.tape_record.Text(R::kLineClass) : "";
   } else if (!e.modifier.active && !FindTabModifiedLine(st)) {
-    return leave();
+    ShowSavedPage(st);
+    return Outcome::kNextPass;
   }
 
   const int category = ModifierCategory(e.modifier.line_class);
-  if (category == 0) return leave();
   int page = 14;
-  if (IsEnd(st, category, 14) && !IsEnd(st, category, 15)) page = 15;
-  if (IsEnd(st, category, page)) return leave();
+  if (category != 0 && IsEnd(st, category, 14) && !IsEnd(st, category, 15)) page = 15;
+  if (category == 0 || IsEnd(st, category, page)) {
+    ShowSavedPage(st);
+    return Outcome::kNextPass;
+  }
   e.category = category;
   e.page = page;
   ShowItemWindow(st);
-
-  for (;;) {
-    const std::string key = st.console.WaitKey();
-    if (IsChar(key, '+')) return leave();
-    if (IsChar(key, ' ')) {
-      if (e.page == 14 && !IsEnd(st, category, 15)) {
-        e.page = 15;
-      } else if (e.page == 15 && !IsEnd(st, category, 14)) {
-        e.page = 14;
-      }
-      ShowItemWindow(st);
-    } else if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') {
-      ApplyModifier(st, key[0] - 'a' + 1);
-    }
-  }
+  return RunSubScreen(st, kModifierPageRules);
 }
 
 }  // namespace velp::pos

@@ -25,7 +25,8 @@ Outcome RingItem(Station& st, int key_index) {
   const float unit_price = static_cast<float>(product.Decimal(PriceFieldOfLevel(st)));
   const LinePrice price =
       PriceLine(unit_price, e.quantity, FlagSet(product, ProductRecord::kTaxable),
-                PricingRules{st.config.setup.tax_rate, st.config.setup.minus_quantity, st.config.setup.rounding_unit});
+                PricingRules{st.config.setup.tax_rate, st.config.setup.minus_quantity,
+                             st.config.setup.rounding_unit});
   const ProductKey key{e.product_page, key_index};
   const LineOrigin origin = OriginNow(st);
   const bool direct_sale = e.table == 0;
@@ -36,11 +37,9 @@ Outcome RingItem(Station& st, int key_index) {
     AppendTapeRecord(st);
   } else {
     const bool written = WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord&) {
-      CheckLineRecord buffer;
-      AppendTabLine(tab, buffer, /*product_or_special=*/true, st.signed_on.current,
-                    [&](CheckLineRecord& line) {
-                      FillProductLine(line, product, key, price, origin, /*direct_sale=*/false);
-                    });
+      AppendTabRecord(st, tab, /*product_or_special=*/true, [&](CheckLineRecord& line) {
+        FillProductLine(line, product, key, price, origin, /*direct_sale=*/false);
+      });
     });
     e.quantity = 1;
     if (!written) return Outcome::kNextPass;

@@ -8,6 +8,7 @@
 #include "pos/entry/tab_file.h"
 #include "pos/mainscreen/line_list.h"
 #include "shared/base/numtext.h"
+#include "shared/screen/colors.h"
 
 namespace velp::pos {
 namespace {
@@ -51,9 +52,9 @@ void ShowShot(Station& st, const Shotted& shot) {
   e.tax = shot.price.tax;
   e.amount = shot.price.amount;
   ShowLineList(st, e.line_count());
-  st.console.Color(4, 0);
+  st.console.Color(color::kRed);
   st.console.WriteAt(8, 37, FormatPicture("####.##", shot.price.price));
-  st.console.Color(7, 0);
+  st.console.Color(color::kNormal);
 }
 
 }  // namespace
@@ -79,10 +80,10 @@ Outcome Shot(Station& st, char key) {
     const long r = header.Int(R::kProductPage) - 1;
     if (r < 2) return;
     CheckLineRecord line;
-    tab.ReadRequired(r, line.span());
+    ReadTabRecord(st, tab, r, line);
     if (!TakesAShot(line)) return;
     shot = MakeShot(st, line, level, /*direct_sale=*/false);
-    tab.Write(r, line.span());
+    WriteTabRecord(st, tab, r, line);
   });
   if (shot) ShowShot(st, *shot);
   e.quantity = 1;

@@ -11,6 +11,7 @@
 #include "pos/mainscreen/line_list.h"
 #include "shared/base/numtext.h"
 #include "shared/records/tape.h"
+#include "shared/screen/colors.h"
 #include "shared/screen/keys.h"
 
 namespace velp::pos {
@@ -46,11 +47,11 @@ std::optional<float> ReadAmount(Station& st, bool coupon) {
 
 void RestoreLabels(Station& st) {
   Console& c = st.console;
-  c.Color(7, 0);
+  c.Color(color::kNormal);
   c.WriteAt(19, 12, st.loop.panel == Panel::kPosbar ? kSpecialPriceLabel : kCouponLabel);
-  c.Color(15, 0);
+  c.Color(color::kBright);
   c.WriteAt(8, 52, "TOTAL");
-  c.Color(7, 0);
+  c.Color(color::kNormal);
 }
 
 }  // namespace
@@ -60,11 +61,11 @@ Outcome SpecialPrice(Station& st, bool coupon) {
   if (RefuseWhenFull(st)) return Outcome::kNextPass;
   Console& c = st.console;
   Entry& e = st.entry;
-  c.Color(15, 4);
+  c.Color(color::kHighlight);
   c.WriteAt(19, 12, coupon ? kCouponLabel : kSpecialPriceLabel);
-  c.Color(20, 0);
+  c.Color(color::kFlashRed);
   c.WriteAt(8, 52, "Price");
-  c.Color(7, 0);
+  c.Color(color::kNormal);
   const std::optional<float> value = ReadAmount(st, coupon);
   if (!value) return Outcome::kRedraw;
 
@@ -75,11 +76,9 @@ Outcome SpecialPrice(Station& st, bool coupon) {
     AppendTapeRecord(st);
   } else {
     const bool written = WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord&) {
-      CheckLineRecord buffer;
-      AppendTabLine(tab, buffer, /*product_or_special=*/true, st.signed_on.current,
-                    [&](CheckLineRecord& line) {
-                      FillSpecialLine(line, coupon, *value, origin, st.entry.table);
-                    });
+      AppendTabRecord(st, tab, /*product_or_special=*/true, [&](CheckLineRecord& line) {
+        FillSpecialLine(line, coupon, *value, origin, st.entry.table);
+      });
     });
     e.quantity = 1;
     if (!written) {
@@ -95,9 +94,9 @@ Outcome SpecialPrice(Station& st, bool coupon) {
     c.WriteAt(4, 67, FormatPicture("####.##", amount));
     c.WriteAt(5, 67, "   0.00");
     c.WriteAt(6, 67, "   0.00");
-    c.Color(15, 0);
+    c.Color(color::kBright);
     c.WriteAt(8, 66, FormatPicture("#####.##  ", e.running_total));
-    c.Color(7, 0);
+    c.Color(color::kNormal);
   }
   RestoreLabels(st);
   return Outcome::kNextPass;

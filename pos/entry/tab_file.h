@@ -7,6 +7,7 @@
 #ifndef VELP_POS_ENTRY_TAB_FILE_H_
 #define VELP_POS_ENTRY_TAB_FILE_H_
 
+#include <functional>
 #include <string>
 
 #include "pos/core/station.h"
@@ -23,30 +24,42 @@ bool TabHeaderSound(const CheckLineRecord& header, long records);
 // The current table's tab file name in the tab directory.
 std::string CurrentTabName(const Station& st);
 
-// Opens `dos_path` for update. A missing (or empty) file is created holding only the header
-// of a tab never used (operator 0, next free record 2), on disk with its directory entry
-// before this returns. Throws Error.
-RecordFile OpenOrCreateTab(const std::string& dos_path);
+// Opens the current table's tab file for update under the handler in force. A missing (or
+// empty) file is created holding only the header of a tab never used (operator 0, next free
+// record 2), on disk with its directory entry before this returns; the choice is made under
+// the file's lock, so of two stations first using a table only one writes the header.
+RecordFile OpenCurrentTab(Station& st);
 
 // "Damaged tab header in c:\PROD\tab12.chk" with the message line routine.
 void ReportDamagedTab(Station& st, const std::string& dos_path);
 
-// Opens the current table's tab file under the handler in force, reads its header and, when
-// it is sound, runs op(tab, header) with the file still open and locked. A damaged header is
-// reported and op does not run. Returns whether op ran.
+// Record n of an open tab file, read or written under the handler in force.
+void ReadTabRecord(Station& st, const RecordFile& tab, long n, CheckLineRecord& out);
+void WriteTabRecord(Station& st, RecordFile& tab, long n, const CheckLineRecord& record);
+
+// The tab line append on a tab whose header is sound: record 1 is read into a buffer (and for
+// a product or special line its operator set to the current one and written), `fill` sets the
+// line's fields over the header's, the line is written as the header's next free record r, and
+// the header's next free record becomes r + 1. Returns r.
+long AppendTabRecord(Station& st, RecordFile& tab, bool product_or_special,
+                     const std::function<void(CheckLineRecord&)>& fill);
+
+// Opens the current table's tab file, reads its header and, when it is sound, runs op(tab,
+// header) with the file still open and locked. A damaged header is reported and op does not
+// run. Returns whether op ran.
 template <class Op>
 bool WithCurrentTab(Station& st, Op&& op) {
-  const std::string name = CurrentTabName(st);
-  const bool sound = st.handlers.Run([&] {
-    RecordFile tab = OpenOrCreateTab(name);
-    CheckLineRecord header;
-    tab.ReadRequired(1, header.span());
-    if (!TabHeaderSound(header, tab.Count())) return false;
-    op(tab, header);
-    return true;
-  });
-  if (!sound) ReportDamagedTab(st, name);
-  return sound;
+  RecordFile tab = OpenCurrentTab(st);
+  CheckLineRecord header;
+  ReadTabRecord(st, tab, 1, header);
+  const long records = st.handlers.Run([&] { return tab.Count(); });
+  if (!TabHeaderSound(header, records)) {
+    tab.Close();
+    ReportDamagedTab(st, CurrentTabName(st));
+    return false;
+  }
+  op(tab, header);
+  return true;
 }
 
 }  // namespace velp::pos

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "pos/core/startup.h"
 #include "pos/entry/tab_file.h"
 #include "shared/records/status_record.h"
 
@@ -16,7 +17,7 @@ Outcome VoidEntry(Station& st) {
     const bool sound = WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord& header) {
       const long next_free = header.Int(CheckLineRecord::kProductPage);
       header.SetInt(CheckLineRecord::kProductPage, std::max(2L, next_free - e.line_count()));
-      tab.Write(1, header.span());
+      WriteTabRecord(st, tab, 1, header);
     });
     // A damaged tab is left as it is; the message stays on row 25 until a key is pressed,
     // then the entry is let go all the same, so the station is not stuck on the table.
@@ -25,16 +26,10 @@ Outcome VoidEntry(Station& st) {
     e.banner.clear();
     return Outcome::kRedraw;
   }
-  st.handlers.Run([&] {
-    // stat.dat stays open, so locked, from the read to the write.
-    RecordFile stat = RecordFile::Open(kStatusFileName, StatusRecord::kSize,
-                                       {.write = true, .create = false, .durable = true});
-    StatusRecord status;
-    stat.ReadRequired(1, status.span());
-    const long count = status.Int(StatusRecord::kRecordCount);
-    status.SetInt(StatusRecord::kRecordCount, std::max(1L, count - e.line_count()));
-    stat.Write(1, status.span());
-  });
+  StatusRecord status = ReadStatusRecord(st);
+  const long count = status.Int(StatusRecord::kRecordCount);
+  status.SetInt(StatusRecord::kRecordCount, std::max(1L, count - e.line_count()));
+  WriteStatusRecord(st, status);
   return Outcome::kRedraw;
 }
 

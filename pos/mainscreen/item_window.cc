@@ -23,8 +23,9 @@ ProductPage ReadProductPage(Station& st, long base) {
   ProductPage page;
   for (int i = 0; i < static_cast<int>(page.size()); ++i) {
     // A page below 0 or past the end of the file shows blank products.
-    const bool read =
-        base >= 0 && st.handlers.Run([&] { return f.Read(ProductRecord::RecordOf(base, i), page[i].span()); });
+    const bool read = base >= 0 && st.handlers.Run([&] {
+      return f.Read(ProductRecord::RecordOf(base, i), page[i].span());
+    });
     if (!read) page[i].bytes.fill(' ');
   }
   return page;
