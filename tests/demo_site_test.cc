@@ -461,6 +461,64 @@ TEST(DemoScript, EveryLineItPrintsFitsEightyColumns) {
     EXPECT_LE(line.size(), 80u) << line;
   }
 }
+
+// What the demo guide's round asks of the demo's products: a pint rung and turned into a shot in
+// a cash sale, and on table 12 a burger whose cooking page opens by itself.
+TEST_F(DemoSiteTest, DemoProductsRingModifyAndShoot) {
+  const std::string bin = VELP_BIN_DIR;
+  if (!fs::exists(bin + "/velppos")) GTEST_SKIP() << "velppos is not built";
+  PtySession s({bin + "/velparse", "velppos"},
+               PtyOptions{.working_dir = dir_.string(),
+                          .env = {"VELP_DRIVE_C=" + dir_.string(), "VELP_DEVICE_TIMEOUT=2"}});
+  ASSERT_TRUE(s.started()) << s.error();
+  ASSERT_TRUE(s.WaitForText("Press any key to start the station")) << s.ScreenText();
+  s.SendText("x");
+  ASSERT_TRUE(s.WaitForRowText(25, "Please enter Operator Number")) << s.ScreenText();
+  s.SendText("1");
+  s.SendEnter();
+  ASSERT_TRUE(s.WaitForText("MARIA MANAGER")) << s.ScreenText();
+  s.SendText("boss1");
+  s.SendEnter();
+  ASSERT_TRUE(s.WaitForText("Password accepted - press any key")) << s.ScreenText();
+  s.SendText("x");
+  ASSERT_TRUE(s.WaitForText("THE DEMO BAR - HOME")) << s.ScreenText();
+
+  s.SendText("2b");
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Text(8, 6, 14) == "  2 Pint Lager"; })) << s.ScreenText();
+  EXPECT_TRUE(s.WaitUntil([&] { return s.Text(8, 66, 8) == "    9.54"; })) << s.ScreenText();
+  s.SendText("`");
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Text(8, 10, 20) == "Pint Lager         S"; }))
+      << s.ScreenText();
+  EXPECT_TRUE(s.WaitUntil([&] { return s.Text(8, 37, 7) == "  14.00"; })) << s.ScreenText();
+  s.SendEsc();
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Text(8, 10, 10) != "Pint Lager"; })) << s.ScreenText();
+
+  s.SendHome();
+  ASSERT_TRUE(s.WaitForText("Type a table number and Enter - Esc returns")) << s.ScreenText();
+  s.SendText("12");
+  s.SendEnter();
+  ASSERT_TRUE(s.WaitForRowText(2, "Adding to Tab 12")) << s.ScreenText();
+  s.SendFunctionKey(3);
+  s.SendText(" ");
+  ASSERT_TRUE(s.WaitForText("MAINS")) << s.ScreenText();
+  s.SendText("b");
+  ASSERT_TRUE(s.WaitForText("FOOD - COOKING")) << s.ScreenText();
+  s.SendText("d");
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Text(8, 10, 6) == "Medium"; })) << s.ScreenText();
+  s.SendText("+");
+  ASSERT_TRUE(s.WaitForText("MAINS")) << s.ScreenText();
+  s.SendLeft();
+  ASSERT_TRUE(s.WaitForText("THE DEMO BAR - HOME")) << s.ScreenText();
+  const std::string tab = testing::ReadFileBytes((dir_ / "PROD" / "tab12.chk").string());
+  ASSERT_EQ(tab.size(), 3 * 108u);
+  EXPECT_EQ(tab.substr(108 + 60, 10), "Bar Burger");
+  EXPECT_EQ(tab.substr(216 + 60, 6), "Medium");
+  s.SendEsc();
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Row(2).find("Adding to Tab") == std::string::npos; }))
+      << s.ScreenText();
+  s.SendFunctionKey(2, true);
+  EXPECT_EQ(s.WaitExit(), 0) << s.Stderr();
+}
 #endif  // VELP_HAVE_VTERM
 
 }  // namespace

@@ -98,11 +98,16 @@ TEST_F(PosEntryCorrectionsTest, AmountEntryStartsAgain) {
   }
 }
 
-TEST_F(PosEntryCorrectionsTest, EscAtTheAmountRedrawsAndKeepsTheLines) {
+TEST_F(PosEntryCorrectionsTest, EscAtTheAmountGivesUpOnlyTheSpecialPrice) {
   Ring({"a", F(7), "1", kEscKey});
   EXPECT_EQ(TapeCount(), 2);
-  EXPECT_EQ(st().entry.line_count(), 0);
-  EXPECT_EQ(Shown(8, 52, 5), "     ") << "posbar.scr is drawn again";
+  EXPECT_EQ(st().entry.line_count(), 1) << "the sale goes on";
+  EXPECT_EQ(Shown(8, 52, 5), "TOTAL");
+  EXPECT_EQ(Shown(8, 66, 8), "    1.59");
+  EXPECT_EQ(Shown(8, 10, 4), "Pint");
+  More({"g", F(7), "2", kEnterKey});
+  EXPECT_EQ(TapeCount(), 4);
+  EXPECT_EQ(Shown(8, 66, 8), "    4.59");
 }
 
 TEST_F(PosEntryCorrectionsTest, CancelTheLastLine) {

@@ -102,6 +102,39 @@ TEST_F(PosEntryDirectTest, KeysThatRingNothing) {
   EXPECT_EQ(Shown(11, 34, 20), std::string(20, ' ')) << "products past the end show blank";
 }
 
+TEST_F(PosEntryDirectTest, PagingKeysFollowTheKeyIndex) {
+  site.WriteIndex(
+      {{1, 99}, {0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2}, {99}, {-3, 99}, {0, 2, 99}});
+  struct Row {
+    const char* name;
+    std::vector<std::string> keys;
+    const char* title;
+    int category;
+    int page;
+  };
+  const Row rows[] = {
+      {"F1 page 1", {F(1)}, "FOOD MODS", 1, 1},
+      {"Space past the 99", {F(1), " "}, "HOME PAGE", 5, 1},
+      {"F2 page 15", Join({{F(2)}, std::vector<std::string>(14, " ")}), "FOOD MODS TWO", 2, 15},
+      {"Space past page 15 is the end", Join({{F(2)}, std::vector<std::string>(15, " ")}),
+       "HOME PAGE", 5, 1},
+      {"F3 whose first page is 99", {F(3)}, "HOME PAGE", 5, 1},
+      {"Space on the home category", {" "}, "FOOD MODS TWO", 5, 2},
+      {"Left arrow", {F(2), " ", ExtendedKey(scan::kLeft)}, "HOME PAGE", 5, 1},
+      {"a negative product page shows blank products", {F(4)}, "         ", 4, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Restart(site.setup());
+    Ring(row.keys);
+    EXPECT_EQ(Shown(10, 34, std::string(row.title).size()), row.title);
+    EXPECT_EQ(st().entry.category, row.category);
+    EXPECT_EQ(st().entry.page, row.page);
+  }
+  More({"a"});
+  EXPECT_EQ(TapeCount(), 1) << "a blank product rings nothing";
+}
+
 TEST_F(PosEntryDirectTest, APriceThatIsNoNumberRingsItsLeadingNumber) {
   Ring({"f"});
   EXPECT_EQ(RecordAt(Tape(), 2).substr(16, 24),

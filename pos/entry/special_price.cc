@@ -67,7 +67,16 @@ Outcome SpecialPrice(Station& st, bool coupon) {
   c.WriteAt(8, 52, "Price");
   c.Color(color::kNormal);
   const std::optional<float> value = ReadAmount(st, coupon);
-  if (!value) return Outcome::kRedraw;
+  if (!value) {
+    // Esc gives up the special price alone: the entry and its lines stay as they were.
+    if (e.table == 0) {
+      ShowTotalsPanel(st);
+    } else {
+      c.WriteAt(8, 66, std::string(8, ' '));
+    }
+    RestoreLabels(st);
+    return Outcome::kNextPass;
+  }
 
   const float amount = coupon ? -*value : *value;
   const LineOrigin origin = OriginNow(st);

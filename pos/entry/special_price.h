@@ -9,8 +9,8 @@
 
 namespace velp::pos {
 
-// Entered after the access check. Reads the amount (Esc: kRedraw, the entry's lines stay),
-// writes the line to the tape or the tab and returns kNextPass.
+// Entered after the access check. Reads the amount and writes the line to the tape or the tab;
+// Esc gives up the special price and leaves the entry as it was. Returns kNextPass.
 Outcome SpecialPrice(Station& st, bool coupon);
 
 }  // namespace velp::pos
