@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,14 @@ namespace {
 
 const std::string kTapeFile = std::string("tapes/") + TestSite::kTapeName;
 
+// faketime preloads its library before the program's own: a sanitized build is told that this
+// order is meant, and keeps the options the test run gave it.
+std::string AsanOptionsUnderFaketime() {
+  const char* given = std::getenv("ASAN_OPTIONS");
+  return std::string("ASAN_OPTIONS=") + (given ? std::string(given) + ":" : "") +
+         "verify_asan_link_order=0";
+}
+
 class PosEntryEndToEndTest : public ::testing::Test {
  protected:
   PosEntryEndToEndTest() { WriteEntryProducts(site); }
@@ -26,7 +35,8 @@ class PosEntryEndToEndTest : public ::testing::Test {
     auto s = std::make_unique<PtySession>(
         std::vector<std::string>{"faketime", "-f", "@2026-12-23 14:05:00",
                                  std::string(VELP_BIN_DIR) + "/velparse", "velppos"},
-        PtyOptions{.working_dir = site.dir(), .env = {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2"}});
+        PtyOptions{.working_dir = site.dir(),
+                   .env = {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2", AsanOptionsUnderFaketime()}});
     EXPECT_TRUE(s->started()) << s->error();
     EXPECT_TRUE(s->WaitForText("VELP TITLE SCREEN")) << s->ScreenText();
     s->SendText("x");
