@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/screen/keys.h"
 #include "tests/pos_entry_fixture.h"
 #include "tests/test_util.h"
 
@@ -58,6 +59,17 @@ TEST_F(PosEntryTableTest, TheFirstLineMakesTheTab) {
   EXPECT_EQ(Shown(8, 6, 39), "  3 Pint" + std::string(23, ' ') + "   4.50 ");
   EXPECT_EQ(Shown(8, 66, 8), std::string(8, ' ')) << "a tab shows no running total";
   EXPECT_EQ(st().entry.quantity, 1);
+}
+
+TEST_F(PosEntryTableTest, FractionalQuantitiesAndQuantityZero) {
+  Ring(Join({kTable1, {"-", "c", ExtendedKey(scan::kInsert), "a"}}));
+  ProductLine chips = Line("f", 3, "Chips", " 1.25", " .0645", " 1.3145", "201");
+  chips.line_code = "02";
+  ProductLine free_pint = Line("b", 1, "Pint", " 0", " 0", " 0", "101");
+  free_pint.quantity = 0;
+  free_pint.reference_flag = "R";
+  EXPECT_EQ(Tab(1), Header(3, 4) + TabLine(chips) + TabLine(free_pint));
+  EXPECT_EQ(Shown(8, 6, 39), "    Pint" + std::string(31, ' '));
 }
 
 TEST_F(PosEntryTableTest, SpecialPriceAndCoupon) {
@@ -116,12 +128,19 @@ TEST_F(PosEntryTableTest, ModifiersGoToTheLastLineThatIsNoCondiment) {
 }
 
 TEST_F(PosEntryTableTest, ShotOnATabLine) {
+  Ring(Join({kTable1, {"b", "`", "`"}}));
+  ProductLine grave = Line("b", 2, "Beer", " 4.5", " .27", " 4.77", "102");
+  grave.remark = "Beer" + std::string(14, ' ') + " S";
+  grave.sent = "SHOT";
+  grave.line_code = "06";
+  EXPECT_EQ(RecordAt(Tab(1), 2), TabLine(grave)) << "shot once";
+  Restart(site.setup());
   Ring(Join({kTable1, {"b", "="}}));
   ProductLine shot = Line("b", 2, "Beer", " 5", " .3", " 5.3", "102");
   shot.remark = "Beer" + std::string(14, ' ') + " R";
   shot.sent = "SHOT";
   shot.line_code = "07";
-  EXPECT_EQ(RecordAt(Tab(1), 2), TabLine(shot)) << "a tab line keeps its quantity";
+  EXPECT_EQ(RecordAt(Tab(1), 3), TabLine(shot)) << "a tab line keeps its quantity";
   EXPECT_EQ(Shown(8, 37, 7), "   5.00");
 }
 
