@@ -61,15 +61,16 @@ void BM_TapeAppend(benchmark::State& state) {
   stat.Close();
   velp::RecordFile tape = velp::OpenTape("a122326.TAP");
   velp::CheckLineRecord line = velp::CheckLineRecord::Initial();
+  const velp::Site site;  // stat.dat in the current directory
   long n = 0;
   for (auto _ : state) {
     if (++n > 30000) {  // stay inside the 2-byte record count
       state.PauseTiming();
-      velp::WriteStatus(status);
+      velp::WriteStatus(site, status);
       n = 1;
       state.ResumeTiming();
     }
-    velp::AppendToTape(tape, line, 1);
+    velp::AppendToTape(site, tape, line, 1);
   }
   tape.Close();
   std::filesystem::current_path(old);

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(argv[1]);
     velp::demo::MakeState(tape_name, tables);
   } catch (const velp::Error& e) {
-    std::cerr << velp::ErrorReport("velp_demo_state", e) << "\n";
+    std::cerr << velp::FailureReport("velp_demo_state", e) << "\n";
     return 1;
   } catch (const std::filesystem::filesystem_error& e) {
     std::cerr << "velp_demo_state: " << e.what() << "\n";

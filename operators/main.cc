@@ -1,11 +1,14 @@
 // velpoper: operator maintenance. Run by the station's utility menu (option 4) with no
 // arguments in the site directory, or by hand there.
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <memory>
 
 #include "operators/maintenance.h"
+#include "shared/base/clock.h"
 #include "shared/base/errors.h"
+#include "shared/io/site.h"
 #include "shared/screen/colors.h"
 #include "shared/screen/console.h"
 #include "shared/screen/prompt_line.h"
@@ -31,11 +34,14 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<velp::Console> console;
   try {
+    const velp::SystemClock clock;
+    const velp::Site site = velp::Site::FromEnvironment(clock);
+    const velp::ScopedSite installed(site);
     console = std::make_unique<velp::Console>(velp::MakeTerminalBackend());
     velp::operators::RunMaintenance(*console);
     return 0;
   } catch (const velp::Error& e) {
-    const std::string report = velp::ErrorReport("velpoper", e);
+    const std::string report = velp::FailureReport("velpoper", e);
     if (console) {
       // The report stays on row 25 until a key is pressed, so it is read before the program
       // that ran this one takes the screen back.
@@ -50,9 +56,9 @@ int main(int argc, char** argv) {
     }
     std::cerr << report << "\n";
     return 1;
-  } catch (const velp::TerminalError& e) {
+  } catch (const std::exception& e) {
     console.reset();
-    std::cerr << "velpoper: " << e.what() << "\n";
+    std::cerr << velp::FailureReport("velpoper", e) << "\n";
     return 1;
   }
 }

@@ -6,7 +6,10 @@
 
 #include "pos/core/key_loop.h"
 #include "pos/core/station.h"
+#include "shared/base/clock.h"
+#include "shared/base/errors.h"
 #include "shared/base/setup_block.h"
+#include "shared/io/site.h"
 #include "shared/screen/console.h"
 #include "shared/screen/terminal_backend.h"
 
@@ -36,12 +39,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    const velp::SystemClock clock;
+    const velp::Site site = velp::Site::FromEnvironment(clock);
+    const velp::ScopedSite installed(site);
     velp::Console console(velp::MakeTerminalBackend());
-    velp::pos::Station station(console, velp::HandedSetupBlock());
+    velp::pos::Station station(console, site, velp::HandedSetupBlock());
     return velp::pos::RunStation(station);
   } catch (const std::exception& e) {
     // The terminal is given back by the back end's destructor before this line is printed.
-    std::fprintf(stderr, "velppos: %s\n", e.what());
+    std::fprintf(stderr, "%s\n", velp::FailureReport("velppos", e).c_str());
     return 1;
   }
 }

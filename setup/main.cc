@@ -1,11 +1,15 @@
 // velparse: starts a station. "velparse velppos" reads Setup.Var, shows any doubtful values,
 // waits for a key and replaces itself with velppos, handing it the setup values.
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "setup/run.h"
+#include "shared/base/clock.h"
+#include "shared/base/errors.h"
+#include "shared/io/site.h"
 #include "shared/screen/terminal_backend.h"
 
 namespace {
@@ -30,12 +34,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::vector<std::string> args(argv + 1, argv + argc);
-  std::unique_ptr<velp::Backend> backend;
   try {
-    backend = velp::MakeTerminalBackend();
-  } catch (const velp::TerminalError& e) {
-    std::cerr << "velparse: " << e.what() << std::endl;
+    const velp::SystemClock clock;
+    const velp::Site site = velp::Site::FromEnvironment(clock);
+    const velp::ScopedSite installed(site);
+    std::unique_ptr<velp::Backend> backend = velp::MakeTerminalBackend();
+    return velp::setup::RunSetupParser(args, std::move(backend));
+  } catch (const std::exception& e) {
+    std::cerr << velp::FailureReport("velparse", e) << std::endl;
     return 1;
   }
-  return velp::setup::RunSetupParser(args, std::move(backend));
 }

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "shared/base/clock.h"
 #include "shared/base/errors.h"
+#include "shared/io/site.h"
 #include "sitetools/commands.h"
 #include "sitetools/keytest.h"
 
@@ -120,9 +122,12 @@ int main(int argc, char** argv) {
       return 2;
     }
     try {
+      const velp::SystemClock clock;
+      const velp::Site site = velp::Site::FromEnvironment(clock);
+      const velp::ScopedSite installed(site);
       return c.run(args);
     } catch (const velp::Error& e) {
-      std::cerr << velp::ErrorReport("velpsite", e) << "\n";
+      std::cerr << velp::FailureReport("velpsite", e) << "\n";
       return 1;
     } catch (const std::exception& e) {
       std::cerr << "velpsite: " << c.name << ": " << e.what() << "\n";

@@ -1,12 +1,15 @@
 // velptbcr: builds Tables.dat from the floor-plan screen image Layout.Scr.
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "shared/base/clock.h"
 #include "shared/base/errors.h"
 #include "shared/io/file_shape.h"
+#include "shared/io/site.h"
 #include "shared/screen/console.h"
 #include "shared/screen/terminal_backend.h"
 #include "tablebuilder/builder.h"
@@ -42,6 +45,9 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<velp::Console> console;
   try {
+    const velp::SystemClock clock;
+    const velp::Site site = velp::Site::FromEnvironment(clock);
+    const velp::ScopedSite installed(site);
     console = std::make_unique<velp::Console>(velp::MakeTerminalBackend());
     std::vector<std::string> reports;
     const BuildOutcome outcome = velp::tablebuilder::RunBuilder(*console, &reports);
@@ -52,12 +58,12 @@ int main(int argc, char** argv) {
     for (const std::string& r : reports) std::cerr << "velptbcr: Layout.Scr: " << r << "\n";
     return 0;
   } catch (const velp::Error& e) {
-    return EndWith(console, velp::ErrorReport("velptbcr", e));
+    return EndWith(console, velp::FailureReport("velptbcr", e));
   } catch (const velp::FileShapeError& e) {
-    return EndWith(console, std::string("velptbcr: ") + e.what());
-  } catch (const velp::TerminalError& e) {
+    return EndWith(console, velp::FailureReport("velptbcr", e));
+  } catch (const std::exception& e) {
     console.reset();
-    std::cerr << "velptbcr: " << e.what() << "\n";
+    std::cerr << velp::FailureReport("velptbcr", e) << "\n";
     return 1;
   }
 }

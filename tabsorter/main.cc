@@ -1,8 +1,12 @@
 // velptsrt TABFILE: merges the lines of one tab file that carry the same description.
 #include <cstring>
+#include <exception>
 #include <iostream>
 
+#include "shared/base/clock.h"
 #include "shared/base/command_line.h"
+#include "shared/base/errors.h"
+#include "shared/io/site.h"
 #include "tabsorter/sort.h"
 
 int main(int argc, char** argv) {
@@ -15,5 +19,13 @@ int main(int argc, char** argv) {
                  "point, the tab reads as before or as sorted at its next open.\n";
     return 0;
   }
-  return velp::tabsorter::RunSort(velp::ArgumentText(argc, argv), std::cerr);
+  try {
+    const velp::SystemClock clock;
+    const velp::Site site = velp::Site::FromEnvironment(clock);
+    const velp::ScopedSite installed(site);
+    return velp::tabsorter::RunSort(velp::ArgumentText(argc, argv), std::cerr);
+  } catch (const std::exception& e) {
+    std::cerr << velp::FailureReport("velptsrt", e) << "\n";
+    return 1;
+  }
 }

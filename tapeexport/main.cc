@@ -1,8 +1,12 @@
 // velpconv FILE: writes the check records of FILE as comma-delimited text to testqa.dat.
 #include <cstring>
+#include <exception>
 #include <iostream>
 
+#include "shared/base/clock.h"
 #include "shared/base/command_line.h"
+#include "shared/base/errors.h"
+#include "shared/io/site.h"
 #include "tapeexport/export.h"
 
 int main(int argc, char** argv) {
@@ -13,5 +17,13 @@ int main(int argc, char** argv) {
                  "current directory, one line of 23 quoted columns per record.\n";
     return 0;
   }
-  return velp::tapeexport::RunExport(velp::ArgumentText(argc, argv), std::cerr);
+  try {
+    const velp::SystemClock clock;
+    const velp::Site site = velp::Site::FromEnvironment(clock);
+    const velp::ScopedSite installed(site);
+    return velp::tapeexport::RunExport(velp::ArgumentText(argc, argv), std::cerr);
+  } catch (const std::exception& e) {
+    std::cerr << velp::FailureReport("velpconv", e) << "\n";
+    return 1;
+  }
 }

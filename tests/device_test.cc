@@ -17,7 +17,10 @@
 #include <future>
 #include <string>
 
+#include "shared/base/clock.h"
 #include "shared/base/errors.h"
+#include "shared/io/device_map.h"
+#include "shared/io/site.h"
 #include "tests/test_util.h"
 
 namespace velp {
@@ -26,9 +29,12 @@ namespace {
 using testing::ErrorOf;
 using testing::ReadFileBytes;
 
-// A directory of its own, and no device settings but those the test makes.
+// A directory of its own, and no device settings but those the test makes. The devices are
+// those of the installed site, read from the environment as a program's main reads it.
 class DeviceTest : public ::testing::Test {
  protected:
+  void ReadEnvironment() { site_ = Site::FromEnvironment(clock_); }
+
   testing::TempDir tmp_{"velp-device"};
   const std::string dir_ = tmp_.path();
   testing::ScopedEnv timeout_{"VELP_DEVICE_TIMEOUT"};
@@ -36,6 +42,9 @@ class DeviceTest : public ::testing::Test {
   testing::ScopedEnv lpt2_{"VELP_DEVICE_LPT2"};
   testing::ScopedEnv prn_{"VELP_DEVICE_PRN"};
   testing::ScopedEnv com3_{"VELP_DEVICE_COM3"};
+  SystemClock clock_;
+  Site site_ = Site::FromEnvironment(clock_);
+  ScopedSite installed_{site_};
 };
 
 TEST_F(DeviceTest, SpoolFileAppendsAcrossOpens) {
@@ -74,6 +83,7 @@ TEST_F(DeviceTest, DosDeviceNames) {
   EXPECT_EQ(ErrorOf([] { Device::Open("LPT2"); }), kErrDeviceUnavailable);
   EXPECT_EQ(ErrorOf([] { Device::Open("com3:"); }), kErrDeviceUnavailable);
   setenv("VELP_DEVICE_LPT2", spool.c_str(), 1);
+  ReadEnvironment();
   for (const char* name : {"LPT2", "lpt2:", "Lpt2"}) {
     SCOPED_TRACE(name);
     Device d = Device::Open(name);
@@ -85,6 +95,7 @@ TEST_F(DeviceTest, DosDeviceNames) {
   // Another DOS name stays unmapped; a device mapped to NUL swallows output.
   EXPECT_EQ(ErrorOf([] { Device::Open("LPT1"); }), kErrDeviceUnavailable);
   setenv("VELP_DEVICE_PRN", "NUL", 1);
+  ReadEnvironment();
   Device prn = Device::Open("PRN");
   prn.Write("x");
   prn.Close();
@@ -137,6 +148,20 @@ class Listener {
   int port_ = 0;
 };
 
+TEST_F(DeviceTest, ADeviceNamedUpwardsStaysInTheCurrentDirectory) {
+  std::filesystem::create_directory(dir_ + "/site");
+  testing::WriteFileBytes(dir_ + "/victim.txt", "keep");
+  testing::ScopedCwd in_site(dir_ + "/site");
+  for (const char* name : {"..\\victim.txt", "C:\\..\\victim.txt"}) {
+    SCOPED_TRACE(name);
+    Device d = Device::Open(name);
+    d.Write("x");
+    d.Close();
+  }
+  EXPECT_EQ(ReadFileBytes(dir_ + "/victim.txt"), "keep");
+  EXPECT_EQ(ReadFileBytes(dir_ + "/site/victim.txt"), "xx");
+}
+
 TEST_F(DeviceTest, NetworkPrinterReceivesBytes) {
   Listener printer(/*listen_too=*/true);
   std::string ticket = std::string("\x1b\x47\x01KITCHEN\r\n", 12) + std::string(200000, 'k');
@@ -153,6 +178,7 @@ TEST_F(DeviceTest, NetworkPrinterReceivesBytes) {
 TEST_F(DeviceTest, NetworkPrinterMappedToDosName) {
   Listener printer(/*listen_too=*/true);
   setenv("VELP_DEVICE_LPT1", printer.Url().c_str(), 1);
+  ReadEnvironment();
   Device d = Device::Open("LPT1:");
   d.Write("drawer\r\n");
   d.Close();
@@ -167,6 +193,7 @@ TEST_F(DeviceTest, NetworkPrinterRefused) {
 
 TEST_F(DeviceTest, TerminalNobodyReadsTimesOut) {
   setenv("VELP_DEVICE_TIMEOUT", "0.2", 1);
+  ReadEnvironment();
   int master = -1, slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   std::string slave_name = ttyname(slave);
@@ -185,15 +212,30 @@ TEST_F(DeviceTest, TerminalNobodyReadsTimesOut) {
 }
 
 TEST_F(DeviceTest, TimeoutFromEnvironment) {
-  EXPECT_EQ(Device::TimeoutSeconds(), 5);
-  setenv("VELP_DEVICE_TIMEOUT", "0.2", 1);
-  EXPECT_DOUBLE_EQ(Device::TimeoutSeconds(), 0.2);
-  setenv("VELP_DEVICE_TIMEOUT", "12", 1);
-  EXPECT_EQ(Device::TimeoutSeconds(), 12);
-  for (const char* bad : {"", "abc", "-1", "0", "3s"}) {
+  EXPECT_EQ(DeviceMap::FromEnvironment().timeout_seconds(), 5);
+  for (const auto& [text, seconds] : {std::pair<const char*, double>{"", 5},
+                                      {"0.2", 0.2},
+                                      {"12", 12},
+                                      {"0.01", 0.01},
+                                      {"3600", 3600}}) {
+    SCOPED_TRACE(text);
+    setenv("VELP_DEVICE_TIMEOUT", text, 1);
+    EXPECT_DOUBLE_EQ(DeviceMap::FromEnvironment().timeout_seconds(), seconds);
+  }
+}
+
+TEST_F(DeviceTest, TimeoutThatIsNoUsableNumberIsRefusedByName) {
+  // 1e13 seconds once overflowed the deadline arithmetic into a few milliseconds.
+  for (const char* bad : {"abc", "-1", "0", "3s", "1e13", "3601", "0.001", "nan", "inf", "1e400"}) {
     SCOPED_TRACE(bad);
     setenv("VELP_DEVICE_TIMEOUT", bad, 1);
-    EXPECT_EQ(Device::TimeoutSeconds(), 5);
+    try {
+      Site::FromEnvironment(clock_);
+      ADD_FAILURE() << "accepted";
+    } catch (const SiteError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("VELP_DEVICE_TIMEOUT: \"") + bad +
+                                           "\" is not a number of seconds from 0.01 to 3600");
+    }
   }
 }
 

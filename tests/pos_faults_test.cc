@@ -418,7 +418,7 @@ TEST_F(PosFaultsUnitTest, EndingErrorNamesTheFileOnlyOnStderr) {
     const std::string message = "General Error #  53 -  Contact Tech Support: 555-0100.";
     EXPECT_EQ(end.message(), message);
     EXPECT_EQ(end.StderrText().rfind(message + " (", 0), 0u) << end.StderrText();
-    EXPECT_NE(end.StderrText().find("posbar.scr: error 53, file not found)"), std::string::npos)
+    EXPECT_NE(end.StderrText().find("posbar.scr: error 53 (file not found))"), std::string::npos)
         << end.StderrText();
   }
   const std::string row = "   53  General Error #  53 -  Contact Tech Support: 555-0100.";

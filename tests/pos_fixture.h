@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "pos/core/station.h"
+#include "shared/base/clock.h"
+#include "shared/io/site.h"
 #include "shared/screen/console.h"
 #include "shared/screen/keys.h"
 #include "tests/pos_test_site.h"
@@ -72,7 +74,11 @@ class ProbedBackend : public TestBackend {
 
 class PosFixture : public ::testing::Test {
  protected:
-  PosFixture() : cwd_(site.dir()) { MakeStation(site.setup()); }
+  PosFixture() : cwd_(site.dir()) {
+    station_site.directory = site.dir();
+    station_site.clock = &clock;
+    MakeStation(site.setup());
+  }
 
   void MakeStation(const SetupBlock& block) {
     stack = StackProbe();
@@ -80,7 +86,7 @@ class PosFixture : public ::testing::Test {
     backend_ = backend.get();
     station_.reset();
     console_ = std::make_unique<Console>(std::move(backend));
-    station_ = std::make_unique<pos::Station>(*console_, block);
+    station_ = std::make_unique<pos::Station>(*console_, station_site, block);
     station_->handlers.set_pause([this] {
       ++pauses;
       paused_rows.push_back(backend_->presented().RowText(25));
@@ -102,11 +108,15 @@ class PosFixture : public ::testing::Test {
 
   TestSite site;
   StackProbe stack;
+  // The station's site: stat.dat in the test site, and a clock the test sets.
+  FixedClock clock{{.year = 2026, .month = 12, .day = 23, .hour = 19, .minute = 45}};
+  Site station_site;
   int pauses = 0;
   std::vector<std::string> paused_rows;
 
  private:
   testing::ScopedCwd cwd_;
+  ScopedSite installed_{station_site};
   TestBackend* backend_ = nullptr;
   std::unique_ptr<Console> console_;
   std::unique_ptr<pos::Station> station_;

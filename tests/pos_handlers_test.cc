@@ -18,8 +18,13 @@ using pos::ProgramEnd;
 
 class PosHandlersTest : public PosFixture {
  protected:
+  PosHandlersTest() {
+    station_site.support_phone = "555-0100";
+    MakeStation(site.setup());
+  }
+
   // Runs an operation that fails with `errors` in turn, then returns 42.
-  int RunFailing(std::vector<int> errors, int* tries) {
+  int RunFailing(std::vector<ErrorNumber> errors, int* tries) {
     size_t next = 0;
     return st().handlers.Run([&] {
       ++*tries;
@@ -27,13 +32,11 @@ class PosHandlersTest : public PosFixture {
       return 42;
     });
   }
-
-  testing::ScopedEnv support_phone_{"VELP_SUPPORT_PHONE", "555-0100"};
 };
 
 TEST_F(PosHandlersTest, HeldFileWaitsShowsTabInUseAndRepeats) {
   int tries = 0;
-  EXPECT_EQ(RunFailing({70, 70}, &tries), 42);
+  EXPECT_EQ(RunFailing({kErrFileHeld, kErrFileHeld}, &tries), 42);
   EXPECT_EQ(tries, 3);
   ASSERT_EQ(pauses, 2);
   // The message was on the presented screen while the station paused.
@@ -46,13 +49,13 @@ TEST_F(PosHandlersTest, HeldFileWaitsShowsTabInUseAndRepeats) {
 TEST_F(PosHandlersTest, GeneralErrorEndsWithTheMessageLine) {
   int tries = 0;
   try {
-    RunFailing({52}, &tries);
+    RunFailing({kErrFileNotFound}, &tries);
     FAIL() << "the program did not end";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.message(), "General Error #  52 -  Contact Tech Support: 555-0100.");
+    EXPECT_EQ(end.message(), "General Error #  53 -  Contact Tech Support: 555-0100.");
   }
   EXPECT_EQ(tries, 1);
-  const std::string text = "   52  General Error #  52 -  Contact Tech Support: 555-0100.";
+  const std::string text = "   53  General Error #  53 -  Contact Tech Support: 555-0100.";
   EXPECT_EQ(Text(25, 3, text.size()), text);
   EXPECT_EQ(Text(25, 3 + text.size(), 75 - text.size()), std::string(75 - text.size(), ' '));
   for (int col = 3; col < 10; ++col) EXPECT_EQ(Attr(25, col), MakeAttribute(20, 0)) << col;
@@ -64,36 +67,44 @@ TEST_F(PosHandlersTest, HandlersRepeatOrEndByErrorNumber) {
   struct Row {
     const char* name;
     Handler handler;
-    std::vector<int> errors;
+    std::vector<ErrorNumber> errors;
     bool ends;
     const char* row25;  // from column 3, when not null
   };
   const Row rows[] = {
-      {"time-out repeats the output", Handler::kPrinterTimeout, {24, 24}, false, nullptr},
-      {"time-out handler waits on a held file", Handler::kPrinterTimeout, {70}, false, nullptr},
-      {"time-out handler ends on 27",
+      {"time-out repeats the output",
        Handler::kPrinterTimeout,
-       {27},
+       {kErrDeviceTimeout, kErrDeviceTimeout},
+       false,
+       nullptr},
+      {"time-out handler waits on a held file",
+       Handler::kPrinterTimeout,
+       {kErrFileHeld},
+       false,
+       nullptr},
+      {"time-out handler ends on 57",
+       Handler::kPrinterTimeout,
+       {kErrDeviceIo},
        true,
-       "   27  General Error #  27 -  Contact Tech Support: 555-0100."},
+       "   57  General Error #  57 -  Contact Tech Support: 555-0100."},
       {"general handler ends on 24",
        Handler::kGeneral,
-       {24},
+       {kErrDeviceTimeout},
        true,
        "   24  General Error #  24 -  Contact Tech Support: 555-0100."},
       {"receipt printer warns and repeats",
        Handler::kReceiptPrinter,
-       {68, 68},
+       {kErrDeviceUnavailable, kErrDeviceUnavailable},
        false,
        "WARNING  Receipt Printer May Be Inactive"},
       {"drawer handler ends",
        Handler::kDrawer,
-       {68},
+       {kErrDeviceUnavailable},
        true,
        "   68  Please Check Cash Drawer                          "},
       {"drawer handler ends on a held file too",
        Handler::kDrawer,
-       {70},
+       {kErrFileHeld},
        true,
        "   70  Please Check Cash Drawer"},
   };
@@ -122,7 +133,7 @@ TEST_F(PosHandlersTest, KitchenPrinterWaitsForAnyKeyThenRepeats) {
   st().handlers.Install(Handler::kKitchenPrinter);
   Keys({"x"});
   int tries = 0;
-  EXPECT_EQ(RunFailing({57}, &tries), 42);
+  EXPECT_EQ(RunFailing({kErrDeviceIo}, &tries), 42);
   EXPECT_EQ(tries, 2);
   EXPECT_EQ(backend().keys_left(), 0u);
   EXPECT_EQ(Shown(25, 3, 57), "   57  Please Check Kitchen Printer - Then Press ENTER . ");
@@ -144,7 +155,7 @@ TEST_F(PosHandlersTest, AHandlerScopePutsTheHandlerBeforeItBack) {
     try {
       pos::HandlerScope inner(st().handlers, Handler::kDrawer);
       EXPECT_EQ(st().handlers.active(), Handler::kDrawer);
-      st().handlers.Run([]() -> int { throw Error(68, "test device"); });
+      st().handlers.Run([]() -> int { throw Error(kErrDeviceUnavailable, "test device"); });
     } catch (const ProgramEnd&) {
     }
     EXPECT_EQ(st().handlers.active(), Handler::kKitchenPrinter) << "left by the program end";
@@ -171,7 +182,6 @@ TEST_F(PosHandlersTest, WaitressStationNeverOpensTheDrawer) {
 TEST_F(PosHandlersTest, DrawerThatCannotBeOpenedEndsTheProgram) {
   SetupBlock block = site.setup();
   block.drawer_device = "LPT3";
-  testing::ScopedEnv lpt3("VELP_DEVICE_LPT3");
   MakeStation(block);
   EXPECT_THROW(pos::OpenDrawer(st()), ProgramEnd);
   EXPECT_EQ(Text(25, 3, 57), "   68  Please Check Cash Drawer                          ");

@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "shared/base/clock.h"
 #include "shared/base/errors.h"
 #include "shared/io/dospath.h"
+#include "shared/io/site.h"
 #include "tests/test_util.h"
 
 namespace velp {
@@ -44,6 +46,12 @@ class PathFixture : public ::testing::Test {
   testing::ScopedEnv drive_c_{"VELP_DRIVE_C"};
   testing::ScopedEnv drive_g_{"VELP_DRIVE_G"};
   testing::ScopedEnv drive_q_{"VELP_DRIVE_Q"};
+  // The drives are those of the installed site, read from the environment as a program's main
+  // reads it.
+  void ReadEnvironment() { site_ = Site::FromEnvironment(clock_); }
+  SystemClock clock_;
+  Site site_ = Site::FromEnvironment(clock_);
+  ScopedSite installed_{site_};
 };
 
 using DosPathTest = PathFixture;
@@ -81,10 +89,12 @@ TEST_F(DosPathTest, DriveLettersMapThroughTheEnvironment) {
   MakeFile("netdrive/prod/tables.dat");
   MakeFile("local/PROD/tab3.chk");
   setenv("VELP_DRIVE_G", (dir_ + "/netdrive").c_str(), 1);
+  ReadEnvironment();
   EXPECT_EQ(TranslatePath("G:\\prod\\tables.dat"), dir_ + "/netdrive/prod/tables.dat");
   EXPECT_EQ(TranslatePath("g:\\PROD\\TABLES.DAT"), dir_ + "/netdrive/prod/tables.dat");
   EXPECT_EQ(TranslatePath("G:/prod/tables.dat"), dir_ + "/netdrive/prod/tables.dat");
   setenv("VELP_DRIVE_C", (dir_ + "/local").c_str(), 1);
+  ReadEnvironment();
   EXPECT_EQ(TranslatePath("c:\\PROD\\TAB3.CHK"), dir_ + "/local/PROD/tab3.chk");
 }
 
@@ -99,10 +109,46 @@ TEST_F(DosPathTest, UnmappedDriveAndMissingDirectoryArePathNotFound) {
   EXPECT_EQ(ErrorOf([] { TranslatePath(""); }), kErrBadFileName);
   // A drive mapped to a directory that does not exist.
   setenv("VELP_DRIVE_G", (dir_ + "/gone").c_str(), 1);
+  ReadEnvironment();
   EXPECT_EQ(ErrorOf([] { RecordFile::Open("G:\\prod\\tab1.chk", 108, {.write = true}); }),
             kErrPathNotFound);
   EXPECT_EQ(ErrorOf([] { RecordFile::Open("G:\\tab1.chk", 108, {.write = true}); }),
             kErrPathNotFound);
+}
+
+TEST_F(DosPathTest, ADosNameNeverLeavesItsDrive) {
+  MakeFile("site/PROD/tab1.chk");
+  MakeFile("site/Tables.dat");
+  MakeFile("net/prod/x.dat");
+  MakeFile("victim.txt");
+  setenv("VELP_DRIVE_C", (dir_ + "/site").c_str(), 1);
+  setenv("VELP_DRIVE_G", (dir_ + "/net").c_str(), 1);
+  ReadEnvironment();
+  const std::string c = dir_ + "/site";
+  struct Row {
+    const char* name;
+    const char* dos;
+    std::string want;
+  } rows[] = {
+      {"up from the root of C stays at the root", "C:\\..\\victim.txt", c + "/victim.txt"},
+      {"twice up stays too", "c:\\..\\..\\PROD\\tab1.chk", c + "/PROD/tab1.chk"},
+      {"up from a folder goes to the root", "C:\\PROD\\..\\tables.dat", c + "/Tables.dat"},
+      {"up past the root from a folder", "C:\\PROD\\..\\..\\victim.txt", c + "/victim.txt"},
+      {"a drive without a separator", "C:..\\victim.txt", c + "/victim.txt"},
+      {"another drive", "G:\\..\\prod\\x.dat", dir_ + "/net/prod/x.dat"},
+      {"dots that name nothing", "C:\\.\\PROD\\.\\tab1.chk", c + "/PROD/tab1.chk"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(TranslatePath(row.dos), row.want);
+  }
+  // A name without a drive stays within the current directory.
+  testing::ScopedCwd in_site(c);
+  EXPECT_EQ(TranslatePath("..\\victim.txt"), "victim.txt");
+  EXPECT_EQ(TranslatePath("PROD\\..\\..\\Tables.dat"), "Tables.dat");
+  // A Linux path names what it names.
+  EXPECT_EQ(TranslatePath("/dev/null"), "/dev/null");
+  EXPECT_EQ(TranslatePath(dir_ + "/victim.txt"), dir_ + "/victim.txt");
 }
 
 TEST_F(DosPathTest, MissingFinalComponentKeepsItsSpelling) {
@@ -217,6 +263,18 @@ TEST_F(RecordFileTest, WriteTextFileReplacesTheWholeFile) {
   EXPECT_FALSE(fs::exists(dir_ + "/OUT.TXT.tmp"));
   EXPECT_EQ(ErrorOf([] { WriteTextFile("nodir\\out.txt", "x"); }), kErrPathNotFound);
   EXPECT_FALSE(fs::exists(dir_ + "/nodir"));
+}
+
+TEST_F(RecordFileTest, WriteTextFileClosesItsFileWhenTheSyncFails) {
+  // The temporary file leads to /dev/null, which cannot be synced.
+  fs::create_symlink("/dev/null", dir_ + "/out.txt.tmp");
+  auto open_descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+  };
+  const auto before = open_descriptors();
+  EXPECT_EQ(ErrorOf([] { WriteTextFile("out.txt", "x"); }), kErrBadFileName);
+  EXPECT_EQ(open_descriptors(), before);
+  EXPECT_FALSE(fs::exists(dir_ + "/out.txt"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "shared/base/errors.h"
 #include "shared/io/recordfile.h"
+#include "shared/io/site.h"
 #include "shared/records/checkline_record.h"
 #include "shared/records/status_record.h"
 #include "tests/test_util.h"
@@ -44,7 +45,12 @@ class TapeTest : public ::testing::Test {
   testing::TempDir tmp_{"velp-tape"};
   const std::string dir_ = tmp_.path();
   testing::ScopedCwd cwd_{dir_};
-  testing::ScopedEnv drive_c_{"VELP_DRIVE_C"};
+  // stat.dat is found through the site, which names the test directory.
+  Site site_ = [this] {
+    Site site;
+    site.directory = dir_;
+    return site;
+  }();
 };
 
 // The initial record written out by hand from its field list.
@@ -112,22 +118,36 @@ TEST_F(TapeTest, TabFileName) {
 }
 
 TEST_F(TapeTest, StatusReadAndWrite) {
-  EXPECT_EQ(ErrorOf([] { ReadStatus(); }), kErrFileNotFound);
+  EXPECT_EQ(ErrorOf([this] { ReadStatus(site_); }), kErrFileNotFound);
   StatusRecord s;
   s.SetText(StatusRecord::kTapeName, "a122326.TAP");
   s.SetInt(StatusRecord::kRecordCount, 1);
   s.SetInt(StatusRecord::kCheckNumber, 1);
   // stat.dat is never created by a write.
-  EXPECT_EQ(ErrorOf([&] { WriteStatus(s); }), kErrFileNotFound);
+  EXPECT_EQ(ErrorOf([&] { WriteStatus(site_, s); }), kErrFileNotFound);
   EXPECT_FALSE(fs::exists(dir_ + "/stat.dat"));
 
   WriteFileBytes(dir_ + "/stat.dat", "");  // empty: no record 1
-  EXPECT_EQ(ErrorOf([] { ReadStatus(); }), kErrPastEnd);
-  WriteStatus(s);
+  EXPECT_EQ(ErrorOf([this] { ReadStatus(site_); }), kErrPastEnd);
+  WriteStatus(site_, s);
   EXPECT_EQ(ReadFileBytes(dir_ + "/stat.dat"), std::string("a122326.TAP\x01\0\x01\0", 15));
-  EXPECT_EQ(ReadStatus(), s);
+  EXPECT_EQ(ReadStatus(site_), s);
   // The file is closed again: an update open by another station succeeds.
   EXPECT_EQ(ErrorOf([] { RecordFile::Open("stat.dat", 15, {.write = true}); }), 0);
+}
+
+TEST_F(TapeTest, StatusIsTheSitesNotTheCurrentDirectorys) {
+  PutStatus("a122326.TAP", 4, 9);
+  const std::string elsewhere = dir_ + "/elsewhere";
+  fs::create_directory(elsewhere);
+  ScopedCwd away(elsewhere);
+  WriteFileBytes(elsewhere + "/stat.dat", std::string(15, 'x'));
+  EXPECT_EQ(ReadStatus(site_).Int(StatusRecord::kCheckNumber), 9);
+  StatusRecord s = ReadStatus(site_);
+  s.SetInt(StatusRecord::kCheckNumber, 10);
+  WriteStatus(site_, s);
+  EXPECT_EQ(ReadStatus(site_).Int(StatusRecord::kCheckNumber), 10);
+  EXPECT_EQ(ReadFileBytes(elsewhere + "/stat.dat"), std::string(15, 'x'));
 }
 
 TEST_F(TapeTest, AppendToTapeWritesTheLineThenMovesTheCount) {
@@ -137,11 +157,11 @@ TEST_F(TapeTest, AppendToTapeWritesTheLineThenMovesTheCount) {
   R line = R::Initial();
   line.SetText(R::kDescription, "BUD LIGHT");
   line.SetDecimal(R::kAmount, 3.5f);
-  EXPECT_EQ(AppendToTape(tape, line, 7), 2);
+  EXPECT_EQ(AppendToTape(site_, tape, line, 7), 2);
   line.SetText(R::kDescription, "NACHOS");
-  EXPECT_EQ(AppendToTape(tape, line, 8), 3);
+  EXPECT_EQ(AppendToTape(site_, tape, line, 8), 3);
 
-  StatusRecord s = ReadStatus();
+  StatusRecord s = ReadStatus(site_);
   EXPECT_EQ(s.Int(StatusRecord::kRecordCount), 3);
   EXPECT_EQ(s.Text(StatusRecord::kTapeName), "a122326.TAP");
   EXPECT_EQ(s.Int(StatusRecord::kCheckNumber), 7);  // the caller's check number is stamped
@@ -164,7 +184,7 @@ TEST_F(TapeTest, AppendToTapeFailingLeavesTheCount) {
   // A tape that cannot be written (opened read-only): the count must not move past it.
   RecordFile readonly = RecordFile::Open("a122326.TAP", R::kSize, {});
   R line = R::Initial();
-  EXPECT_NE(ErrorOf([&] { AppendToTape(readonly, line, 2); }), 0);
+  EXPECT_NE(ErrorOf([&] { AppendToTape(site_, readonly, line, 2); }), 0);
   EXPECT_EQ(ReadFileBytes(dir_ + "/stat.dat"), status_before);
 
   // A count at the top of its range: nothing is written at all.
@@ -172,7 +192,7 @@ TEST_F(TapeTest, AppendToTapeFailingLeavesTheCount) {
   const std::string full_status = ReadFileBytes(dir_ + "/stat.dat");
   const std::string tape_before = ReadFileBytes(dir_ + "/a122326.TAP");
   RecordFile tape = OpenTape("a122326.TAP");
-  EXPECT_EQ(ErrorOf([&] { AppendToTape(tape, line, 2); }), kErrOverflow);
+  EXPECT_EQ(ErrorOf([&] { AppendToTape(site_, tape, line, 2); }), kErrOverflow);
   EXPECT_EQ(ReadFileBytes(dir_ + "/stat.dat"), full_status);
   EXPECT_EQ(ReadFileBytes(dir_ + "/a122326.TAP"), tape_before);
 }

@@ -14,7 +14,7 @@ namespace {
 // character is an illegal function call (5), as CHR$ makes it.
 char DrawerCharacter(float code) {
   double rounded = std::nearbyint(static_cast<double>(code));
-  if (!(rounded >= 0 && rounded <= 255)) throw Error(5, "Drawer Open Code");
+  if (!(rounded >= 0 && rounded <= 255)) throw Error(kErrIllegalFunctionCall, "Drawer Open Code");
   return static_cast<char>(static_cast<unsigned char>(rounded));
 }
 

@@ -3,7 +3,6 @@
 #include "pos/core/handlers.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -27,24 +26,25 @@ void MessageLine(Console& console, int number, std::string_view text) {
   console.Color(color::kNormal);
 }
 
-std::string GeneralErrorText(int number) {
-  const char* phone = std::getenv("VELP_SUPPORT_PHONE");
+std::string GeneralErrorText(int number, std::string_view support_phone) {
   return "General Error # " + NumberToText(static_cast<float>(number)) +
-         " -  Contact Tech Support: " + (phone ? phone : "") + ".";
+         " -  Contact Tech Support: " + std::string(support_phone) + ".";
 }
 
-Handlers::Handlers(Console& console, std::function<void()> pause)
-    : console_(console), pause_(pause ? std::move(pause) : std::function<void()>(DefaultPause)) {}
+Handlers::Handlers(Console& console, std::string support_phone, std::function<void()> pause)
+    : console_(console),
+      support_phone_(std::move(support_phone)),
+      pause_(pause ? std::move(pause) : std::function<void()>(DefaultPause)) {}
 
-void Handlers::Handle(int number, std::string_view where) {
+void Handlers::Handle(int number, std::string_view report) {
   switch (active_) {
     case Handler::kGeneral:
       if (number == kErrFileHeld) return TabInUseWait();
-      EndWith(number, GeneralErrorText(number), where);
+      EndWith(number, GeneralErrorText(number, support_phone_), report);
     case Handler::kPrinterTimeout:
       if (number == kErrDeviceTimeout) return;
       if (number == kErrFileHeld) return TabInUseWait();
-      EndWith(number, GeneralErrorText(number), where);
+      EndWith(number, GeneralErrorText(number, support_phone_), report);
     case Handler::kReceiptPrinter:
       prompt::Show(console_, "WARNING ", color::kFlashRed);
       console_.Color(color::kBright);
@@ -59,9 +59,9 @@ void Handlers::Handle(int number, std::string_view where) {
       console_.WaitKey();
       prompt::Clear(console_, prompt::kMessage);
       return;
-    case Handler::kDrawer: EndWith(number, kCheckCashDrawer, where);
+    case Handler::kDrawer: EndWith(number, kCheckCashDrawer, report);
   }
-  EndWith(number, GeneralErrorText(number), where);
+  EndWith(number, GeneralErrorText(number, support_phone_), report);
 }
 
 void Handlers::TabInUseWait() {
@@ -72,13 +72,9 @@ void Handlers::TabInUseWait() {
   prompt::Clear(console_, prompt::kWaitMessage);
 }
 
-void Handlers::EndWith(int number, const std::string& text, std::string_view where) {
+void Handlers::EndWith(int number, const std::string& text, std::string_view report) {
   MessageLine(console_, number, text);
-  std::string detail;
-  if (!where.empty()) {
-    detail = std::string(where) + ": error " + std::to_string(number) + ", " + ErrorMeaning(number);
-  }
-  throw ProgramEnd(text, detail);
+  throw ProgramEnd(text, std::string(report));
 }
 
 }  // namespace velp::pos

@@ -53,15 +53,16 @@ inline constexpr char kCheckKitchenPrinter[] = "Please Check Kitchen Printer - T
 void MessageLine(Console& console, int number, std::string_view text);
 
 // "General Error # " + the number by the number-to-text rule + " -  Contact Tech Support: " +
-// $VELP_SUPPORT_PHONE + ".".
-std::string GeneralErrorText(int number);
+// the site's support phone + ".".
+std::string GeneralErrorText(int number, std::string_view support_phone);
 
 class Handlers {
  public:
   // Start-up installs the general handler; a place that needs another one for a while uses a
   // HandlerScope, which puts the one before back however the place is left.
   // `pause` is the short wait between tries of a held file (about 0.2 s); tests pass their own.
-  explicit Handlers(Console& console, std::function<void()> pause = {});
+  // `support_phone` goes into the general error message.
+  Handlers(Console& console, std::string support_phone, std::function<void()> pause = {});
 
   void Install(Handler handler) { active_ = handler; }
   void set_pause(std::function<void()> pause) { pause_ = std::move(pause); }
@@ -77,20 +78,22 @@ class Handlers {
       try {
         return op();
       } catch (const Error& e) {
-        Handle(e.number(), e.where());
+        Handle(e.number(), e.what());
       }
     }
   }
 
-  // What the handler in force does with error `number` met on `where` (a file or device name):
-  // returns to have the operation repeated, or throws ProgramEnd naming `where`.
-  void Handle(int number, std::string_view where = {});
+  // What the handler in force does with error `number`, described by `report` (the error's
+  // what(): "file: error N (meaning)"): returns to have the operation repeated, or throws
+  // ProgramEnd with `report` as its detail.
+  void Handle(int number, std::string_view report = {});
 
  private:
   void TabInUseWait();
-  [[noreturn]] void EndWith(int number, const std::string& text, std::string_view where);
+  [[noreturn]] void EndWith(int number, const std::string& text, std::string_view report);
 
   Console& console_;
+  std::string support_phone_;
   std::function<void()> pause_;
   Handler active_ = Handler::kGeneral;
 };

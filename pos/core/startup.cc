@@ -48,11 +48,11 @@ KeyIndexTable LoadKeyIndex(Station& st) {
 }
 
 StatusRecord ReadStatusRecord(Station& st) {
-  return st.handlers.Run([] { return ReadStatus(/*for_update=*/true); });
+  return st.handlers.Run([&] { return ReadStatus(st.site, /*for_update=*/true); });
 }
 
 void WriteStatusRecord(Station& st, const StatusRecord& status) {
-  st.handlers.Run([&] { WriteStatus(status); });
+  st.handlers.Run([&] { WriteStatus(st.site, status); });
 }
 
 namespace {

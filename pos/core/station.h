@@ -21,6 +21,7 @@
 #include "shared/base/setup_block.h"
 #include "shared/io/programs.h"
 #include "shared/io/recordfile.h"
+#include "shared/io/site.h"
 #include "shared/records/checkline_record.h"
 #include "shared/screen/console.h"
 
@@ -90,9 +91,11 @@ struct KeyLoopState {
 };
 
 struct Station {
-  Station(Console& c, SetupBlock block) : console(c), handlers(c), config(std::move(block)) {}
+  Station(Console& c, const Site& s, SetupBlock block)
+      : console(c), site(s), handlers(c, s.support_phone), config(std::move(block)) {}
 
   Console& console;
+  const Site& site;  // drives, devices, support phone, stat.dat and the clock
   Handlers handlers;
   StationConfig config;
   StationFiles files;

@@ -40,7 +40,7 @@ int RunOnFile(std::string_view program, std::string_view usage, std::string arg,
     work(arg);
     return 0;
   } catch (const Error& e) {
-    err << ErrorReport(std::string(program), e) << '\n';
+    err << FailureReport(program, e) << '\n';
   } catch (const std::exception& e) {
     err << program << ": " << arg << ": " << e.what() << '\n';
   }

@@ -1,28 +1,13 @@
 #include "shared/base/errors.h"
 
 #include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace velp {
+namespace {
 
-const char* ErrorMeaning(int number) {
-  switch (number) {
-    case kErrOverflow: return "overflow";
-    case kErrDeviceTimeout: return "device time-out";
-    case kErrFileNotFound: return "file not found";
-    case kErrDeviceIo: return "device I/O error";
-    case kErrDiskFull: return "disk full";
-    case kErrPastEnd: return "input past end of file";
-    case kErrBadFileName: return "bad file name";
-    case kErrTooManyFiles: return "too many files";
-    case kErrDeviceUnavailable: return "device unavailable";
-    case kErrFileHeld: return "file held by another station";
-    case kErrAccess: return "path/file access error";
-    case kErrPathNotFound: return "path not found";
-    default: return "error";
-  }
-}
-
-int ErrorFromErrno(int e, bool on_directory) {
+std::optional<ErrorNumber> MappedErrno(int e, bool on_directory) {
   switch (e) {
     case ENOENT: return on_directory ? kErrPathNotFound : kErrFileNotFound;
     case ENOTDIR: return kErrPathNotFound;
@@ -44,22 +29,72 @@ int ErrorFromErrno(int e, bool on_directory) {
     case EPERM:
     case EROFS:
     case EISDIR: return kErrAccess;
-    default: return kErrDeviceIo;
+    default: return std::nullopt;
   }
 }
 
-Error::Error(int number, std::string where)
-    : std::runtime_error(where + ": error " + std::to_string(number) + " (" + ErrorMeaning(number) +
-                         ")"),
-      number_(number),
-      where_(std::move(where)) {}
+std::string Describe(ErrorNumber number, int system_errno);
 
-void ThrowErrno(int errno_value, const std::string& where, bool on_directory) {
-  throw Error(ErrorFromErrno(errno_value, on_directory), where);
+}  // namespace
+
+const char* ErrorMeaning(ErrorNumber number) {
+  switch (number) {
+    case kErrIllegalFunctionCall: return "illegal function call";
+    case kErrOverflow: return "overflow";
+    case kErrDeviceTimeout: return "device time-out";
+    case kErrFileNotFound: return "file not found";
+    case kErrDeviceIo: return "device I/O error";
+    case kErrDiskFull: return "disk full";
+    case kErrPastEnd: return "input past end of file";
+    case kErrBadFileName: return "bad file name";
+    case kErrTooManyFiles: return "too many files";
+    case kErrDeviceUnavailable: return "device unavailable";
+    case kErrFileHeld: return "file held by another station";
+    case kErrAccess: return "path/file access error";
+    case kErrPathNotFound: return "path not found";
+  }
+  return "error";
 }
 
-std::string ErrorReport(const std::string& program, const Error& e) {
-  return program + ": " + e.what();
+std::string ErrorText(ErrorNumber number) {
+  return "error " + std::to_string(static_cast<int>(number)) + " (" + ErrorMeaning(number) + ")";
+}
+
+namespace {
+
+// "error 57 (device I/O error)", with the errno value inside the brackets when there is one:
+// "error 57 (device I/O error; system error 95: Operation not supported)".
+std::string Describe(ErrorNumber number, int system_errno) {
+  std::string text = ErrorText(number);
+  if (system_errno != 0) {
+    text.insert(text.size() - 1, "; system error " + std::to_string(system_errno) + ": " +
+                                     std::strerror(system_errno));
+  }
+  return text;
+}
+
+}  // namespace
+
+ErrorNumber ErrorFromErrno(int e, bool on_directory) {
+  return MappedErrno(e, on_directory).value_or(kErrDeviceIo);
+}
+
+Error::Error(ErrorNumber number, std::string where, int system_errno)
+    : std::runtime_error(where + ": " + Describe(number, system_errno)),
+      number_(number),
+      where_(std::move(where)),
+      system_errno_(system_errno) {}
+
+std::string Error::Description() const { return std::string(what()).substr(where_.size() + 2); }
+
+void ThrowErrno(int errno_value, const std::string& where, bool on_directory) {
+  const std::optional<ErrorNumber> mapped = MappedErrno(errno_value, on_directory);
+  if (mapped) throw Error(*mapped, where);
+  throw Error(kErrDeviceIo, where, errno_value);
+}
+
+std::string FailureReport(std::string_view program, const std::exception& e) {
+  return std::string(program) + ": " + e.what();
 }
 
 }  // namespace velp

@@ -13,59 +13,36 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "shared/base/errors.h"
-#include "shared/io/dospath.h"
+#include "shared/base/text.h"
+#include "shared/io/site.h"
 
 namespace velp {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
-constexpr double kDefaultTimeout = 5;
 constexpr char kNetworkPrefix[] = "tcp://";
 constexpr char kDefaultPrinterPort[] = "9100";
 
-constexpr std::array<std::string_view, 9> kDosDevices = {"PRN",  "LPT1", "LPT2", "LPT3", "COM1",
-                                                         "COM2", "COM3", "COM4", "AUX"};
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
-// "lpt1:" -> "LPT1"; any name that is not a DOS device gives "".
-std::string DosDeviceName(std::string_view name) {
-  if (!name.empty() && name.back() == ':') name.remove_suffix(1);
-  std::string upper;
-  for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (upper == "NUL") return upper;
-  for (std::string_view d : kDosDevices) {
-    if (upper == d) return upper;
-  }
-  return "";
-}
-
-int RemainingMs(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+int RemainingMs(SteadyClock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
   return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
-Clock::time_point DeadlineAfter(double seconds) {
-  return Clock::now() + std::chrono::microseconds(static_cast<long long>(seconds * 1e6));
+SteadyClock::time_point DeadlineAfter(double seconds) {
+  return SteadyClock::now() + std::chrono::microseconds(static_cast<long long>(seconds * 1e6));
 }
 
 // Waits for `events` on `fd` until `deadline`. Returns false when the deadline passed.
-bool WaitFor(int fd, short events, Clock::time_point deadline) {
+bool WaitFor(int fd, short events, SteadyClock::time_point deadline) {
   for (;;) {
     pollfd p{fd, events, 0};
     int r = poll(&p, 1, RemainingMs(deadline));
@@ -139,7 +116,7 @@ int ConnectNetwork(std::string_view where, std::string_view target, double timeo
   if (getaddrinfo(host.c_str(), port.c_str(), &hints, &list) != 0 || list == nullptr) {
     throw Error(kErrDeviceUnavailable, std::string(where));
   }
-  const Clock::time_point deadline = DeadlineAfter(timeout);
+  const SteadyClock::time_point deadline = DeadlineAfter(timeout);
   int last_error = ECONNREFUSED;
   int fd = -1;
   for (addrinfo* a = list; a != nullptr && fd < 0; a = a->ai_next) {
@@ -184,26 +161,7 @@ int ConnectNetwork(std::string_view where, std::string_view target, double timeo
   return fd;
 }
 
-bool StartsWithIgnoringCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
-
-double Device::TimeoutSeconds() {
-  const char* text = std::getenv("VELP_DEVICE_TIMEOUT");
-  if (text == nullptr || *text == '\0') return kDefaultTimeout;
-  char* end = nullptr;
-  double seconds = std::strtod(text, &end);
-  if (end == text || *end != '\0' || !std::isfinite(seconds) || seconds <= 0) {
-    return kDefaultTimeout;
-  }
-  return seconds;
-}
 
 Device::Device(int fd, Kind kind, std::string name, double timeout)
     : fd_(fd), kind_(kind), name_(std::move(name)), timeout_(timeout) {}
@@ -230,21 +188,21 @@ Device::~Device() {
 }
 
 Device Device::Open(std::string_view given) {
+  const Site& site = CurrentSite();
   const std::string where(given);
-  const double timeout = TimeoutSeconds();
+  const double timeout = site.devices.timeout_seconds();
   std::string_view name = Trim(given);
   if (name.empty()) throw Error(kErrBadFileName, where);
 
   std::string target(name);
-  std::string dos = DosDeviceName(name);
+  std::string dos = DeviceMap::DosDeviceName(name);
   if (dos == "NUL") {
     target = "/dev/null";
   } else if (!dos.empty()) {
-    std::string var = "VELP_DEVICE_" + dos;
-    const char* mapped = std::getenv(var.c_str());
-    if (mapped == nullptr || Trim(mapped).empty()) throw Error(kErrDeviceUnavailable, where);
-    target = std::string(Trim(mapped));
-    if (DosDeviceName(target) == "NUL") target = "/dev/null";
+    std::optional<std::string> mapped = site.devices.Target(dos);
+    if (!mapped) throw Error(kErrDeviceUnavailable, where);
+    target = *mapped;
+    if (DeviceMap::DosDeviceName(target) == "NUL") target = "/dev/null";
   }
 
   if (StartsWithIgnoringCase(target, kNetworkPrefix)) {
@@ -253,7 +211,7 @@ Device Device::Open(std::string_view given) {
     return Device(fd, Kind::kSocket, where, timeout);
   }
 
-  std::string path = TranslatePath(target);
+  std::string path = site.drives.Translate(target);
   // A missing device node (a printer unplugged) is an absent device, not a spool to create.
   const bool device_node = path.rfind("/dev/", 0) == 0;
   int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -279,7 +237,7 @@ Device Device::Open(std::string_view given) {
 void Device::Write(std::string_view bytes) {
   if (fd_ < 0) throw Error(kErrBadFileName, name_ + " (not open)");
   SigpipeGuard guard;
-  Clock::time_point deadline = DeadlineAfter(timeout_);
+  SteadyClock::time_point deadline = DeadlineAfter(timeout_);
   while (!bytes.empty()) {
     ssize_t n = kind_ == Kind::kSocket ? ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
                                        : ::write(fd_, bytes.data(), bytes.size());

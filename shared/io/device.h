@@ -1,14 +1,14 @@
 // Output devices: printers and the cash drawer, opened by the name the setup gives.
 //
 // A name is a DOS device (PRN, LPT1-LPT3, COM1-COM4, AUX, with or without a trailing ":",
-// either case), which maps to $VELP_DEVICE_<NAME>; NUL, which is /dev/null; a raw network
-// printer "tcp://HOST:PORT" (port 9100 when none is given); or a path, translated by
-// TranslatePath. A regular file is a spool a person reads: it is created if missing, written
-// at its end and on disk when Close returns. Anything else (a character device, a pipe) is
-// written as it stands.
+// either case), which maps to what the installed site's device map gives it; NUL, which is
+// /dev/null; a raw network printer "tcp://HOST:PORT" (port 9100 when none is given); or a
+// path, translated by the site's drive map. A regular file is a spool a person reads: it is created
+// if missing, written at its end and on disk when Close returns. Anything else (a character device,
+// a pipe) is written as it stands.
 //
-// Every write has a stall deadline of $VELP_DEVICE_TIMEOUT seconds (default 5, fractions
-// allowed): output the device does not accept in that time is error 24.
+// Every write has the stall deadline of the site's device map (VELP_DEVICE_TIMEOUT seconds,
+// default 5, fractions allowed): output the device does not accept in that time is error 24.
 #ifndef VELP_SHARED_IO_DEVICE_H_
 #define VELP_SHARED_IO_DEVICE_H_
 
@@ -41,10 +41,6 @@ class Device {
 
   bool is_open() const { return fd_ >= 0; }
   const std::string& name() const { return name_; }
-
-  // The write deadline in seconds from $VELP_DEVICE_TIMEOUT (5 when unset or not a positive
-  // number).
-  static double TimeoutSeconds();
 
  private:
   enum class Kind { kFile, kStream, kSocket };

@@ -4,24 +4,15 @@
 #include <sys/stat.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
 #include "shared/base/errors.h"
+#include "shared/base/text.h"
+#include "shared/io/site.h"
 
 namespace velp {
 namespace {
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -37,13 +28,13 @@ bool IsDirectory(const std::string& path) {
 // Returns `name` unchanged when none (or more than one) matches.
 std::string MatchEntry(const std::string& dir, const std::string& name) {
   std::string base = dir.empty() ? "." : dir;
-  if (Exists(base + "/" + name)) return name;
+  if (Exists(JoinPath(base, name))) return name;
   DIR* d = opendir(base.c_str());
   if (d == nullptr) return name;
   std::string found;
   int matches = 0;
   while (dirent* e = readdir(d)) {
-    if (SameIgnoringCase(e->d_name, name)) {
+    if (EqualsIgnoringCase(e->d_name, name)) {
       found = e->d_name;
       ++matches;
     }
@@ -52,15 +43,40 @@ std::string MatchEntry(const std::string& dir, const std::string& name) {
   return matches == 1 ? found : name;
 }
 
-std::string Join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
+// The components of `rest` in order, separators of either kind dropped.
+std::vector<std::string> Components(std::string_view rest) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : rest) {
+    if (c == '\\' || c == '/') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  return parts;
 }
 
 }  // namespace
 
-std::string TranslatePath(std::string_view dos_path) {
+DriveMap DriveMap::FromEnvironment() {
+  DriveMap map;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string var = std::string("VELP_DRIVE_") + letter;
+    if (const char* dir = std::getenv(var.c_str())) map.Set(letter, dir);
+  }
+  return map;
+}
+
+void DriveMap::Set(char letter, std::string dir) {
+  const int upper = std::toupper(static_cast<unsigned char>(letter));
+  if (upper < 'A' || upper > 'Z') return;
+  dirs_[static_cast<size_t>(upper - 'A')] = std::move(dir);
+}
+
+std::string DriveMap::Translate(std::string_view dos_path) const {
   std::string_view rest = dos_path;
   if (rest.empty()) throw Error(kErrBadFileName, "(empty file name)");
 
@@ -69,10 +85,9 @@ std::string TranslatePath(std::string_view dos_path) {
   std::string root;
   bool has_drive = false;
   if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-    char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
-    std::string var = std::string("VELP_DRIVE_") + drive;
-    const char* mapped = std::getenv(var.c_str());
-    if (mapped != nullptr && *mapped != '\0') {
+    const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
+    const std::string& mapped = dirs_[static_cast<size_t>(drive - 'A')];
+    if (!mapped.empty()) {
       root = mapped;
     } else if (drive != 'C') {
       throw Error(kErrPathNotFound, std::string(dos_path));
@@ -85,32 +100,32 @@ std::string TranslatePath(std::string_view dos_path) {
     rest.remove_prefix(1);
   }
 
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : rest) {
-    if (c == '\\' || c == '/') {
-      if (!cur.empty()) parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) parts.push_back(cur);
-  if (parts.empty()) return root.empty() ? std::string(".") : root;
-
-  std::string path = root;
+  const std::vector<std::string> parts = Components(rest);
+  // The components below the root found so far; ".." takes one back, never the root itself.
+  std::vector<std::string> below;
+  auto path_of = [&] {
+    std::string path = root;
+    for (const std::string& name : below) path = JoinPath(path, name);
+    return path;
+  };
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string& part = parts[i];
-    if (part == "." || part == "..") {
-      path = Join(path, part);
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!below.empty()) below.pop_back();
       continue;
     }
-    std::string name = MatchEntry(path, part);
-    path = Join(path, name);
-    bool last = i + 1 == parts.size();
-    if (!last && !IsDirectory(path)) throw Error(kErrPathNotFound, std::string(dos_path));
+    const std::string dir = path_of();
+    below.push_back(MatchEntry(dir, part));
+    const bool last = i + 1 == parts.size();
+    if (!last && !IsDirectory(path_of())) throw Error(kErrPathNotFound, std::string(dos_path));
   }
-  return path;
+  const std::string path = path_of();
+  return path.empty() ? std::string(".") : path;
+}
+
+std::string TranslatePath(std::string_view dos_path) {
+  return CurrentSite().drives.Translate(dos_path);
 }
 
 }  // namespace velp

@@ -10,29 +10,22 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include "shared/base/text.h"
 
 extern char** environ;
 
 namespace velp {
 namespace {
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // The name without a final ".EXE" in any case; empty when it cannot name a file of a
 // directory.
 std::string BaseName(std::string_view dos_name) {
-  if (dos_name.size() >= 4 && SameIgnoringCase(dos_name.substr(dos_name.size() - 4), ".EXE"))
-    dos_name.remove_suffix(4);
+  if (EndsWithIgnoringCase(dos_name, ".EXE")) dos_name.remove_suffix(4);
   if (dos_name.empty() || dos_name == "." || dos_name == ".." ||
       dos_name.find_first_of("/\\") != std::string_view::npos ||
       dos_name.find('\0') != std::string_view::npos)
@@ -45,27 +38,22 @@ bool IsExecutableFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-std::string Join(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
-
 // The exact name first, then the entries that match it ignoring case, in sorted order so the
 // choice does not depend on the directory's order.
 std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& name) {
-  const std::string exact = Join(dir, name);
+  const std::string exact = JoinPath(dir, name);
   if (IsExecutableFile(exact)) return exact;
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return std::nullopt;
   std::vector<std::string> matches;
   while (const dirent* entry = readdir(d)) {
-    if (SameIgnoringCase(entry->d_name, name) && name != entry->d_name)
+    if (EqualsIgnoringCase(entry->d_name, name) && name != entry->d_name)
       matches.emplace_back(entry->d_name);
   }
   closedir(d);
   std::sort(matches.begin(), matches.end());
   for (const std::string& match : matches) {
-    std::string path = Join(dir, match);
+    std::string path = JoinPath(dir, match);
     if (IsExecutableFile(path)) return path;
   }
   return std::nullopt;

@@ -172,10 +172,12 @@ void WriteTextFile(std::string_view dos_path, std::string_view contents) {
     }
     put += static_cast<size_t>(r);
   }
-  if (fdatasync(fd) != 0 || close(fd) != 0) {
-    int e = errno;
+  // The descriptor is closed whether or not the data reached the disk.
+  int failed = fdatasync(fd) != 0 ? errno : 0;
+  if (close(fd) != 0 && failed == 0) failed = errno;
+  if (failed != 0) {
     unlink(tmp.c_str());
-    ThrowErrno(e, path);
+    ThrowErrno(failed, path);
   }
   if (rename(tmp.c_str(), path.c_str()) != 0) {
     int e = errno;

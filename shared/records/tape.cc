@@ -5,6 +5,7 @@
 
 #include "shared/base/errors.h"
 #include "shared/base/numtext.h"
+#include "shared/base/text.h"
 #include "shared/records/tab_redo.h"
 
 namespace velp {
@@ -45,29 +46,31 @@ RecordFile OpenTape(std::string_view dos_path) {
   return RecordFile::Open(dos_path, CheckLineRecord::kSize, kUpdate);
 }
 
-StatusRecord ReadStatus(bool for_update) {
-  RecordFile file =
-      RecordFile::Open(kStatusFileName, StatusRecord::kSize, for_update ? kUpdate : OpenOptions{});
+std::string StatusFilePath(const Site& site) { return JoinPath(site.directory, kStatusFileName); }
+
+StatusRecord ReadStatus(const Site& site, bool for_update) {
+  RecordFile file = RecordFile::Open(StatusFilePath(site), StatusRecord::kSize,
+                                     for_update ? kUpdate : OpenOptions{});
   StatusRecord status;
   file.ReadRequired(1, status.span());
   return status;
 }
 
-void WriteStatus(const StatusRecord& status) {
-  RecordFile file = RecordFile::Open(kStatusFileName, StatusRecord::kSize, kUpdate);
+void WriteStatus(const Site& site, const StatusRecord& status) {
+  RecordFile file = RecordFile::Open(StatusFilePath(site), StatusRecord::kSize, kUpdate);
   file.Write(1, status.span());
   file.Close();
 }
 
-long AppendToTape(RecordFile& tape, CheckLineRecord& line, int check_number) {
+long AppendToTape(const Site& site, RecordFile& tape, CheckLineRecord& line, int check_number) {
   // stat.dat stays open (and locked) from reading the count to writing it back.
-  RecordFile stat = RecordFile::Open(kStatusFileName, StatusRecord::kSize, kUpdate);
+  RecordFile stat = RecordFile::Open(StatusFilePath(site), StatusRecord::kSize, kUpdate);
   StatusRecord status;
   stat.ReadRequired(1, status.span());
   const long r = static_cast<long>(status.Int(StatusRecord::kRecordCount)) + 1;
   // Both integers are encoded before anything is written, so an overflow (Error 6) leaves
   // the tape and stat.dat as they were.
-  if (r > 32767) throw Error(kErrOverflow, kStatusFileName);
+  if (r > 32767) throw Error(kErrOverflow, stat.path());
   status.SetInt(StatusRecord::kRecordCount, static_cast<double>(r));
   line.SetInt(CheckLineRecord::kCheckNumber, check_number);
   // The line first, then the count: a failure between the two leaves the count at the last

@@ -18,6 +18,7 @@
 #include "shared/base/cp437.h"
 #include "shared/base/errors.h"
 #include "shared/io/dospath.h"
+#include "shared/io/whole_file.h"
 
 namespace velp {
 namespace {
@@ -83,26 +84,6 @@ class Scanner {
   std::string_view text_;
   size_t pos_ = 0;
 };
-
-// Reads the whole file at `path`; returns 0, or the error number of the failure.
-int ReadWhole(const std::string& path, std::string& out) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return ErrorFromErrno(errno);
-  char buf[8192];
-  while (true) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int number = ErrorFromErrno(errno);
-      close(fd);
-      return number;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-  return 0;
-}
 
 bool IsNameChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
@@ -317,19 +298,14 @@ class ScreenManager::LibraryParser {
 bool ScreenManager::LoadLibrary(std::string_view dos_path) {
   std::string path;
   std::string label(dos_path);
+  std::string text;
   try {
     path = TranslatePath(dos_path);
+    const size_t slash = path.rfind('/');
+    label = slash == std::string::npos ? path : path.substr(slash + 1);
+    text = ReadWholeFile(path);
   } catch (const Error& e) {
-    diagnostics_.push_back(label + ": error " + std::to_string(e.number()) + " (" +
-                           ErrorMeaning(e.number()) + ")");
-    return false;
-  }
-  const size_t slash = path.rfind('/');
-  label = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string text;
-  if (const int number = ReadWhole(path, text); number != 0) {
-    diagnostics_.push_back(label + ": error " + std::to_string(number) + " (" +
-                           ErrorMeaning(number) + ")");
+    diagnostics_.push_back(label + ": " + e.Description());
     return false;
   }
   windows_ = LibraryParser(label, diagnostics_).Parse(text);

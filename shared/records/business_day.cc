@@ -1,0 +1,48 @@
+#include "shared/records/business_day.h"
+
+#include <cstdio>
+
+namespace velp {
+namespace {
+
+std::string TwoDigits(int n) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d", ((n % 100) + 100) % 100);
+  return buf;
+}
+
+// Characters 2-7 of a tape name when they are a date (six digits), else nullopt.
+std::optional<std::string> DateOf(std::string_view tape_name) {
+  if (tape_name.size() < 7) return std::nullopt;
+  const std::string_view date = tape_name.substr(1, 6);
+  for (char c : date) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  return std::string(date);
+}
+
+}  // namespace
+
+TimeStamp MakeTimeStamp(const LocalTime& now, std::string_view option) {
+  TimeStamp t;
+  t.am_pm = now.hour > 12 ? 'p' : 'a';
+  const bool off = option.size() == 1 && (option[0] == 'N' || option[0] == 'n');
+  t.stamp = off ? std::string(5, ' ') : TwoDigits(now.hour) + TwoDigits(now.minute);
+  return t;
+}
+
+std::optional<std::string> NewTapeName(std::string_view current, const LocalTime& now,
+                                       std::string_view suffix) {
+  std::string date = TwoDigits(now.month) + TwoDigits(now.day) + TwoDigits(now.year);
+  const std::optional<std::string> current_date = DateOf(current);
+  if (now.hour < kBusinessDayStartHour && current_date) date = *current_date;
+  char letter = 'a';
+  if (current_date == date) {
+    const char last = current.front();
+    if (last == 'z') return std::nullopt;
+    if (last >= 'a' && last < 'z') letter = static_cast<char>(last + 1);
+  }
+  return std::string(1, letter) + date + std::string(suffix);
+}
+
+}  // namespace velp
