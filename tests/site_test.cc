@@ -188,7 +188,8 @@ TEST(SiteClock, AProgramUnderFaketimeSeesTheChosenMoment) {
 
 TEST(SiteFromEnvironment, EveryProgramRefusesADeviceTimeoutItCannotUse) {
   testing::TempDir tmp("velp-site-programs");
-  for (const char* program : {"velppos", "velpconv", "velptsrt", "velptbcr", "velparse"}) {
+  for (const char* program :
+       {"velppos", "velpconv", "velptsrt", "velptbcr", "velpoper", "velparse"}) {
     SCOPED_TRACE(program);
     testing::RunOptions options;
     options.cwd = tmp.path();
