@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "recall/recall.h"
+#include "shared/base/clock.h"
 #include "shared/base/command_line.h"
+#include "shared/base/errors.h"
+#include "shared/io/site.h"
 #include "shared/screen/console.h"
 #include "shared/screen/terminal_backend.h"
 
@@ -34,6 +37,9 @@ int main(int argc, char** argv) {
   const std::string program = velp::recall::kProgramName;
   std::unique_ptr<velp::Console> console;
   try {
+    const velp::SystemClock clock;
+    const velp::Site site = velp::Site::FromEnvironment(clock);
+    const velp::ScopedSite installed(site);
     console = std::make_unique<velp::Console>(velp::MakeTerminalBackend());
     std::vector<std::string> problems =
         velp::recall::RunRecall(*console, velp::ArgumentText(argc, argv));
@@ -44,7 +50,7 @@ int main(int argc, char** argv) {
     return problems.empty() ? 0 : 1;
   } catch (const std::exception& e) {
     console.reset();
-    std::cerr << program << ": " << e.what() << "\n";
+    std::cerr << velp::FailureReport(program, e) << "\n";
     return 1;
   }
 }

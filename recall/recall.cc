@@ -7,6 +7,7 @@
 
 #include "recall/line_layout.h"
 #include "shared/base/errors.h"
+#include "shared/io/site.h"
 #include "shared/records/checkline_record.h"
 #include "shared/records/status_record.h"
 #include "shared/records/tape.h"
@@ -138,7 +139,7 @@ void Start(RecallState& st, std::string_view tape_path) {
   std::vector<std::string> found;  // shown once the screen image is on
   std::string tape_name;
   try {
-    const StatusRecord status = ReadStatus();
+    const StatusRecord status = ReadStatus(CurrentSite());
     st.last_record = status.Int(StatusRecord::kRecordCount);
     tape_name = TapeName(status);
     if (tape_name.empty()) found.push_back(std::string(kStatusFileName) + " names no tape");

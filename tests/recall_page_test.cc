@@ -15,6 +15,7 @@
 #include "recall/recall.h"
 #include "shared/base/errors.h"
 #include "shared/io/recordfile.h"
+#include "shared/io/site.h"
 #include "shared/records/status_record.h"
 #include "shared/records/tape.h"
 #include "shared/screen/keys.h"
@@ -365,7 +366,7 @@ TEST_F(RecallTest, RunsWhileAStationHoldsTheTapeAndStatDat) {
   station_tape.reset();
   station_status.reset();
   EXPECT_EQ(testing::ErrorOf([&] { OpenTape(site().TapeFile()); }), 0);
-  EXPECT_EQ(testing::ErrorOf([&] { ReadStatus(/*for_update=*/true); }), 0);
+  EXPECT_EQ(testing::ErrorOf([&] { ReadStatus(CurrentSite(), /*for_update=*/true); }), 0);
   ASSERT_TRUE(st().tape && st().tape->is_open());
 }
 

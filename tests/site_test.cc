@@ -83,7 +83,7 @@ TEST_F(SiteTest, TheEnvironmentIsReadOnceWhenTheSiteIsMade) {
   setenv("VELP_SUPPORT_PHONE", "555-0100", 1);
   const Site site = Site::FromEnvironment(clock_);
   EXPECT_EQ(site.support_phone, "555-0100");
-  EXPECT_EQ(site.directory, fs::canonical(dir_).string());
+  EXPECT_EQ(site.directory, "");  // the directory the program runs in
   EXPECT_EQ(site.clock, &clock_);
 
   // Changing the environment later changes nothing the site decides.
@@ -189,7 +189,7 @@ TEST(SiteClock, AProgramUnderFaketimeSeesTheChosenMoment) {
 TEST(SiteFromEnvironment, EveryProgramRefusesADeviceTimeoutItCannotUse) {
   testing::TempDir tmp("velp-site-programs");
   for (const char* program :
-       {"velppos", "velpconv", "velptsrt", "velptbcr", "velpoper", "velparse"}) {
+       {"velppos", "velpconv", "velptsrt", "velptbcr", "velpoper", "velprcal", "velparse"}) {
     SCOPED_TRACE(program);
     testing::RunOptions options;
     options.cwd = tmp.path();

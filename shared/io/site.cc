@@ -1,8 +1,5 @@
 #include "shared/io/site.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdlib>
 
 namespace velp {
@@ -21,8 +18,6 @@ Site Site::FromEnvironment(const Clock& clock) {
   site.drives = DriveMap::FromEnvironment();
   site.devices = DeviceMap::FromEnvironment();
   if (const char* phone = std::getenv("VELP_SUPPORT_PHONE")) site.support_phone = phone;
-  char cwd[PATH_MAX];
-  if (getcwd(cwd, sizeof cwd) != nullptr) site.directory = cwd;
   site.clock = &clock;
   return site;
 }

@@ -29,8 +29,8 @@ struct Site {
   Site();
 
   // The site as the environment gives it: VELP_DRIVE_<X>, VELP_DEVICE_<NAME>,
-  // VELP_DEVICE_TIMEOUT and VELP_SUPPORT_PHONE, with stat.dat in the current directory (taken
-  // as an absolute path now). `clock` must outlive the site. Throws SiteError.
+  // VELP_DEVICE_TIMEOUT and VELP_SUPPORT_PHONE, with stat.dat in the directory the program
+  // runs in (the programs never change it). `clock` must outlive the site. Throws SiteError.
   static Site FromEnvironment(const Clock& clock);
 
   LocalTime Now() const { return clock->Now(); }
