@@ -19,6 +19,7 @@
 #include "shared/base/errors.h"
 #include "shared/io/dospath.h"
 #include "shared/io/site.h"
+#include "shared/io/sync_close.h"
 #include "tests/test_util.h"
 
 namespace velp {
@@ -265,16 +266,14 @@ TEST_F(RecordFileTest, WriteTextFileReplacesTheWholeFile) {
   EXPECT_FALSE(fs::exists(dir_ + "/nodir"));
 }
 
-TEST_F(RecordFileTest, WriteTextFileClosesItsFileWhenTheSyncFails) {
-  // The temporary file leads to /dev/null, which cannot be synced.
-  fs::create_symlink("/dev/null", dir_ + "/out.txt.tmp");
-  auto open_descriptors = [] {
-    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
-  };
-  const auto before = open_descriptors();
-  EXPECT_EQ(ErrorOf([] { WriteTextFile("out.txt", "x"); }), kErrBadFileName);
-  EXPECT_EQ(open_descriptors(), before);
-  EXPECT_FALSE(fs::exists(dir_ + "/out.txt"));
+TEST(SyncAndCloseTest, ClosesTheFileWhenTheSyncFails) {
+  // /dev/null cannot be synced; its descriptor must be closed all the same, as that of a
+  // spool or a text file whose data did not reach the disk.
+  const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(SyncAndClose(fd), EINVAL);
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+  EXPECT_EQ(errno, EBADF);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "shared/base/errors.h"
 #include "shared/base/text.h"
 #include "shared/io/site.h"
+#include "shared/io/sync_close.h"
 
 namespace velp {
 namespace {
@@ -261,12 +262,12 @@ void Device::Close() {
   int fd = std::exchange(fd_, -1);
   int error = 0;
   if (kind_ == Kind::kFile) {
-    if (fdatasync(fd) != 0) error = errno;
+    error = SyncAndClose(fd);
   } else {
     // A printer driver drops a transfer in flight on close; let it finish first.
     WaitFor(fd, POLLOUT, DeadlineAfter(timeout_));
+    if (::close(fd) != 0 && errno != EINTR) error = errno;
   }
-  if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
   if (error != 0) ThrowErrno(error, name_);
 }
 

@@ -12,6 +12,7 @@
 
 #include "shared/base/errors.h"
 #include "shared/io/dospath.h"
+#include "shared/io/sync_close.h"
 
 namespace velp {
 namespace {
@@ -172,10 +173,7 @@ void WriteTextFile(std::string_view dos_path, std::string_view contents) {
     }
     put += static_cast<size_t>(r);
   }
-  // The descriptor is closed whether or not the data reached the disk.
-  int failed = fdatasync(fd) != 0 ? errno : 0;
-  if (close(fd) != 0 && failed == 0) failed = errno;
-  if (failed != 0) {
+  if (const int failed = SyncAndClose(fd); failed != 0) {
     unlink(tmp.c_str());
     ThrowErrno(failed, path);
   }
