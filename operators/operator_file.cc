@@ -73,8 +73,7 @@ void OperatorFile::Write(long n, const OperatorRecord& record) {
 
 std::string CutShortNote(long number) {
   return std::string(kOperatorFileName) + " record " + std::to_string(number) +
-         " cut short: error " + std::to_string(kErrPastEnd) + " (" + ErrorMeaning(kErrPastEnd) +
-         ")";
+         " cut short: " + ErrorText(kErrPastEnd);
 }
 
 }  // namespace velp::operators

@@ -108,8 +108,7 @@ std::string Store(const ValueLine& entry, const std::string& value, SetupBlock& 
 
 // The failure names the file as the error does, with what it says of its shape.
 ParseFailure FromError(std::string_view file, const Error& e) {
-  return {e.where().starts_with(file) ? e.where() : std::string(file), 0,
-          "error " + std::to_string(e.number()) + " (" + ErrorMeaning(e.number()) + ")"};
+  return {e.where().starts_with(file) ? e.where() : std::string(file), 0, e.Description()};
 }
 
 }  // namespace

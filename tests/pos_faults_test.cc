@@ -390,7 +390,10 @@ using pos::ProgramEnd;
 
 class PosFaultsUnitTest : public PosFixture {
  protected:
-  testing::ScopedEnv support_phone_{"VELP_SUPPORT_PHONE", "555-0100"};
+  PosFaultsUnitTest() {
+    station_site.support_phone = "555-0100";
+    MakeStation(site.setup());
+  }
 };
 
 TEST_F(PosFaultsUnitTest, TapeHeldByAnotherStationEndsWithoutWaiting) {

@@ -17,6 +17,7 @@
 
 #include "shared/base/clock.h"
 #include "shared/base/errors.h"
+#include "shared/base/setup_block.h"
 #include "shared/io/device.h"
 #include "shared/io/dospath.h"
 #include "shared/records/business_day.h"
@@ -193,7 +194,9 @@ TEST(SiteFromEnvironment, EveryProgramRefusesADeviceTimeoutItCannotUse) {
     SCOPED_TRACE(program);
     testing::RunOptions options;
     options.cwd = tmp.path();
-    options.env = {"VELP_DEVICE_TIMEOUT=1e13"};
+    // The station starts only with the setup values velparse hands over.
+    options.env = {"VELP_DEVICE_TIMEOUT=1e13",
+                   std::string(kSetupBlockVariable) + "=" + EncodeSetupBlock(SetupBlock{})};
     const std::vector<std::string> args = std::string(program) == "velparse"
                                               ? std::vector<std::string>{"velppos"}
                                               : std::vector<std::string>{"file.chk"};
