@@ -25,13 +25,8 @@ class PosEntryFixture : public PosFixture {
   }
 
   void Restart(const SetupBlock& block) {
+    clock.Set({.year = 2026, .month = 12, .day = 23, .hour = 14, .minute = 5});
     MakeStation(block);
-    st().local_time = [] {
-      std::tm t{};
-      t.tm_hour = 14;
-      t.tm_min = 5;
-      return t;
-    };
   }
 
   // Signs operator 3 on, then types `keys`; returns when the script has ended.

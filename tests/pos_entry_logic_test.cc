@@ -11,9 +11,10 @@
 #include "pos/entry/line_records.h"
 #include "pos/entry/modifier_pages.h"
 #include "pos/entry/tab_file.h"
-#include "pos/entry/time_stamp.h"
 #include "pos/entry/typed_number.h"
+#include "shared/base/clock.h"
 #include "shared/base/numtext.h"
+#include "shared/records/business_day.h"
 
 namespace velp::pos_test {
 namespace {
@@ -67,13 +68,14 @@ TEST(PosEntryPricing, RoundUpForFraction) {
 }
 
 TEST(PosEntryTimeStamp, HourMinuteAndMarker) {
-  EXPECT_EQ(pos::MakeTimeStamp(9, 5, "Y").hhmm, "0905");
-  EXPECT_EQ(pos::MakeTimeStamp(9, 5, "Y").am_pm, "a");
-  EXPECT_EQ(pos::MakeTimeStamp(12, 59, "Y").am_pm, "a");
-  EXPECT_EQ(pos::MakeTimeStamp(13, 0, "Y").am_pm, "p");
-  EXPECT_EQ(pos::MakeTimeStamp(23, 59, "Y").hhmm, "2359");
-  EXPECT_EQ(pos::MakeTimeStamp(14, 5, "N").hhmm, "    ");
-  EXPECT_EQ(pos::MakeTimeStamp(14, 5, "N").am_pm, "p") << "the marker even without the time";
+  auto at = [](int hour, int minute) { return LocalTime{.hour = hour, .minute = minute}; };
+  EXPECT_EQ(MakeTimeStamp(at(9, 5), "Y").stamp, "0905");
+  EXPECT_EQ(MakeTimeStamp(at(9, 5), "Y").am_pm, 'a');
+  EXPECT_EQ(MakeTimeStamp(at(12, 59), "Y").am_pm, 'a');
+  EXPECT_EQ(MakeTimeStamp(at(13, 0), "Y").am_pm, 'p');
+  EXPECT_EQ(MakeTimeStamp(at(23, 59), "Y").stamp, "2359");
+  EXPECT_EQ(MakeTimeStamp(at(14, 5), "N").stamp, "    ");
+  EXPECT_EQ(MakeTimeStamp(at(14, 5), "N").am_pm, 'p') << "the marker even without the time";
 }
 
 TEST(PosEntryAmountEntry, RestartsAtTheSecondPointAndTheSeventhCharacter) {

@@ -6,7 +6,6 @@
 #define VELP_POS_CORE_STATION_H_
 
 #include <array>
-#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,7 +15,6 @@
 #include "pos/core/entry.h"
 #include "pos/core/handlers.h"
 #include "pos/entry/line_records.h"
-#include "pos/entry/time_stamp.h"
 #include "pos/operators/operator_list.h"
 #include "shared/base/setup_block.h"
 #include "shared/io/programs.h"
@@ -105,8 +103,6 @@ struct Station {
 
   // How suite programs are found (velprcal for Shift+F8); tests put their own in.
   std::function<std::optional<std::string>(std::string_view)> find_program = FindProgram;
-  // The local time lines are stamped with; tests put their own in.
-  std::function<std::tm()> local_time = LocalTimeNow;
 };
 
 // The register tape's name: Tape Path followed by the tape name.

@@ -13,8 +13,8 @@ std::string Upper(std::string text) {
 }
 
 void SetOrigin(CheckLineRecord& r, const LineOrigin& origin) {
-  r.SetText(R::kTimeStamp, origin.stamp.hhmm);
-  r.SetText(R::kAmPm, origin.stamp.am_pm);
+  r.SetText(R::kTimeStamp, origin.stamp.stamp);
+  r.SetText(R::kAmPm, std::string(1, origin.stamp.am_pm));
   r.SetInt(R::kOperator, origin.operator_number);
 }
 

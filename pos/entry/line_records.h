@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "pos/entry/line_pricing.h"
-#include "pos/entry/time_stamp.h"
+#include "shared/records/business_day.h"
 #include "shared/records/checkline_record.h"
 #include "shared/records/product_record.h"
 

@@ -31,8 +31,7 @@ bool FlagSet(const ProductRecord& product, Field field) {
 }
 
 LineOrigin OriginNow(const Station& st) {
-  const std::tm now = st.local_time();
-  return LineOrigin{MakeTimeStamp(now.tm_hour, now.tm_min, st.config.setup.time_stamp_option),
+  return LineOrigin{MakeTimeStamp(st.site.Now(), st.config.setup.time_stamp_option),
                     st.signed_on.current};
 }
 

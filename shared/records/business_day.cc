@@ -27,7 +27,7 @@ TimeStamp MakeTimeStamp(const LocalTime& now, std::string_view option) {
   TimeStamp t;
   t.am_pm = now.hour > 12 ? 'p' : 'a';
   const bool off = option.size() == 1 && (option[0] == 'N' || option[0] == 'n');
-  t.stamp = off ? std::string(5, ' ') : TwoDigits(now.hour) + TwoDigits(now.minute);
+  t.stamp = off ? std::string(4, ' ') : TwoDigits(now.hour) + TwoDigits(now.minute);
   return t;
 }
 

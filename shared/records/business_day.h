@@ -20,7 +20,7 @@ namespace velp {
 inline constexpr int kBusinessDayStartHour = 5;
 
 struct TimeStamp {
-  std::string stamp;  // "0930" (24-hour), or five blanks when time stamps are off
+  std::string stamp;  // "0930" (24-hour), or four blanks when time stamps are off
   char am_pm = 'a';   // 'p' for the hours 13 to 23 only
 };
 
