@@ -135,6 +135,18 @@ TEST_F(PosEntryDirectTest, PagingKeysFollowTheKeyIndex) {
   EXPECT_EQ(TapeCount(), 1) << "a blank product rings nothing";
 }
 
+TEST_F(PosEntryDirectTest, WaitressModeRingsOnlyOntoATable) {
+  SetupBlock block = site.setup();
+  block.waitress_mode = "Y";
+  Restart(block);
+  Ring({"a"});
+  EXPECT_EQ(TapeCount(), 1);
+  EXPECT_EQ(st().entry.line_count(), 0);
+  More({F(10), "1", kEnterKey, "a"});
+  EXPECT_EQ(st().entry.line_count(), 1);
+  EXPECT_EQ(RecordAt(Tab(1), 2).substr(60, 4), "Pint");
+}
+
 TEST_F(PosEntryDirectTest, APriceThatIsNoNumberRingsItsLeadingNumber) {
   Ring({"f"});
   EXPECT_EQ(RecordAt(Tape(), 2).substr(16, 24),
