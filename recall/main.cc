@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     const velp::ScopedSite installed(site);
     console = std::make_unique<velp::Console>(velp::MakeTerminalBackend());
     std::vector<std::string> problems =
-        velp::recall::RunRecall(*console, velp::ArgumentText(argc, argv));
+        velp::recall::RunRecall(*console, site, velp::ArgumentText(argc, argv));
     std::vector<std::string> library = console->manager().diagnostics();
     console.reset();  // gives the terminal back
     for (const std::string& line : library) std::cerr << program << ": " << line << "\n";

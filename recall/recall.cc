@@ -7,7 +7,6 @@
 
 #include "recall/line_layout.h"
 #include "shared/base/errors.h"
-#include "shared/io/site.h"
 #include "shared/records/checkline_record.h"
 #include "shared/records/status_record.h"
 #include "shared/records/tape.h"
@@ -139,7 +138,7 @@ void Start(RecallState& st, std::string_view tape_path) {
   std::vector<std::string> found;  // shown once the screen image is on
   std::string tape_name;
   try {
-    const StatusRecord status = ReadStatus(CurrentSite());
+    const StatusRecord status = ReadStatus(st.site);
     st.last_record = status.Int(StatusRecord::kRecordCount);
     tape_name = TapeName(status);
     if (tape_name.empty()) found.push_back(std::string(kStatusFileName) + " names no tape");
@@ -176,8 +175,8 @@ void Start(RecallState& st, std::string_view tape_path) {
   ShowPage(st);
 }
 
-std::vector<std::string> RunRecall(Console& console, std::string_view tape_path) {
-  RecallState st(console);
+std::vector<std::string> RunRecall(Console& console, const Site& site, std::string_view tape_path) {
+  RecallState st(console, site);
   Start(st, tape_path);
   RunMode(Outcome::kStay, [&] {
     const std::string key = console.WaitKey();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shared/io/recordfile.h"
+#include "shared/io/site.h"
 #include "shared/screen/console.h"
 #include "shared/screen/key_table.h"
 
@@ -28,9 +29,10 @@ inline constexpr int kRowLimit = 23;          // a line starts only on a row abo
 inline constexpr long kPageStep = 20;
 
 struct RecallState {
-  explicit RecallState(Console& c) : console(c) {}
+  RecallState(Console& c, const Site& s) : console(c), site(s) {}
 
   Console& console;
+  const Site& site;                   // where stat.dat is
   std::optional<RecordFile> tape;     // open read-only; none when there is no tape to show
   long last_record = 0;               // the tape record count, fixed at start
   long current_record = 0;            // the record on the top line of the page
@@ -51,15 +53,15 @@ std::span<const KeyRule<RecallState, Outcome>> KeyRules();
 // A record that cannot be read stops the page there and is reported on row 25.
 void ShowPage(RecallState& st);
 
-// Start: loads the screen library, reads stat.dat (the tape name and record count), loads
+// Start: loads the screen library, reads the site's stat.dat (tape name and record count), loads
 // Recall1.scr, opens the tape `tape_path` + tape name read-only, then shows the first page.
 // Whatever fails is reported on row 25 and in st.problems; a tape that holds fewer records
 // than stat.dat counts is shown as far as it goes.
 void Start(RecallState& st, std::string_view tape_path);
 
-// The whole run on `console`: Start, then keys until Esc. Returns the problems met (empty
-// when there were none), for the caller to print once the terminal is given back.
-std::vector<std::string> RunRecall(Console& console, std::string_view tape_path);
+// The whole run on `console` for `site`: Start, then keys until Esc. Returns the problems met
+// (empty when there were none), for the caller to print once the terminal is given back.
+std::vector<std::string> RunRecall(Console& console, const Site& site, std::string_view tape_path);
 
 // Shows `text` on row 25 from column 3 (red on black), cut to the row.
 void ShowProblem(Console& console, const std::string& text);

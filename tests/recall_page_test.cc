@@ -46,7 +46,7 @@ class RecallTest : public ::testing::Test {
   void StartRecall(const std::string& tape_path = kTapePath) {
     cwd_.emplace(site().dir());
     console_ = std::make_unique<Console>(std::make_unique<TestBackend>());
-    st_ = std::make_unique<recall::RecallState>(*console_);
+    st_ = std::make_unique<recall::RecallState>(*console_, settings);
     recall::Start(*st_, tape_path);
   }
 
@@ -63,6 +63,7 @@ class RecallTest : public ::testing::Test {
   }
 
   RecallSite& site() { return *site_; }
+  Site settings;  // stat.dat in the current directory, the site's
   // A fresh site for the next start; the recall started before is ended first.
   RecallSite& NewSite() {
     st_.reset();
@@ -354,6 +355,15 @@ TEST_F(RecallTest, ATapeShortenedWhileRecallRunsStopsThePageWithAMessage) {
                 "tapes/a122326.TAP: error 62 (input past end of file) at record 36"});
 }
 
+TEST_F(RecallTest, ReadsStatDatWhereTheSiteKeepsIt) {
+  std::filesystem::create_directory(site().Path("state"));
+  std::filesystem::rename(site().Path(kStatusFileName), site().Path("state/stat.dat"));
+  settings.directory = site().Path("state");
+  StartRecall();
+  EXPECT_TRUE(st().problems.empty()) << st().problems.front();
+  EXPECT_EQ(Layout(screen()), "- 37 36 35 34 33 32 - 31 - 30 29 28 27 26 25 - 24 23 22");
+}
+
 // A station holds the tape and stat.dat open for update (locked) for its whole run: recall
 // reads both all the same, and holds no lock that would stop the station.
 TEST_F(RecallTest, RunsWhileAStationHoldsTheTapeAndStatDat) {
@@ -366,7 +376,7 @@ TEST_F(RecallTest, RunsWhileAStationHoldsTheTapeAndStatDat) {
   station_tape.reset();
   station_status.reset();
   EXPECT_EQ(testing::ErrorOf([&] { OpenTape(site().TapeFile()); }), 0);
-  EXPECT_EQ(testing::ErrorOf([&] { ReadStatus(CurrentSite(), /*for_update=*/true); }), 0);
+  EXPECT_EQ(testing::ErrorOf([&] { ReadStatus(settings, /*for_update=*/true); }), 0);
   ASSERT_TRUE(st().tape && st().tape->is_open());
 }
 
