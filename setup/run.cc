@@ -10,6 +10,7 @@
 #include "setup/parser.h"
 #include "shared/base/command_line.h"
 #include "shared/base/errors.h"
+#include "shared/base/text.h"
 #include "shared/io/programs.h"
 
 namespace velp::setup {
@@ -25,10 +26,7 @@ int Stop(const std::string& why) {
 }  // namespace
 
 std::string ProgramName(const std::vector<std::string>& args) {
-  std::string text = ArgumentText(args);
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  const std::string text = ToUpper(ArgumentText(args));
   // "velparse velppos.exe" names the same program as "velparse velppos".
   if (text.size() > 4 && text.ends_with(".EXE")) return text;
   return text + ".EXE";

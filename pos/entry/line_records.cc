@@ -1,16 +1,11 @@
 #include "pos/entry/line_records.h"
 
-#include <cctype>
+#include "shared/base/text.h"
 
 namespace velp::pos {
 namespace {
 
 using R = CheckLineRecord;
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 void SetOrigin(CheckLineRecord& r, const LineOrigin& origin) {
   r.SetText(R::kTimeStamp, origin.stamp.stamp);
@@ -40,7 +35,7 @@ void FillProductLine(CheckLineRecord& r, const ProductRecord& product, const Pro
                      const LinePrice& price, const LineOrigin& origin, bool direct_sale) {
   const std::string cls = product.Text(ProductRecord::kClass);
   SetOrigin(r, origin);
-  r.SetText(R::kLineClass, direct_sale ? Upper(cls) : cls);
+  r.SetText(R::kLineClass, direct_sale ? ToUpper(cls) : cls);
   SetProductKey(r, key);
   r.SetInt(R::kQuantity, price.quantity_field);
   r.SetDecimal(R::kPrice, price.price);

@@ -4,6 +4,7 @@ namespace velp {
 namespace {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -18,6 +19,12 @@ std::string_view Trim(std::string_view s) {
 std::string ToLower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = LowerAscii(c);
+  return out;
+}
+
+std::string ToUpper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = UpperAscii(c);
   return out;
 }
 

@@ -11,8 +11,9 @@ namespace velp {
 // `s` without leading and trailing blanks and tabs.
 std::string_view Trim(std::string_view s);
 
-// `s` with ASCII letters made lower case.
+// `s` with ASCII letters made lower case, or upper case.
 std::string ToLower(std::string_view s);
+std::string ToUpper(std::string_view s);
 
 // Equal when ASCII letters are compared without regard to case.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
