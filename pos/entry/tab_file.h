@@ -16,9 +16,6 @@
 
 namespace velp::pos {
 
-// The number the row 25 message of a damaged tab header shows ("bad record number").
-inline constexpr int kErrBadRecordNumber = 63;
-
 bool TabHeaderSound(const CheckLineRecord& header, long records);
 
 // The current table's tab file name in the tab directory.
@@ -30,7 +27,8 @@ std::string CurrentTabName(const Station& st);
 // the file's lock, so of two stations first using a table only one writes the header.
 RecordFile OpenCurrentTab(Station& st);
 
-// "Damaged tab header in c:\PROD\tab12.chk" with the message line routine.
+// "Damaged tab header in c:\PROD\tab12.chk" with the message line routine and error 63 (bad
+// record number).
 void ReportDamagedTab(Station& st, const std::string& dos_path);
 
 // Record n of an open tab file, read or written under the handler in force.

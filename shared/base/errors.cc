@@ -46,6 +46,7 @@ const char* ErrorMeaning(ErrorNumber number) {
     case kErrDeviceIo: return "device I/O error";
     case kErrDiskFull: return "disk full";
     case kErrPastEnd: return "input past end of file";
+    case kErrBadRecordNumber: return "bad record number";
     case kErrBadFileName: return "bad file name";
     case kErrTooManyFiles: return "too many files";
     case kErrDeviceUnavailable: return "device unavailable";

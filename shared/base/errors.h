@@ -21,6 +21,7 @@ enum ErrorNumber : int {
   kErrDeviceIo = 57,            // EIO, and every errno value this table does not name
   kErrDiskFull = 61,            // ENOSPC, EDQUOT
   kErrPastEnd = 62,             // short read where a record was required
+  kErrBadRecordNumber = 63,     // a record number a file's own header gives that it cannot hold
   kErrBadFileName = 64,         // EINVAL, ENAMETOOLONG
   kErrTooManyFiles = 67,        // EMFILE, ENFILE
   kErrDeviceUnavailable = 68,   // ENXIO, ENODEV, unmapped device, refused connection
