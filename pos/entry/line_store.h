@@ -1,5 +1,5 @@
-// What every room of item entry shares: reading a product, stamping a line, adding a line to
-// the entry, and the register tape through the tape record buffer.
+// What every room of item entry shares: reading a product, stamping a line, the 100-line
+// limit, and the register tape through the tape record buffer.
 #ifndef VELP_POS_ENTRY_LINE_STORE_H_
 #define VELP_POS_ENTRY_LINE_STORE_H_
 
