@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "shared/io/file_shape.h"
 #include "shared/records/keyindex_record.h"
 #include "shared/records/operator_record.h"
 #include "shared/records/product_record.h"
@@ -15,6 +16,15 @@
 #include "sitetools/tables.h"
 
 namespace velp::sitetools {
+namespace {
+
+// The largest files of their formats: product pages 0-98 of 27 records, the five records of
+// the key index, and one record for each operator number a 2-byte integer can hold.
+constexpr size_t kMaxProductFileBytes = (kMaxProductPage + 1) * 27 * ProductRecord::kSize;
+constexpr size_t kMaxKeyIndexFileBytes = KeyIndexRecord::kCategories * KeyIndexRecord::kSize;
+constexpr size_t kMaxOperatorFileBytes = 32767 * OperatorRecord::kSize;
+
+}  // namespace
 
 int RunScrCompile(const Args& args) {
   const std::string& in = args[0];
@@ -32,7 +42,7 @@ int RunScrCompile(const Args& args) {
 
 int RunScrDump(const Args& args) {
   const std::string& in = args[0];
-  std::string bytes = ReadWholeFile(in);
+  std::string bytes = ReadWholeFile(in, kMaxScreenFileBytes);
   ScreenImageFile image;
   std::vector<std::string> notes;
   std::string error;
@@ -74,8 +84,10 @@ int RunProductsDump(const Args& args) {
   const std::string& categories_name = args[args.size() - 1];
   const std::string prod_path = PathInDir(dir, kProductFileName);
   const std::string index_path = PathInDir(dir, kKeyIndexFileName);
-  std::string prod = ReadWholeFile(prod_path);
-  std::string index = ReadWholeFile(index_path);
+  std::string prod = ReadWholeFile(prod_path, kMaxProductFileBytes);
+  std::string index = ReadWholeFile(index_path, kMaxKeyIndexFileBytes);
+  RequireWholeRecords(prod.size(), ProductRecord::kSize, prod_path);
+  RequireWholeRecords(index.size(), KeyIndexRecord::kSize, index_path);
   ProductCsv csv = DumpProducts(prod, index, prod_path, index_path);
   for (const std::string& w : csv.warnings) std::cerr << "velpsite: warning: " << w << "\n";
   WriteFiles({{pages_name, csv.pages}, {categories_name, csv.categories}});
@@ -84,7 +96,9 @@ int RunProductsDump(const Args& args) {
 
 int RunOperatorsList(const Args& args) {
   const std::string path = args.empty() ? PathInDir(".", kOperatorFileName) : args[0];
-  std::cout << ListOperators(ReadWholeFile(path));
+  const std::string bytes = ReadWholeFile(path, kMaxOperatorFileBytes);
+  RequireWholeRecords(bytes.size(), OperatorRecord::kSize, path);
+  std::cout << ListOperators(bytes);
   std::cout.flush();
   return std::cout ? 0 : 1;
 }
@@ -99,8 +113,9 @@ int RunOperatorsBuild(const Args& args) {
     std::cerr << error << "\n";
     return 1;
   }
-  // The file holds the passwords as typed, so a new one is readable by its owner only.
-  WriteFiles({{path, bytes, 0600}});
+  // The file holds the passwords as typed, so it is readable by its owner only, whatever mode
+  // a file it replaces had.
+  WriteFiles({{path, bytes, 0600, true}});
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "sitetools/csv.h"
 
 #include <cctype>
+#include <cstdio>
 
 namespace velp::sitetools {
 namespace {
@@ -163,6 +164,17 @@ std::string CsvLine(const std::vector<std::string>& fields) {
   }
   out += '\n';
   return out;
+}
+
+std::optional<std::string> ControlCharacter(std::string_view cell) {
+  for (char ch : cell) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != 0x7F) continue;
+    char text[40];
+    std::snprintf(text, sizeof text, "a control character (0x%02X)", c);
+    return std::string(text);
+  }
+  return std::nullopt;
 }
 
 }  // namespace velp::sitetools

@@ -6,6 +6,7 @@
 #define VELP_SITETOOLS_CSV_H_
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,11 @@ class CsvTable {
   std::vector<CsvRow> rows_;
   size_t width_ = 0;
 };
+
+// "a control character (0x0D)" for the first control character of a cell (bytes 0x00-0x1F and
+// 0x7F, such as a CR or LF a quoted field may hold), which no record field should keep;
+// nullopt when there is none.
+std::optional<std::string> ControlCharacter(std::string_view cell);
 
 // One row of CSV text, fields quoted where needed, ended by LF.
 std::string CsvLine(const std::vector<std::string>& fields);

@@ -1,23 +1,41 @@
+// Every file of a run goes through ".velpsite-XXXXXX" beside its target. A run holds a lock on
+// each target directory (flock on the directory itself, so no lock file is left) for its whole
+// write, so a leftover it finds there belongs to a run that was killed: a commit file is
+// completed, anything else of that name removed.
 #include "sitetools/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 #include "shared/base/errors.h"
+#include "shared/base/kill_point.h"
 #include "shared/io/dospath.h"
+#include "shared/io/file_shape.h"
 
 namespace velp::sitetools {
 namespace {
+
+constexpr char kTempPrefix[] = ".velpsite-";
+constexpr char kCommitName[] = ".velpsite-commit";
 
 std::string DirOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+std::string Absolute(const std::string& path) {
+  return std::filesystem::absolute(path).lexically_normal().string();
 }
 
 void WriteAll(int fd, const std::string& data, const std::string& where) {
@@ -38,11 +56,87 @@ mode_t CurrentUmask() {
   return mask;
 }
 
+void SyncDir(const std::string& dir) {
+  KillPoint();
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+// Holds an exclusive lock on each directory for the life of the object.
+class DirLocks {
+ public:
+  explicit DirLocks(const std::vector<std::string>& dirs) {
+    for (const std::string& d : dirs) {
+      int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) ThrowErrno(errno, d, true);
+      fds_.push_back(fd);
+      while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) ThrowErrno(errno, d);
+      }
+    }
+  }
+  ~DirLocks() {
+    for (int fd : fds_) ::close(fd);
+  }
+  DirLocks(const DirLocks&) = delete;
+  DirLocks& operator=(const DirLocks&) = delete;
+
+ private:
+  std::vector<int> fds_;
+};
+
+// A fresh temporary name in `dir`, made as an empty file; returns its descriptor.
+int MakeTemp(const std::string& dir, std::string* name, const std::string& target) {
+  KillPoint();
+  *name = dir + "/" + kTempPrefix + "XXXXXX";
+  int fd = ::mkostemp(name->data(), O_CLOEXEC);
+  if (fd < 0) ThrowErrno(errno, target, true);
+  return fd;
+}
+
+// Completes the renames a commit file left in `dir` lists ("temporary\0target\0" pairs).
+void CompleteCommit(const std::string& dir) {
+  const std::string commit = dir + "/" + kCommitName;
+  std::string text;
+  try {
+    text = ReadWholeFile(commit, kMaxTextFileBytes);
+  } catch (const Error& e) {
+    if (e.number() == kErrFileNotFound) return;
+    throw;
+  }
+  std::vector<std::string> parts;
+  size_t at = 0;
+  for (size_t nul; (nul = text.find('\0', at)) != std::string::npos; at = nul + 1) {
+    parts.push_back(text.substr(at, nul - at));
+  }
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    struct stat st;
+    if (::lstat(parts[i].c_str(), &st) != 0) continue;  // renamed before the run was killed
+    if (::rename(parts[i].c_str(), parts[i + 1].c_str()) != 0) ThrowErrno(errno, parts[i + 1]);
+    SyncDir(DirOf(parts[i + 1]));
+  }
+  if (::unlink(commit.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno, commit);
+  SyncDir(dir);
+}
+
+void RemoveLeftovers(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(d)) {
+    if (std::string(e->d_name).starts_with(kTempPrefix)) names.push_back(e->d_name);
+  }
+  ::closedir(d);
+  for (const std::string& n : names) ::unlink((dir + "/" + n).c_str());
+}
+
 }  // namespace
 
-std::string ReadWholeFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowErrno(errno, path);
+std::string ReadWholeFile(const std::string& path, size_t max_bytes) {
+  int fd = OpenRegularFile(path, max_bytes, path);
   std::string out;
   char buf[65536];
   for (;;) {
@@ -55,49 +149,134 @@ std::string ReadWholeFile(const std::string& path) {
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));
+    if (out.size() > max_bytes) {  // grew while it was read
+      ::close(fd);
+      throw Error(kErrAccess, path + " (more than " + std::to_string(max_bytes) + " bytes)");
+    }
   }
   ::close(fd);
   return out;
 }
 
 void WriteFiles(const std::vector<OutputFile>& files) {
-  std::vector<std::string> temps;
-  auto discard = [&temps] {
-    for (const std::string& t : temps) ::unlink(t.c_str());
-  };
+  if (files.empty()) return;
+  std::vector<std::string> targets;
+  std::vector<std::string> dirs;
+  for (const OutputFile& f : files) {
+    targets.push_back(Absolute(f.path));
+    dirs.push_back(DirOf(targets.back()));
+  }
+  std::vector<std::string> locked = dirs;
+  std::sort(locked.begin(), locked.end());
+  locked.erase(std::unique(locked.begin(), locked.end()), locked.end());
+  DirLocks locks(locked);
+  for (const std::string& d : locked) CompleteCommit(d);
+  for (const std::string& d : locked) RemoveLeftovers(d);
+
+  for (size_t i = 0; i < files.size(); ++i) {
+    struct stat st;
+    if (::stat(targets[i].c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      throw Error(kErrAccess, files[i].path);
+    }
+  }
+
   const mode_t mask = CurrentUmask();
+  std::vector<std::string> temps;
+  std::vector<std::string> backups(files.size());
+  std::string commit;
+  auto discard = [&] {
+    for (const std::string& t : temps) ::unlink(t.c_str());
+    for (const std::string& b : backups) {
+      if (!b.empty()) ::unlink(b.c_str());
+    }
+    if (!commit.empty()) ::unlink(commit.c_str());
+  };
   try {
-    for (const OutputFile& f : files) {
-      std::string tmpl = DirOf(f.path) + "/.velpsite-XXXXXX";
-      int fd = ::mkstemp(tmpl.data());
-      if (fd < 0) ThrowErrno(errno, f.path, true);
-      temps.push_back(tmpl);
+    for (size_t i = 0; i < files.size(); ++i) {
+      const OutputFile& f = files[i];
+      std::string tmp;
+      int fd = MakeTemp(dirs[i], &tmp, f.path);
+      temps.push_back(tmp);
       struct stat st;
-      mode_t mode =
-          (::stat(f.path.c_str(), &st) == 0) ? (st.st_mode & 07777) : (f.new_mode & ~mask);
+      const bool exists = ::stat(targets[i].c_str(), &st) == 0;
+      mode_t mode = f.force_mode ? f.new_mode
+                    : exists     ? (st.st_mode & 07777)
+                                 : (f.new_mode & ~mask);
       try {
         if (::fchmod(fd, mode) != 0) ThrowErrno(errno, f.path);
+        KillPoint();
         WriteAll(fd, f.contents, f.path);
+        KillPoint();
         if (::fsync(fd) != 0) ThrowErrno(errno, f.path);
       } catch (...) {
         ::close(fd);
         throw;
       }
       if (::close(fd) != 0) ThrowErrno(errno, f.path);
+      // The old file stays reachable under a name of its own until every rename is done.
+      if (exists) {
+        int bfd = MakeTemp(dirs[i], &backups[i], f.path);
+        ::close(bfd);
+        ::unlink(backups[i].c_str());
+        KillPoint();
+        if (::link(targets[i].c_str(), backups[i].c_str()) != 0) ThrowErrno(errno, f.path);
+      }
+    }
+    for (const std::string& d : locked) SyncDir(d);
+    if (files.size() > 1) {
+      std::string list;
+      for (size_t i = 0; i < files.size(); ++i) {
+        list += temps[i] + '\0' + targets[i] + '\0';
+      }
+      std::string tmp;
+      int fd = MakeTemp(dirs[0], &tmp, kCommitName);
+      temps.push_back(tmp);
+      try {
+        WriteAll(fd, list, tmp);
+        KillPoint();
+        if (::fsync(fd) != 0) ThrowErrno(errno, tmp);
+      } catch (...) {
+        ::close(fd);
+        throw;
+      }
+      ::close(fd);
+      commit = dirs[0] + "/" + kCommitName;
+      KillPoint();
+      if (::rename(tmp.c_str(), commit.c_str()) != 0) ThrowErrno(errno, commit);
+      temps.pop_back();
+      SyncDir(dirs[0]);
     }
     for (size_t i = 0; i < files.size(); ++i) {
-      if (::rename(temps[i].c_str(), files[i].path.c_str()) != 0) ThrowErrno(errno, files[i].path);
+      KillPoint();
+      if (::rename(temps[i].c_str(), targets[i].c_str()) == 0) continue;
+      const int e = errno;
+      // Put back the targets already replaced, so none has changed.
+      for (size_t j = 0; j < i; ++j) {
+        if (!backups[j].empty()) {
+          ::rename(backups[j].c_str(), targets[j].c_str());
+        } else {
+          ::unlink(targets[j].c_str());
+        }
+      }
+      ThrowErrno(e, files[i].path);
+    }
+    for (const std::string& d : locked) SyncDir(d);
+    if (!commit.empty()) {
+      KillPoint();
+      ::unlink(commit.c_str());
+      commit.clear();
+      SyncDir(dirs[0]);
+    }
+    temps.clear();
+    for (std::string& b : backups) {
+      if (b.empty()) continue;
+      KillPoint();
+      ::unlink(b.c_str());
+      b.clear();
     }
   } catch (...) {
     discard();
     throw;
-  }
-  for (const OutputFile& f : files) {
-    int dfd = ::open(DirOf(f.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-      ::fsync(dfd);
-      ::close(dfd);
-    }
   }
 }
 

@@ -1,30 +1,39 @@
 // Whole-file reads and all-or-nothing writes for the site tools.
 //
 // A tool builds every output in memory first; WriteFiles then writes each one to a temporary
-// file beside its target and renames them into place only when all were written, so a failure
-// leaves the old files as they were.
+// file beside its target, and renames them all into place only when all were written. Between
+// the first rename and the last, a commit file in the first target's directory lists the
+// renames, so a run killed there is completed by the next run, and one killed earlier leaves
+// temporary files that the next run removes: either every target changes or none does.
 #ifndef VELP_SITETOOLS_FILES_H_
 #define VELP_SITETOOLS_FILES_H_
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace velp::sitetools {
 
-// The contents of `path`. Throws Error (53 missing file, 75 access ...).
-std::string ReadWholeFile(const std::string& path);
+// Far more than any text input of the tools (a screen text, a CSV table) holds.
+inline constexpr size_t kMaxTextFileBytes = 4 << 20;
+
+// The contents of `path`, a regular file of at most `max_bytes`. Throws Error (53 missing
+// file, 75 access, no regular file or larger than `max_bytes` ...).
+std::string ReadWholeFile(const std::string& path, size_t max_bytes = kMaxTextFileBytes);
 
 struct OutputFile {
   std::string path;      // Linux path of the target
   std::string contents;  // the bytes to hold
-  mode_t new_mode =
-      0666;  // mode of a file made new (less the umask); a replaced file keeps its own
+  // Mode of a file made new (less the umask); a replaced file keeps its own unless `force_mode`.
+  mode_t new_mode = 0666;
+  bool force_mode = false;  // give the file exactly `new_mode`, new or replaced
 };
 
-// Writes every file through a temporary file and renames all of them into place.
-// Throws Error; on failure no target has changed.
+// Writes every file through a temporary file and renames all of them into place. Leftovers of
+// a killed run in the targets' directories are completed or removed first. Throws Error; on
+// failure no target has changed.
 void WriteFiles(const std::vector<OutputFile>& files);
 
 // The path of `name` in directory `dir`, matched without regard to case when no entry has the

@@ -63,6 +63,7 @@ bool BuildOperators(CsvSource operators, std::string* bytes, std::string* error)
       return fail(line, "access level \"" + level_cell + "\" is not 1, 2 or 3");
     }
     const std::string& name_cell = t.Get(r, "name");
+    if (auto control = ControlCharacter(name_cell)) return fail(line, "name holds " + *control);
     auto name = Utf8ToCp437(name_cell);
     if (!name) return fail(line, "name has a character with no code page 437 glyph");
     if (name->size() > OperatorRecord::kName.width) {

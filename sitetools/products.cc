@@ -93,6 +93,7 @@ std::optional<std::string> FillRecord(const CsvTable& t, size_t r, ProductRecord
   auto text_field = [&](const char* column, Field f,
                         const char* what) -> std::optional<std::string> {
     const std::string& cell = t.Get(r, column);
+    if (auto control = ControlCharacter(cell)) return std::string(what) + " holds " + *control;
     auto bytes = Utf8ToCp437(cell);
     if (!bytes)
       return std::string(what) + " " + Quoted(cell) +

@@ -328,14 +328,15 @@ std::string EncodeScreenFile(const ScreenImageFile& image) {
 bool DecodeScreenFile(std::string_view bytes, std::string_view file_name, ScreenImageFile* out,
                       std::vector<std::string>* notes, std::string* error) {
   if (bytes.size() < 7) {
-    *error = std::string(file_name) + ": shorter than the 7-byte screen image header";
+    *error = std::string(file_name) + ": " + std::to_string(bytes.size()) +
+             " bytes, shorter than the 7-byte screen image header";
     return false;
   }
   if (static_cast<unsigned char>(bytes[0]) != 0xFD) {
     char buf[96];
-    std::snprintf(buf, sizeof buf, ": not a screen image (first byte 0x%02X, not 0xFD)",
+    std::snprintf(buf, sizeof buf, " bytes, not a screen image (first byte 0x%02X, not 0xFD)",
                   static_cast<unsigned char>(bytes[0]));
-    *error = std::string(file_name) + buf;
+    *error = std::string(file_name) + ": " + std::to_string(bytes.size()) + buf;
     return false;
   }
   auto word = [&](size_t at) {

@@ -2,7 +2,10 @@
 // the operator file, and the refusals that name their file and line and write nothing. The
 // refusals run the real velpsite program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -159,7 +162,8 @@ TEST_F(SiteToolsTest, ScreenImageCutShortDumpsWhatItHolds) {
     std::vector<std::string> notes;
     if (!DecodeScreenFile(cut, "cut.scr", &back, &notes, &error)) {
       EXPECT_LT(n, 7u);
-      EXPECT_EQ(error, "cut.scr: shorter than the 7-byte screen image header");
+      EXPECT_EQ(error, "cut.scr: " + std::to_string(n) +
+                           " bytes, shorter than the 7-byte screen image header");
       continue;
     }
     ScreenImageFile again;
@@ -385,6 +389,12 @@ TEST_F(SiteToolsTest, BadProductRowsAreRefusedWithFileAndLineAndWriteNothing) {
        "CATEGORIES.csv:4: category 5 page 1 is given twice (first on line 2)"},
       {"unclosed quote", header + "0,a,\"Beer,b,3\n", ok_cats,
        "PAGES.csv:2: a quoted field is not closed"},
+      {"line end inside a name", header + "0,title,Drinks\n0,a,\"Be\r\ner\",b,3\n", ok_cats,
+       "PAGES.csv:3: name holds a control character (0x0D)"},
+      {"line feed in a condiment", header + "0,a,Beer,b,3,,,,,,,,\"CO\nND\"\n", ok_cats,
+       "PAGES.csv:2: condiment holds a control character (0x0A)"},
+      {"tab in a title", header + "0,title,\"Dr\tinks\"\n", ok_cats,
+       "PAGES.csv:2: name holds a control character (0x09)"},
   };
   const std::string old_prod = "old products";
   const std::string old_index = "old index";
@@ -462,6 +472,8 @@ TEST_F(SiteToolsTest, BadOperatorRowsAreRefusedAndWriteNothing) {
       {"name over 30", header + "1,1," + std::string(31, 'n') + ",pw\n",
        "OPS.csv:2: name has 31 characters; 30 fit"},
       {"missing column", "number,level,name\n1,1,Boss\n", "OPS.csv:1: no column \"password\""},
+      {"line end in a name", header + "1,1,\"Bo\nss\",pw\n",
+       "OPS.csv:2: name holds a control character (0x0A)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -504,6 +516,160 @@ TEST_F(SiteToolsTest, UsageAndUnknownCommands) {
   RunResult missing = RunTool({"scr-dump", "absent.scr"}, dir_);
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "velpsite: absent.scr: error 53 (file not found)\n");
+}
+
+TEST_F(SiteToolsTest, OperatorsBuildMakesAnExistingFilePrivateToo) {
+  WriteFileBytes(dir_ / "ops.csv", "number,level,name,password\n1,1,Manager,Sesame1\n");
+  WriteFileBytes(dir_ / "PASSWORD.DAT", std::string(48, ' '));
+  fs::permissions(dir_ / "PASSWORD.DAT", fs::perms::owner_read | fs::perms::owner_write |
+                                             fs::perms::group_read | fs::perms::others_read);
+  RunResult build = RunTool({"operators-build", "ops.csv"}, dir_);
+  ASSERT_EQ(build.status, 0) << build.err;
+  EXPECT_EQ(fs::status(dir_ / "PASSWORD.DAT").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(SiteToolsTest, FilesOfTheWrongShapeAreRefusedAndNothingIsWritten) {
+  const std::string setup_var = "' Site setup\r\n01 Tax Rate *.06*\r\n";
+  WriteFileBytes(dir_ / "ops.csv", "number,level,name,password\n1,1,Manager,Sesame1\n2,2,Bar,pw\n");
+  ASSERT_EQ(RunTool({"operators-build", "ops.csv", "whole.dat"}, dir_).status, 0);
+  WriteFileBytes(dir_ / "PASSWORD.DAT", ReadFileBytes(dir_ / "whole.dat").substr(0, 41));
+  fs::create_directory(dir_ / "shop");
+  WriteFileBytes(dir_ / "shop/ProdDB.DAT", std::string(100, ' '));
+  WriteFileBytes(dir_ / "shop/Index.dat", std::string(150, '\0'));
+  fs::create_directory(dir_ / "idx");
+  WriteFileBytes(dir_ / "idx/ProdDB.DAT", std::string(96, ' '));
+  WriteFileBytes(dir_ / "idx/Index.dat", std::string(149, '\0'));
+  WriteFileBytes(dir_ / "Setup.scr", setup_var);
+  WriteFileBytes(dir_ / "big.scr", std::string(70000, '\xFD'));
+  ASSERT_EQ(mkfifo((dir_ / "pipe.scr").c_str(), 0644), 0);  // nobody writes: would block
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {"a password file cut at byte 41",
+       {"operators-list"},
+       "velpsite: operators-list: PASSWORD.DAT: 41 bytes, not a whole number of 48-byte "
+       "records"},
+      {"a product file of part of a record",
+       {"products-dump", "shop", "p.csv", "c.csv"},
+       "velpsite: products-dump: shop/ProdDB.DAT: 100 bytes, not a whole number of 96-byte "
+       "records"},
+      {"a key index of part of a record",
+       {"products-dump", "idx", "p.csv", "c.csv"},
+       "velpsite: products-dump: idx/Index.dat: 149 bytes, not a whole number of 30-byte "
+       "records"},
+      {"a layout that is a copy of Setup.Var",
+       {"tables", "Setup.scr"},
+       "velpsite: tables: Setup.scr: 33 bytes beginning with 0x27, not a screen image (7-byte "
+       "header beginning with 0xFD)"},
+      {"a dump of a text file",
+       {"scr-dump", "Setup.scr", "out.txt"},
+       "Setup.scr: 33 bytes, not a screen image (first byte 0x27, not 0xFD)"},
+      {"a dump of /dev/zero",
+       {"scr-dump", "/dev/zero", "out.txt"},
+       "velpsite: /dev/zero (not a regular file): error 75 (path/file access error)"},
+      {"a dump of a FIFO",
+       {"scr-dump", "pipe.scr", "out.txt"},
+       "velpsite: pipe.scr (not a regular file): error 75 (path/file access error)"},
+      {"an image far larger than its format",
+       {"scr-dump", "big.scr", "out.txt"},
+       "velpsite: big.scr (70000 bytes; at most 65542 expected): error 75 (path/file access "
+       "error)"},
+      {"a layout FIFO",
+       {"tables", "pipe.scr"},
+       "velpsite: pipe.scr (not a regular file): error 75 (path/file access error)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult r = RunTool(c.args, dir_);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err + "\n");
+  }
+  for (const char* written : {"p.csv", "c.csv", "Tables.dat", "out.txt"}) {
+    EXPECT_FALSE(fs::exists(dir_ / written)) << written;
+  }
+}
+
+TEST_F(SiteToolsTest, TablesReportsAOneDigitMarkInColumnOne) {
+  std::string text = "velp-screen\nchars\n";
+  for (int r = 1; r <= 25; ++r) text += r == 7 ? "3        12\n" : "\n";
+  text += "colors\n" + std::string(25, '\n');
+  WriteFileBytes(dir_ / "layout.txt", text);
+  ASSERT_EQ(RunTool({"scr-compile", "layout.txt", "Layout.scr"}, dir_).status, 0);
+  RunResult r = RunTool({"tables", "Layout.scr"}, dir_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "Layout.scr: warning: table 3 at row 7, column 1: a one-digit mark in column 1 is "
+            "shown one column to its right; move it right by one column\n");
+  EXPECT_EQ(ReadFileBytes(dir_ / "Tables.dat").substr(10, 5), std::string("\x07\x00\x01\x00 ", 5));
+}
+
+// The names in a directory, but for those of its subdirectories.
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(SiteToolsTest, ProductsBuildChangesBothFilesOrNeither) {
+  WriteFileBytes(dir_ / "pages.csv", kPages);
+  WriteFileBytes(dir_ / "categories.csv", kCategories);
+  fs::create_directory(dir_ / "site");
+  ASSERT_EQ(RunTool({"products-build", "pages.csv", "categories.csv", "site"}, dir_).status, 0);
+  const std::string new_prod = ReadFileBytes(dir_ / "site/ProdDB.DAT");
+  const std::string new_index = ReadFileBytes(dir_ / "site/Index.dat");
+  const std::string old_prod(96, 'p');
+  const std::string old_index(150, 'i');
+
+  // Index.dat taken by a directory: error 75 and ProdDB.DAT as it was.
+  fs::remove(dir_ / "site/Index.dat");
+  fs::create_directory(dir_ / "site/Index.dat");
+  WriteFileBytes(dir_ / "site/ProdDB.DAT", old_prod);
+  RunResult blocked = RunTool({"products-build", "pages.csv", "categories.csv", "site"}, dir_);
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_EQ(blocked.err, "velpsite: site/Index.dat: error 75 (path/file access error)\n");
+  EXPECT_EQ(ReadFileBytes(dir_ / "site/ProdDB.DAT"), old_prod);
+  EXPECT_EQ(Names(dir_ / "site"), (std::vector<std::string>{"Index.dat", "ProdDB.DAT"}));
+  fs::remove(dir_ / "site/Index.dat");
+
+  // Killed at every step: once the next run in the directory has cleaned up, both files are
+  // old or both are new, and nothing else is left.
+  WriteFileBytes(dir_ / "ops.csv", "number,level,name,password\n1,1,Manager,Sesame1\n");
+  int olds = 0, news = 0, step = 1;
+  for (;; ++step) {
+    SCOPED_TRACE("killed at step " + std::to_string(step));
+    ASSERT_LT(step, 100);
+    WriteFileBytes(dir_ / "site/ProdDB.DAT", old_prod);
+    WriteFileBytes(dir_ / "site/Index.dat", old_index);
+    testing::RunOptions options;
+    options.cwd = dir_.string();
+    options.env = {"VELP_TEST_KILL_AT=" + std::to_string(step)};
+    RunResult run =
+        testing::RunProgram(std::string(VELP_BIN_DIR) + "/velpsite",
+                            {"products-build", "pages.csv", "categories.csv", "site"}, options);
+    if (run.status == 0) break;
+    ASSERT_EQ(run.status, 128 + SIGKILL) << run.err;
+    RunResult next = RunTool({"operators-build", "ops.csv", "site/PASSWORD.DAT"}, dir_);
+    ASSERT_EQ(next.status, 0) << next.err;
+    const std::string prod = ReadFileBytes(dir_ / "site/ProdDB.DAT");
+    const std::string index = ReadFileBytes(dir_ / "site/Index.dat");
+    const bool old_pair = prod == old_prod && index == old_index;
+    const bool new_pair = prod == new_prod && index == new_index;
+    EXPECT_TRUE(old_pair || new_pair);
+    olds += old_pair;
+    news += new_pair;
+    EXPECT_EQ(Names(dir_ / "site"),
+              (std::vector<std::string>{"Index.dat", "PASSWORD.DAT", "ProdDB.DAT"}));
+    fs::remove(dir_ / "site/PASSWORD.DAT");
+  }
+  EXPECT_GT(olds, 0);
+  EXPECT_GT(news, 0);
+  EXPECT_EQ(ReadFileBytes(dir_ / "site/ProdDB.DAT"), new_prod);
+  EXPECT_EQ(Names(dir_ / "site"), (std::vector<std::string>{"Index.dat", "ProdDB.DAT"}));
 }
 
 #ifdef VELP_HAVE_VTERM

@@ -8,11 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 
 #include "shared/base/errors.h"
+#include "shared/base/kill_point.h"
 
 namespace velp {
 namespace {
@@ -23,17 +22,6 @@ constexpr size_t kHeadBytes = kMagicBytes + 8;
 constexpr size_t kHashBytes = 8;
 // Far more than a tab holds; a longer redo file is not one of ours.
 constexpr size_t kMaxRecords = 32767;
-
-// Kill test hook: with VELP_TEST_KILL_AT=N in the environment the process kills itself
-// (SIGKILL) at the Nth step that changes a file, so a test can stop a rewrite at every one.
-void StepPoint() {
-  static const long kill_at = [] {
-    const char* v = std::getenv("VELP_TEST_KILL_AT");
-    return v != nullptr ? std::strtol(v, nullptr, 10) : 0L;
-  }();
-  static long steps = 0;
-  if (kill_at > 0 && ++steps == kill_at) raise(SIGKILL);
-}
 
 uint64_t Fnv1a(const std::string& bytes) {
   uint64_t h = 14695981039346656037ull;
@@ -64,7 +52,7 @@ std::string DirOf(const std::string& path) {
 }
 
 void SyncDirOf(const std::string& path) {
-  StepPoint();
+  KillPoint();
   const int dfd = open(DirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) ThrowErrno(errno, DirOf(path), true);
   const int r = fsync(dfd);
@@ -134,11 +122,11 @@ bool ReadRedo(const std::string& path, std::string* out) {
 }
 
 void WriteRedo(const std::string& path, const std::string& bytes) {
-  StepPoint();
+  KillPoint();
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) ThrowErrno(errno, path);
   size_t put = 0;
-  StepPoint();
+  KillPoint();
   while (put < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + put, bytes.size() - put);
     if (n < 0 && errno == EINTR) continue;
@@ -150,7 +138,7 @@ void WriteRedo(const std::string& path, const std::string& bytes) {
     }
     put += static_cast<size_t>(n);
   }
-  StepPoint();
+  KillPoint();
   if (fdatasync(fd) != 0) {
     const int e = errno;
     close(fd);
@@ -162,7 +150,7 @@ void WriteRedo(const std::string& path, const std::string& bytes) {
 }
 
 void RemoveRedo(const std::string& path) {
-  StepPoint();
+  KillPoint();
   if (unlink(path.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno, path);
   SyncDirOf(path);
 }
@@ -170,7 +158,7 @@ void RemoveRedo(const std::string& path) {
 // Writes the records into the tab, each on disk before the next (the tab is durable).
 void Apply(RecordFile& tab, const std::vector<CheckLineRecord>& records) {
   for (size_t n = 0; n < records.size(); ++n) {
-    StepPoint();
+    KillPoint();
     tab.Write(static_cast<long>(n + 1), records[n].span());
   }
 }
