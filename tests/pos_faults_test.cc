@@ -355,27 +355,18 @@ TEST_F(PosFaultsTest, MissingStartUpFileIsNamedOnStderr) {
   }
 }
 
-TEST_F(PosFaultsTest, MissingScreenLibraryIsNamedOnStderr) {
+TEST_F(PosFaultsTest, MissingScreenLibraryEndsTheStationAndIsNamedOnStderr) {
+  // Like a missing screen image: the general error message on row 25, the library named on
+  // stderr, instead of a station running without its windows.
   site.RemoveFile("posbar.lib");
   auto s = Start();
-  // Whether the station goes on without its windows or ends, stderr names the library. Without
-  // its windows the sign-on still works blind.
-  ASSERT_TRUE(s->WaitUntil(
-      [&] { return s->exited() || s->Row(25).find("Operator") != std::string::npos; }));
-  if (!s->exited()) {
-    s->SendText("3");
-    s->SendEnter();
-    ASSERT_TRUE(s->WaitForQuiet());
-    s->SendText("abc");
-    s->SendEnter();
-    ASSERT_TRUE(s->WaitForQuiet());
-    s->SendText("k");
-    ASSERT_TRUE(s->WaitForQuiet());
-    s->SendFunctionKey(2, true);
-  }
-  s->WaitExit();
-  EXPECT_NE(s->Stderr().find("posbar"), std::string::npos) << s->Stderr();
-  EXPECT_NE(s->Stderr().find("file not found"), std::string::npos) << s->Stderr();
+  EXPECT_EQ(s->WaitExit(), 1) << s->ScreenText();
+  const std::string err = s->Stderr();
+  const size_t line = err.find("velppos: General Error #  53 -  Contact Tech Support: 555-0100.");
+  ASSERT_NE(line, std::string::npos) << err;
+  const std::string last = err.substr(line, err.find('\n', line) - line);
+  EXPECT_NE(last.find("posbar.lib"), std::string::npos) << last;
+  EXPECT_NE(last.find("file not found"), std::string::npos) << last;
 }
 
 }  // namespace

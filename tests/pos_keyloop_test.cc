@@ -2,6 +2,7 @@
 // table prompt, driven through the one loop with scripted keys.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -228,10 +229,13 @@ TEST_F(PosKeyLoopTest, LineListAndTotalsPanel) {
 }
 
 TEST_F(PosKeyLoopTest, MissingIndexEndsWithGeneralError53) {
+  velp::testing::ScopedEnv no_phone{"VELP_SUPPORT_PHONE"};
   site.RemoveFile("Index.dat");
   EXPECT_EQ(Run({}), 1);
-  EXPECT_NE(Shown(25, 1, 80).find("   53  General Error #  53 -  Contact Tech Support: "),
-            std::string::npos);
+  // No VELP_SUPPORT_PHONE here: the message ends after "Contact Tech Support".
+  std::string message = "     53  General Error #  53 -  Contact Tech Support";
+  message.resize(80, ' ');
+  EXPECT_EQ(Shown(25, 1, 80), message);
   EXPECT_EQ(backend().suspends(), 1);
 }
 
@@ -276,6 +280,17 @@ TEST_F(PosKeyLoopTest, TableLayoutShowsTablesAndOperators) {
   EXPECT_EQ(Shown(5, 10, 2), "  ") << "a free table is not drawn";
   EXPECT_EQ(Shown(8, 20, 2), "  ") << "an X table is not drawn";
   EXPECT_EQ(Shown(25, 1, 26), "  Active Operators - 3    ");
+}
+
+TEST_F(PosKeyLoopTest, TableLayoutDrawsOnlyTheTablesItsFileHolds) {
+  // A Number of Tables of 1E9 (or INF) walks no more than the records of Tables.dat.
+  for (float tables : {1e9f, std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(tables);
+    st().config.setup.number_of_tables = tables;
+    EXPECT_EQ(Run(Join({kSignOnAlice, {ExtendedKey(scan::kHome)}})), -1);
+    EXPECT_EQ(Shown(5, 20, 2), " 2");
+    EXPECT_EQ(Shown(8, 10, 2), " 3");
+  }
 }
 
 TEST_F(PosKeyLoopTest, TwentyActiveOperatorsEndAtColumn78) {

@@ -61,7 +61,8 @@ TEST_F(DosPathTest, MatchesEachComponentIgnoringCaseBothWays) {
   MakeFile("Tables.dat");
   MakeFile("PROD/TAB12.CHK");
   MakeFile("net/lower/Setup.Var");
-  // Two entries that differ only in case: the exact one wins, an inexact name matches neither.
+  // Two entries that differ only in case: the exact one wins; an inexact name is error 64,
+  // naming both, rather than a "file not found" for a file that is there.
   MakeFile("twin.dat");
   MakeFile("TWIN.DAT");
   struct Row {
@@ -78,11 +79,23 @@ TEST_F(DosPathTest, MatchesEachComponentIgnoringCaseBothWays) {
       {"drive C is the current directory", "c:\\PROD\\tab12.chk", "PROD/TAB12.CHK"},
       {"relative name", "TABLES.DAT", "Tables.dat"},
       {"exact twin preferred", "TWIN.DAT", "TWIN.DAT"},
-      {"ambiguous twin keeps its spelling", "Twin.Dat", "Twin.Dat"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(TranslatePath(row.dos), row.want);
+  }
+  for (const std::string& ambiguous : {std::string("Twin.Dat"), dir_ + "/twin.DAT"}) {
+    SCOPED_TRACE(ambiguous);
+    try {
+      TranslatePath(ambiguous);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), kErrBadFileName);
+      EXPECT_NE(
+          std::string(e.what()).find("(2 files match this name ignoring case: TWIN.DAT, twin.dat)"),
+          std::string::npos)
+          << e.what();
+    }
   }
 }
 

@@ -314,6 +314,19 @@ TEST_F(TableBuilderProgramTest, AFileThatIsNoScreenImageIsRefused) {
   }
 }
 
+TEST_F(TableBuilderProgramTest, TwoLayoutsOfOneNameAreNamedNotMissing) {
+  WriteFileBytes(dir_ / "LAYOUT.SCR", EncodeScreenImage(LayoutWith({{5, 10, "1"}})));
+  PtySession s = Start();
+  ASSERT_TRUE(s.started()) << s.error();
+  ASSERT_TRUE(s.WaitForText("Press Enter to build"));
+  s.SendEnter();
+  EXPECT_EQ(s.WaitExit(), 1);
+  EXPECT_EQ(s.Stderr(),
+            "velptbcr: Layout.Scr (2 files match this name ignoring case: LAYOUT.SCR, "
+            "layout.scr): error 64 (bad file name)\n");
+  EXPECT_FALSE(fs::exists(dir_ / "Tables.dat"));
+}
+
 TEST_F(TableBuilderProgramTest, AnImageFarLargerThanItsFormatIsRefused) {
   std::string big = EncodeScreenImage(LayoutWith({{5, 10, "1"}}));
   big.resize(70000, 'x');

@@ -27,8 +27,11 @@ void MessageLine(Console& console, int number, std::string_view text) {
 }
 
 std::string GeneralErrorText(int number, std::string_view support_phone) {
-  return "General Error # " + NumberToText(static_cast<float>(number)) +
-         " -  Contact Tech Support: " + std::string(support_phone) + ".";
+  std::string text =
+      "General Error # " + NumberToText(static_cast<float>(number)) + " -  Contact Tech Support";
+  // Without a number to give, the message ends there instead of in ": .".
+  if (!support_phone.empty()) text += ": " + std::string(support_phone) + ".";
+  return text;
 }
 
 Handlers::Handlers(Console& console, std::string support_phone, std::function<void()> pause)

@@ -53,7 +53,7 @@ inline constexpr char kCheckKitchenPrinter[] = "Please Check Kitchen Printer - T
 void MessageLine(Console& console, int number, std::string_view text);
 
 // "General Error # " + the number by the number-to-text rule + " -  Contact Tech Support: " +
-// the site's support phone + ".".
+// the site's support phone + "."; without a support phone it ends after "Contact Tech Support".
 std::string GeneralErrorText(int number, std::string_view support_phone);
 
 class Handlers {

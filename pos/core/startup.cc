@@ -91,6 +91,10 @@ Outcome Startup(Station& st) {
   st.entry.table = 0;
   st.entry.banner.clear();
   st.handlers.Install(Handler::kGeneral);
+  // Without its library the station would run with no windows: it ends as without an image.
+  if (const auto& failed = c.manager().read_failure()) {
+    st.handlers.Handle(failed->number(), failed->where());
+  }
   st.config.key_index = LoadKeyIndex(st);
   st.config.function_keys = kFunctionKeyList;
   st.loop.modifier_pending = false;

@@ -82,7 +82,10 @@ Outcome TableLayout(Station& st) {
     prompt::Show(c, FormatPicture("## ", static_cast<float>(st.signed_on.list.at(i))), 3 * i + 18);
   }
   RecordFile f = OpenTables(st);
-  for (long n = 1; n <= st.config.setup.number_of_tables; ++n) {
+  // Only the tables the file holds are drawn, so a Number of Tables of 1E9 costs no more than
+  // the file's records.
+  const long held = st.handlers.Run([&] { return f.Count(); });
+  for (long n = 1; n <= held && n <= st.config.setup.number_of_tables; ++n) {
     TableRecord rec = ReadTable(st, f, n);
     int row = rec.Int(TableRecord::kRow);
     int col = rec.Int(TableRecord::kColumn);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <vector>
@@ -25,22 +26,25 @@ bool IsDirectory(const std::string& path) {
 }
 
 // The entry of `dir` spelled `name`: exact first, then the one entry equal ignoring case.
-// Returns `name` unchanged when none (or more than one) matches.
+// Returns `name` unchanged when none matches; two or more that match ignoring case are error 64,
+// naming them, since either could be the file meant.
 std::string MatchEntry(const std::string& dir, const std::string& name) {
   std::string base = dir.empty() ? "." : dir;
   if (Exists(JoinPath(base, name))) return name;
   DIR* d = opendir(base.c_str());
   if (d == nullptr) return name;
-  std::string found;
-  int matches = 0;
+  std::vector<std::string> found;
   while (dirent* e = readdir(d)) {
-    if (EqualsIgnoringCase(e->d_name, name)) {
-      found = e->d_name;
-      ++matches;
-    }
+    if (EqualsIgnoringCase(e->d_name, name)) found.push_back(e->d_name);
   }
   closedir(d);
-  return matches == 1 ? found : name;
+  if (found.size() <= 1) return found.empty() ? name : found[0];
+  std::sort(found.begin(), found.end());
+  std::string names;
+  for (const std::string& f : found) names += (names.empty() ? "" : ", ") + f;
+  throw Error(kErrBadFileName, (dir.empty() ? name : base + "/" + name) + " (" +
+                                   std::to_string(found.size()) +
+                                   " files match this name ignoring case: " + names + ")");
 }
 
 // The components of `rest` in order, separators of either kind dropped.

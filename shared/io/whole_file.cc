@@ -6,12 +6,13 @@
 #include <cerrno>
 
 #include "shared/base/errors.h"
+#include "shared/io/file_shape.h"
 
 namespace velp {
 
-std::string ReadWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowErrno(errno, path);
+std::string ReadWholeFile(const std::string& path, size_t max_bytes, const std::string& where) {
+  const std::string& name = where.empty() ? path : where;
+  const int fd = OpenRegularFile(path, max_bytes, name);
   std::string out;
   char buf[65536];
   for (;;) {
@@ -20,10 +21,14 @@ std::string ReadWholeFile(const std::string& path) {
       if (errno == EINTR) continue;
       const int e = errno;
       ::close(fd);
-      ThrowErrno(e, path);
+      ThrowErrno(e, name);
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));
+    if (out.size() > max_bytes) {  // it grew while it was read
+      ::close(fd);
+      throw Error(kErrAccess, name + " (more than " + std::to_string(max_bytes) + " bytes)");
+    }
   }
   ::close(fd);
   return out;

@@ -303,11 +303,13 @@ bool ScreenManager::LoadLibrary(std::string_view dos_path) {
     path = TranslatePath(dos_path);
     const size_t slash = path.rfind('/');
     label = slash == std::string::npos ? path : path.substr(slash + 1);
-    text = ReadWholeFile(path);
+    text = ReadWholeFile(path, kMaxLibraryBytes, label);
   } catch (const Error& e) {
-    diagnostics_.push_back(label + ": " + e.Description());
+    diagnostics_.push_back(e.what());
+    read_failure_ = e;
     return false;
   }
+  read_failure_.reset();
   windows_ = LibraryParser(label, diagnostics_).Parse(text);
   return true;
 }

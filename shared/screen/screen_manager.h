@@ -6,12 +6,14 @@
 #define VELP_SHARED_SCREEN_SCREEN_MANAGER_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "shared/base/errors.h"
 #include "shared/screen/screen.h"
 
 namespace velp {
@@ -33,6 +35,13 @@ class ScreenManager {
   // before. A file that cannot be read keeps the old library; it and every malformed window
   // section are reported in diagnostics(). Returns false when the file could not be read.
   bool LoadLibrary(std::string_view dos_path);
+
+  // Why the last library load could not read its file (the library file named as in the
+  // diagnostics); nullopt after a load that read it.
+  const std::optional<Error>& read_failure() const { return read_failure_; }
+
+  // A library text far larger than this is no library: it is refused unread.
+  static constexpr size_t kMaxLibraryBytes = 1 << 20;
 
   // Whether the loaded library holds a usable section for window `name` (any case); with a
   // position, whether a command whose top-left is (row, col) finds one.
@@ -72,6 +81,7 @@ class ScreenManager {
 
   Screen& screen_;
   std::vector<std::string> diagnostics_;
+  std::optional<Error> read_failure_;
   std::vector<Window> windows_;
   std::array<std::optional<Saved>, 2> buffers_;
 };
