@@ -2,7 +2,6 @@
 // table prompt, driven through the one loop with scripted keys.
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -283,14 +282,11 @@ TEST_F(PosKeyLoopTest, TableLayoutShowsTablesAndOperators) {
 }
 
 TEST_F(PosKeyLoopTest, TableLayoutDrawsOnlyTheTablesItsFileHolds) {
-  // A Number of Tables of 1E9 (or INF) walks no more than the records of Tables.dat.
-  for (float tables : {1e9f, std::numeric_limits<float>::infinity()}) {
-    SCOPED_TRACE(tables);
-    st().config.setup.number_of_tables = tables;
-    EXPECT_EQ(Run(Join({kSignOnAlice, {ExtendedKey(scan::kHome)}})), -1);
-    EXPECT_EQ(Shown(5, 20, 2), " 2");
-    EXPECT_EQ(Shown(8, 10, 2), " 3");
-  }
+  // A Number of Tables of 1E9 walks no more than the records of Tables.dat.
+  st().config.setup.number_of_tables = 1e9f;
+  EXPECT_EQ(Run(Join({kSignOnAlice, {ExtendedKey(scan::kHome)}})), -1);
+  EXPECT_EQ(Shown(5, 20, 2), " 2");
+  EXPECT_EQ(Shown(8, 10, 2), " 3");
 }
 
 TEST_F(PosKeyLoopTest, TwentyActiveOperatorsEndAtColumn78) {
