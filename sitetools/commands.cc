@@ -29,7 +29,7 @@ constexpr size_t kMaxOperatorFileBytes = 32767 * OperatorRecord::kSize;
 int RunScrCompile(const Args& args) {
   const std::string& in = args[0];
   const std::string& out = args[1];
-  std::string text = ReadWholeFile(in);
+  std::string text = ReadWholeFile(in, kMaxTextFileBytes);
   ScreenImageFile image;
   std::string error;
   if (!ParseScreenText(text, in, &image, &error)) {
@@ -64,8 +64,8 @@ int RunProductsBuild(const Args& args) {
   const std::string& pages_name = args[0];
   const std::string& categories_name = args[1];
   const std::string dir = args.size() > 2 ? args[2] : ".";
-  std::string pages = ReadWholeFile(pages_name);
-  std::string categories = ReadWholeFile(categories_name);
+  std::string pages = ReadWholeFile(pages_name, kMaxTextFileBytes);
+  std::string categories = ReadWholeFile(categories_name, kMaxTextFileBytes);
   ProductFiles files;
   std::string error;
   if (!BuildProducts({pages, pages_name}, {categories, categories_name}, &files, &error)) {
@@ -106,7 +106,7 @@ int RunOperatorsList(const Args& args) {
 int RunOperatorsBuild(const Args& args) {
   const std::string& csv_name = args[0];
   const std::string path = args.size() > 1 ? args[1] : PathInDir(".", kOperatorFileName);
-  std::string csv = ReadWholeFile(csv_name);
+  std::string csv = ReadWholeFile(csv_name, kMaxTextFileBytes);
   std::string bytes;
   std::string error;
   if (!BuildOperators({csv, csv_name}, &bytes, &error)) {

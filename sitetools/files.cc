@@ -135,29 +135,6 @@ void RemoveLeftovers(const std::string& dir) {
 
 }  // namespace
 
-std::string ReadWholeFile(const std::string& path, size_t max_bytes) {
-  int fd = OpenRegularFile(path, max_bytes, path);
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      ThrowErrno(e, path);
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-    if (out.size() > max_bytes) {  // grew while it was read
-      ::close(fd);
-      throw Error(kErrAccess, path + " (more than " + std::to_string(max_bytes) + " bytes)");
-    }
-  }
-  ::close(fd);
-  return out;
-}
-
 void WriteFiles(const std::vector<OutputFile>& files) {
   if (files.empty()) return;
   std::vector<std::string> targets;

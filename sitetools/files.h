@@ -14,14 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "shared/io/whole_file.h"
+
 namespace velp::sitetools {
 
-// Far more than any text input of the tools (a screen text, a CSV table) holds.
+// Far more than any text input of the tools (a screen text, a CSV table) holds; inputs are
+// read with ReadWholeFile (shared/io/whole_file.h) and its limit.
 inline constexpr size_t kMaxTextFileBytes = 4 << 20;
-
-// The contents of `path`, a regular file of at most `max_bytes`. Throws Error (53 missing
-// file, 75 access, no regular file or larger than `max_bytes` ...).
-std::string ReadWholeFile(const std::string& path, size_t max_bytes = kMaxTextFileBytes);
 
 struct OutputFile {
   std::string path;      // Linux path of the target

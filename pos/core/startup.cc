@@ -93,7 +93,7 @@ Outcome Startup(Station& st) {
   st.handlers.Install(Handler::kGeneral);
   // Without its library the station would run with no windows: it ends as without an image.
   if (const auto& failed = c.manager().read_failure()) {
-    st.handlers.Handle(failed->number(), failed->where());
+    st.handlers.Handle(failed->number(), failed->what());
   }
   st.config.key_index = LoadKeyIndex(st);
   st.config.function_keys = kFunctionKeyList;
