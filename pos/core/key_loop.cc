@@ -7,6 +7,10 @@
 #include "pos/core/help_screen.h"
 #include "pos/core/startup.h"
 #include "pos/core/unbuilt_rooms.h"
+#include "pos/day/drawer_lock.h"
+#include "pos/day/network_switch.h"
+#include "pos/day/status_line.h"
+#include "pos/day/z_out.h"
 #include "pos/entry/cancel_line.h"
 #include "pos/entry/change_quantity.h"
 #include "pos/entry/modifier_pages.h"
@@ -21,6 +25,7 @@
 #include "pos/mainscreen/shifted_keys.h"
 #include "pos/mainscreen/table_layout.h"
 #include "pos/operators/signon.h"
+#include "pos/utility/utility_menu.h"
 #include "shared/screen/keys.h"
 
 namespace velp::pos {
@@ -80,7 +85,8 @@ const StationRule kFunctionKeyMap[] = {
      .action = [](Station& st, Key) -> Result { return CancelLastLine(st); }},
     {.name = "utility menu",
      .matches = IsFunctionKey<9>,
-     .action = [](Station& st, Key) -> Result { return UtilityMenu(st); }},
+     .action = [](Station& st, Key) -> Result { return UtilityMenu(st); },
+     .guard = kEmpty},
     {.name = "tab number entry",
      .matches = IsFunctionKey<10>,
      .action = [](Station& st, Key) -> Result { return TabNumberEntry(st); },

@@ -4,13 +4,7 @@
 
 namespace velp::pos {
 
-Outcome RegisterStatusLine(Station&) { return Outcome::kNextPass; }
-Outcome NetworkTablesSwitch(Station&) { return Outcome::kNextPass; }
-Outcome DrawerLock(Station&) { return Outcome::kNextPass; }
-Outcome ZOutReport(Station&) { return Outcome::kNextPass; }
 Outcome TabScreen(Station&) { return Outcome::kNextPass; }
-Outcome UtilityMenu(Station&) { return Outcome::kNextPass; }
 Outcome SendOrder(Station&) { return Outcome::kNextPass; }
-Outcome CloseDirectSale(Station&) { return Outcome::kNextPass; }
 
 }  // namespace velp::pos

@@ -9,14 +9,8 @@
 
 namespace velp::pos {
 
-Outcome RegisterStatusLine(Station& st);   // Shift+F3
-Outcome NetworkTablesSwitch(Station& st);  // Shift+F6 with Waitress Mode "N"
-Outcome DrawerLock(Station& st);           // Shift+F9 (no lines, no table)
-Outcome ZOutReport(Station& st);           // Shift+F10
-Outcome TabScreen(Station& st);            // F6
-Outcome UtilityMenu(Station& st);          // F9
-Outcome SendOrder(Station& st);            // Enter with a table
-Outcome CloseDirectSale(Station& st);      // Enter without a table, with lines
+Outcome TabScreen(Station& st);  // F6
+Outcome SendOrder(Station& st);  // Enter with a table
 
 }  // namespace velp::pos
 

@@ -2,6 +2,7 @@
 
 #include "pos/core/drawer.h"
 #include "pos/core/unbuilt_rooms.h"
+#include "pos/day/cash_tender.h"
 
 namespace velp::pos {
 

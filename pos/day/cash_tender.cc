@@ -1,0 +1,65 @@
+#include "pos/day/cash_tender.h"
+
+#include <optional>
+#include <string>
+
+#include "pos/core/startup.h"
+#include "pos/day/amount_entry.h"
+#include "shared/base/numtext.h"
+#include "shared/records/tape.h"
+#include "shared/screen/colors.h"
+#include "shared/screen/keys.h"
+#include "shared/screen/windows.h"
+
+namespace velp::pos {
+namespace {
+
+constexpr char kTriangle[] = "\x10";  // code 16, a right-pointing triangle
+
+// The next check number, in stat.dat and in memory; the file is held from the read to the
+// write, so two stations never take the same number.
+void AdvanceCheckNumber(Station& st) {
+  RecordFile stat = st.handlers.Run([&] {
+    return RecordFile::Open(StatusFilePath(st.site), StatusRecord::kSize,
+                            {.write = true, .durable = true});
+  });
+  StatusRecord status;
+  st.handlers.Run([&] { stat.ReadRequired(1, status.span()); });
+  const int next = status.Int(StatusRecord::kCheckNumber) + 1;
+  st.handlers.Run([&] { status.SetInt(StatusRecord::kCheckNumber, next); });
+  st.handlers.Run([&] { stat.Write(1, status.span()); });
+  st.handlers.Run([&] { stat.Close(); });
+  st.files.check_number = next;
+  st.console.WriteAt(2, 58, FormatPicture("####", static_cast<float>(next)));
+}
+
+}  // namespace
+
+Outcome CloseDirectSale(Station& st) {
+  Console& c = st.console;
+  c.Send(ShowWindowCommand(window::kTender));
+  c.Color(color::kBright);
+  c.WriteAt(8, 58, FormatPicture("###.##", st.entry.running_total));
+  AdvanceCheckNumber(st);
+  float change = 0;
+  for (;;) {
+    std::optional<std::string> text = ReadAmountText(st, 12, 58, [&] {
+      c.Color(color::kFlashGrey);
+      c.WriteAt(12, 56, kTriangle);
+      c.Color(color::kNormal);
+      c.WriteAt(12, 58, std::string(7, ' '));
+    });
+    if (!text) return Outcome::kRedraw;
+    c.WriteAt(12, 56, kTriangle);
+    change = AmountOf(*text) - st.entry.running_total;
+    if (change >= 0) break;
+  }
+  c.Color(color::kBanner);
+  c.WriteAt(15, 58, FormatPicture("######.##", change));
+  c.Color(color::kNormal);
+  while (!IsChar(c.WaitKey(), kEsc)) {
+  }
+  return Outcome::kRedraw;
+}
+
+}  // namespace velp::pos

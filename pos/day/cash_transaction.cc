@@ -1,0 +1,64 @@
+#include "pos/day/cash_transaction.h"
+
+#include <optional>
+#include <string>
+
+#include "pos/core/drawer.h"
+#include "pos/day/amount_entry.h"
+#include "pos/day/day_records.h"
+#include "pos/entry/line_store.h"
+#include "pos/operators/signon.h"
+#include "pos/utility/menu_close.h"
+#include "shared/screen/keys.h"
+#include "shared/screen/windows.h"
+
+namespace velp::pos {
+namespace {
+
+constexpr int kCashOutLevel = 2;
+
+enum class Step { kWritten, kLeft, kAgain };
+
+// One pass of the dialog, from the window to the confirmation.
+Step RunDialog(Station& st, const WindowArea& window, const CashKind& kind) {
+  Console& c = st.console;
+  c.Send(ShowWindowCommand(window));
+  c.Send(ShowWindowCommand(window::kCashPrompt1));
+  std::optional<std::string> text =
+      ReadAmountText(st, 15, 46, [&] { c.WriteAt(15, 46, std::string(8, ' ')); });
+  if (!text) return Step::kLeft;
+  const float amount = AmountOf(*text);
+  c.Send(ShowWindowCommand(window::kCashPrompt2));
+  const std::string reason = c.FieldInput(16, 46, 30, /*echo=*/true);
+  if (IsChar(reason, kEsc)) return Step::kLeft;
+  c.Send(ShowWindowCommand(window::kCashPrompt3));
+  for (;;) {
+    std::string key = c.WaitKey();
+    if (IsChar(key, kEsc)) return Step::kLeft;
+    if (IsChar(key, 'n')) return Step::kAgain;
+    if (IsChar(key, 'y')) break;
+  }
+  st.files.tape_record =
+      CashTransactionRecord(kind, MakeTimeStamp(st.site.Now(), st.config.setup.time_stamp_option),
+                            st.signed_on.current, amount, reason);
+  OpenDrawer(st);
+  AppendTapeRecord(st);
+  return Step::kWritten;
+}
+
+}  // namespace
+
+Outcome CashOut(Station& st) {
+  for (;;) {
+    if (!AccessAllowed(st, kCashOutLevel)) return Outcome::kRedraw;
+    if (RunDialog(st, window::kCashOut, kCashOut) != Step::kAgain) return CloseUtilityMenu(st);
+  }
+}
+
+Outcome Overring(Station& st) {
+  while (RunDialog(st, window::kOverring, kOverring) == Step::kAgain) {
+  }
+  return CloseUtilityMenu(st);
+}
+
+}  // namespace velp::pos

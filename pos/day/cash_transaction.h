@@ -1,0 +1,22 @@
+// The cash transactions of the utility menu: cash out (option 3) and overring (option 9). The
+// operator keys an amount and a reason and confirms with a lower-case "y"; the drawer opens and
+// one record goes onto the register tape. "n" starts again; Esc at any wait leaves with nothing
+// written.
+#ifndef VELP_POS_DAY_CASH_TRANSACTION_H_
+#define VELP_POS_DAY_CASH_TRANSACTION_H_
+
+#include "pos/core/outcome.h"
+#include "pos/core/station.h"
+
+namespace velp::pos {
+
+// Option 3, after the menu has refused it in waitress mode: the access check for level 2 (a
+// refusal redraws the main screen), then the dialog; "n" asks the access check again.
+Outcome CashOut(Station& st);
+
+// Option 9: no access check; the drawer stays shut in waitress mode.
+Outcome Overring(Station& st);
+
+}  // namespace velp::pos
+
+#endif  // VELP_POS_DAY_CASH_TRANSACTION_H_

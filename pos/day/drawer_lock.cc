@@ -1,0 +1,23 @@
+#include "pos/day/drawer_lock.h"
+
+#include <string>
+
+#include "shared/screen/colors.h"
+#include "shared/screen/keys.h"
+
+namespace velp::pos {
+
+Outcome DrawerLock(Station& st) {
+  Console& c = st.console;
+  c.WriteAt(11, 6, std::string(24, ' '));
+  c.Color(color::kFlashRed);
+  c.WriteAt(11, 6, "CASH DRAWER LOCKED");
+  c.Color(color::kNormal);
+  while (!IsChar(c.WaitKey(), kEsc)) {
+  }
+  c.WriteAt(11, 5, std::string(24, ' '));
+  st.signed_on.current = 0;
+  return Outcome::kRedraw;
+}
+
+}  // namespace velp::pos

@@ -1,0 +1,127 @@
+#include "pos/day/drawer_opening.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "pos/core/startup.h"
+#include "pos/day/amount_entry.h"
+#include "pos/day/day_records.h"
+#include "pos/day/tape_naming.h"
+#include "pos/utility/menu_close.h"
+#include "shared/base/numtext.h"
+#include "shared/records/tape.h"
+#include "shared/screen/colors.h"
+#include "shared/screen/keys.h"
+#include "shared/screen/prompt_line.h"
+#include "shared/screen/windows.h"
+
+namespace velp::pos {
+namespace {
+
+constexpr prompt::Stretch kInitMessage{3, 70};
+
+std::string DateText(const LocalTime& now) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", now.month, now.day, now.year);
+  return buf;
+}
+
+// The window's figures; the new tape name is `name`.
+void DrawWindow(Station& st, const std::string& name, const LocalTime& now) {
+  Console& c = st.console;
+  c.WriteAt(14, 63, st.files.tape_name);
+  c.WriteAt(15, 63, name);
+  c.WriteAt(18, 50, FormatPicture("##", static_cast<float>(st.signed_on.current)));
+  c.WriteAt(18, 67, FormatPicture("####.##", st.config.setup.starting_drawer_amount));
+  c.WriteAt(17, 47, OpeningWindowTime(now));
+  c.WriteAt(17, 64, DateText(now));
+}
+
+// "A": the starting cash typed anew. False on Esc.
+bool ChangeStartingCash(Station& st, float& starting_cash) {
+  Console& c = st.console;
+  c.Color(color::kFlashRed);
+  c.WriteAt(18, 56, "Cash");
+  c.Color(color::kNormal);
+  std::optional<std::string> text =
+      ReadAmountText(st, 18, 67, [&] { c.WriteAt(18, 67, std::string(8, ' ')); });
+  if (!text) return false;
+  starting_cash = AmountOf(*text);
+  c.WriteAt(18, 67, FormatPicture("####.##", starting_cash));
+  return true;
+}
+
+// A refused opening: the menu is closed and row 25 says why.
+Outcome Refuse(Station& st) {
+  Outcome out = CloseUtilityMenu(st);
+  prompt::Show(st.console, kNoTapeName, color::kRed);
+  st.console.Color(color::kNormal);
+  return out;
+}
+
+}  // namespace
+
+std::string OpeningWindowTime(const LocalTime& now) {
+  int hour = now.hour > 12 ? now.hour - 12 : now.hour;
+  std::string text = NumberToText(static_cast<float>(hour));
+  if (hour < 10) text[0] = '0';
+  char minute[8];
+  std::snprintf(minute, sizeof minute, ":%02d", now.minute);
+  return text + minute;
+}
+
+void StartNewTape(Station& st, const std::string& name, float starting_cash) {
+  Console& c = st.console;
+  const std::string file = st.config.setup.tape_path + name;
+  if (st.files.tape) st.handlers.Run([&] { st.files.tape->Close(); });
+  st.files.tape.reset();
+  prompt::Show(c, "Initializing Tape - Please Wait", color::kFlashRed);
+  st.handlers.Run([&] { InitialiseTape(file); });
+  c.Color(color::kNormal);
+  prompt::Clear(c, kInitMessage);
+  RecordFile tape = st.handlers.Run([&] { return OpenTape(file); });
+  CheckLineRecord opening =
+      TapeOpeningRecord(MakeTimeStamp(st.site.Now(), st.config.setup.time_stamp_option),
+                        st.signed_on.current, starting_cash);
+  st.handlers.Run([&] { tape.Write(1, opening.span()); });
+  StatusRecord status;
+  status.SetText(StatusRecord::kTapeName, name);
+  status.SetInt(StatusRecord::kRecordCount, 1);
+  status.SetInt(StatusRecord::kCheckNumber, 1);
+  WriteStatusRecord(st, status);
+  st.files.tape = std::move(tape);
+  st.files.tape_name = name;
+  st.files.check_number = 1;
+}
+
+Outcome DrawerOpening(Station& st) {
+  Console& c = st.console;
+  const SetupBlock& setup = st.config.setup;
+  const LocalTime now = st.site.Now();
+  std::optional<std::string> name =
+      FreeTapeName(st.files.tape_name, now, setup.tape_suffix,
+                   [&](const std::string& n) { return TapeExists(setup.tape_path, n); });
+  if (!name) return Refuse(st);
+  c.Send(ShowWindowCommand(window::kDrawerOpening));
+  float starting_cash = setup.starting_drawer_amount;
+  DrawWindow(st, *name, now);
+  for (;;) {
+    c.Color(color::kRed);
+    c.WriteAt(18, 56, "Cash");
+    c.Color(color::kNormal);
+    c.Locate(11, 33);
+    std::string key = c.WaitKey();
+    if (IsChar(key, 'Y') || IsChar(key, 'y')) {
+      // Another station may have made a tape of this name while the window was up.
+      if (TapeExists(setup.tape_path, *name)) return Refuse(st);
+      StartNewTape(st, *name, starting_cash);
+      return CloseUtilityMenu(st);
+    }
+    if (IsChar(key, kEsc)) return CloseUtilityMenu(st);
+    if ((IsChar(key, 'A') || IsChar(key, 'a')) && !ChangeStartingCash(st, starting_cash)) {
+      return CloseUtilityMenu(st);
+    }
+  }
+}
+
+}  // namespace velp::pos

@@ -1,0 +1,18 @@
+#include "pos/day/network_switch.h"
+
+#include <string>
+
+#include "pos/core/unbuilt_rooms.h"
+
+namespace velp::pos {
+
+Outcome NetworkTablesSwitch(Station& st) {
+  if (st.config.setup.network_tables == "N") return Outcome::kNextPass;
+  st.files.table_file = kNetworkTableFile;
+  st.files.tab_directory = kNetworkTabDirectory;
+  if (!st.entry.empty()) return Outcome::kNextPass;
+  st.console.WriteAt(25, 10, std::string(55, ' '));
+  return TabScreen(st);
+}
+
+}  // namespace velp::pos

@@ -1,0 +1,67 @@
+#include "pos/day/z_out.h"
+
+#include <cctype>
+#include <cstdio>
+#include <optional>
+
+#include "pos/core/startup.h"
+#include "shared/base/numtext.h"
+#include "shared/io/device.h"
+#include "shared/records/checkline_record.h"
+#include "shared/screen/keys.h"
+#include "shared/screen/prompt_line.h"
+
+namespace velp::pos {
+
+double ZOutTotal(Station& st, long count) {
+  double total = 0;
+  for (long r = 2; r <= count; ++r) {
+    CheckLineRecord line;
+    if (!st.handlers.Run([&] { return st.files.tape->Read(r, line.span()); })) break;
+    total += line.Decimal(CheckLineRecord::kAmount);
+  }
+  return total;
+}
+
+std::string ZOutPrintout(const std::string& station_name, const LocalTime& now, int operator_number,
+                         double total, const std::string& tape_name) {
+  char date[16];
+  char time[16];
+  std::snprintf(date, sizeof date, "%02d-%02d-%02d", now.month, now.day, now.year % 100);
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
+  std::string tape = tape_name;
+  for (char& ch : tape) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  std::string out;
+  auto line = [&](const std::string& text) { out += text + "\r\n"; };
+  line("Z-out at " + station_name);
+  line(" ");
+  line(std::string("Date     -      ") + date);
+  line(std::string("Time     -      ") + time);
+  line("Operator -      " + FormatPicture("      ##", static_cast<float>(operator_number)));
+  line("Cash     -      " + FormatPicture("#####.##", total));
+  line("Tape     -   " + tape);
+  for (int i = 0; i < 6; ++i) line(" ");
+  return out;
+}
+
+Outcome ZOutReport(Station& st) {
+  Console& c = st.console;
+  c.WriteAt(8, 66, std::string(8, ' '));
+  const StatusRecord status = ReadStatusRecord(st);
+  const std::string tape_name = status.Text(StatusRecord::kTapeName);
+  const double total = ZOutTotal(st, status.Int(StatusRecord::kRecordCount));
+  c.WriteAt(8, 66, FormatPicture("######.##", total));
+  prompt::Show(c, "Type P to print Z-out information. Any other key to exit.");
+  std::string key = c.WaitKey();
+  if (IsChar(key, 'P') || IsChar(key, 'p')) {
+    const std::string printout = ZOutPrintout(st.config.setup.station_name, st.site.Now(),
+                                              st.signed_on.current, total, tape_name);
+    std::optional<Device> printer =
+        st.handlers.Run([&] { return Device::Open(st.config.setup.check_printer); });
+    st.handlers.Run([&] { printer->Write(printout); });
+    st.handlers.Run([&] { printer->Close(); });
+  }
+  return Outcome::kRedraw;
+}
+
+}  // namespace velp::pos

@@ -1,0 +1,39 @@
+#include "pos/utility/check_memo.h"
+
+#include <string>
+
+#include "pos/operators/signon.h"
+#include "pos/utility/menu_close.h"
+#include "shared/screen/keys.h"
+#include "shared/screen/windows.h"
+
+namespace velp::pos {
+namespace {
+
+constexpr int kMemoLevel = 1;
+constexpr int kMemoWidth = 40;
+
+}  // namespace
+
+Outcome CheckMemo(Station& st) {
+  Console& c = st.console;
+  for (;;) {
+    if (!AccessAllowed(st, kMemoLevel)) return Outcome::kRedraw;
+    c.Send(ShowWindowCommand(window::kCheckMemo));
+    c.WriteAt(15, 34, st.config.setup.check_memo);
+    const std::string memo = c.FieldInput(18, 34, kMemoWidth, /*echo=*/true);
+    if (IsChar(memo, kEsc)) return CloseUtilityMenu(st);
+    c.WriteAt(20, 34, "Type Y to accept or N to redo.");
+    for (;;) {
+      std::string key = c.WaitKey();
+      if (IsChar(key, kEsc)) return CloseUtilityMenu(st);
+      if (IsChar(key, 'Y') || IsChar(key, 'y')) {
+        st.config.setup.check_memo = memo;
+        return CloseUtilityMenu(st);
+      }
+      if (IsChar(key, 'N') || IsChar(key, 'n')) break;
+    }
+  }
+}
+
+}  // namespace velp::pos

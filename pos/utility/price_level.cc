@@ -1,0 +1,28 @@
+#include "pos/utility/price_level.h"
+
+#include <cmath>
+#include <string>
+
+#include "pos/utility/menu_close.h"
+#include "shared/base/numtext.h"
+#include "shared/screen/keys.h"
+#include "shared/screen/windows.h"
+
+namespace velp::pos {
+
+Outcome PriceLevel(Station& st) {
+  Console& c = st.console;
+  c.Send(ShowWindowCommand(window::kPriceLevel));
+  for (;;) {
+    c.Locate(22, 71);
+    std::string key = c.WaitKey();
+    if (IsChar(key, kEsc)) return CloseUtilityMenu(st);
+    const double value = key.size() == 1 ? std::nearbyint(LeadingNumber(key)) : 0;
+    if (value >= 1 && value <= 5) {
+      st.loop.price_level = static_cast<float>(value - 1);
+      return CloseUtilityMenu(st);
+    }
+  }
+}
+
+}  // namespace velp::pos

@@ -1,0 +1,50 @@
+#include "pos/utility/site_programs.h"
+
+#include <optional>
+
+#include "pos/utility/menu_close.h"
+#include "shared/base/numtext.h"
+#include "shared/io/programs.h"
+#include "shared/screen/windows.h"
+
+namespace velp::pos {
+namespace {
+
+// Runs `program` (when there is one) with the terminal given back around it.
+void RunWithTerminal(Station& st, const std::optional<std::string>& program,
+                     const std::vector<std::string>& args) {
+  if (!program) return;
+  Console& c = st.console;
+  c.Present();
+  c.backend().Suspend();
+  RunChild(*program, args);
+  c.backend().Resume();
+}
+
+}  // namespace
+
+Outcome OperatorMaintenance(Station& st) {
+  Console& c = st.console;
+  c.Send(ShowWindowCommand(window::kBlankMenu));
+  c.WriteAt(12, 34, "Loading Operator Routines.. Please Wait");
+  RunWithTerminal(st, st.find_program("VELPOPER.EXE"), {});
+  return CloseUtilityMenu(st);
+}
+
+std::vector<std::string> CheckProgramArguments(const Station& st) {
+  return {NumberToText(st.config.setup.number_of_tables)};
+}
+
+Outcome CheckProgram(Station& st) {
+  RunWithTerminal(st, FindSiteProgram("CHECK.EXE"), CheckProgramArguments(st));
+  return CloseUtilityMenu(st);
+}
+
+Outcome SiteCommand(Station& st) {
+  if (st.files.tape) st.handlers.Run([&] { st.files.tape->Close(); });
+  st.files.tape.reset();
+  RunWithTerminal(st, FindSiteProgram("DOIT"), {});
+  return Outcome::kRestart;
+}
+
+}  // namespace velp::pos
