@@ -1,0 +1,143 @@
+// The utility menu: when F9 opens it, the keys that do nothing, help, the check memo, the
+// price level, and the programs it runs (operator maintenance, CHECK.EXE, DOIT).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "pos/core/key_loop.h"
+#include "pos/utility/site_programs.h"
+#include "shared/records/product_record.h"
+#include "tests/pos_day_fixture.h"
+
+namespace velp::pos_test {
+namespace {
+
+using pos::Outcome;
+
+class UtilityMenuTest : public DayFixture {};
+
+TEST_F(UtilityMenuTest, F9OpensOnlyWithAnEmptyEntry) {
+  st().entry.AddLine({1, "Beer", 3.5f});
+  EXPECT_EQ(pos::Dispatch(st(), F(9)), Outcome::kNextPass);
+  st().entry.ClearLines();
+  st().entry.table = 2;
+  EXPECT_EQ(pos::Dispatch(st(), F(9)), Outcome::kNextPass);
+  st().entry.table = 0;
+  EXPECT_EQ(Press({F(9), kEscKey}, [&] { return pos::Dispatch(st(), st().console.WaitKey()); }),
+            Outcome::kNextPass);
+}
+
+TEST_F(UtilityMenuTest, SevenZeroLettersAndOtherKeysDoNothingAndEscRestoresTheScreen) {
+  const std::string before = screen().RowText(2) + screen().RowText(11);
+  Keys({"7", "0", "x", ".", F(3), kEnterKey});
+  EXPECT_THROW(pos::UtilityMenu(st()), ScriptEnded);
+  EXPECT_EQ(st().files.check_number, 1);
+  EXPECT_EQ(Menu({"7", "0", kEscKey}), Outcome::kNextPass);
+  EXPECT_EQ(screen().RowText(2) + screen().RowText(11), before);
+}
+
+TEST_F(UtilityMenuTest, ShiftF1ShowsHelpThreeAndComesBackToTheMenu) {
+  testing::WriteFileBytes(site.Path("help3.scr"), site.ReadFile("help1.scr"));
+  Keys({ShiftF(1)});
+  EXPECT_THROW(pos::UtilityMenu(st()), ScriptEnded);
+  EXPECT_EQ(Text(1, 1, 15), "HELP SCREEN ONE");
+  StartAs(3);
+  // Esc leaves the help; the menu then reads "6" and "3".
+  EXPECT_EQ(Menu({ShiftF(1), kEscKey, "6", "3"}), Outcome::kNextPass);
+  EXPECT_EQ(st().loop.price_level, 2);
+}
+
+TEST_F(UtilityMenuTest, PriceLevelTakesOneToFiveOnly) {
+  EXPECT_EQ(Menu({"6", "0", "6", "9", "q", F(1), "5"}), Outcome::kNextPass);
+  EXPECT_EQ(st().loop.price_level, 4);
+  EXPECT_EQ(Menu({"6", kEscKey}), Outcome::kNextPass);
+  EXPECT_EQ(st().loop.price_level, 4);
+  EXPECT_EQ(Menu({"6", "1"}), Outcome::kNextPass);
+  EXPECT_EQ(st().loop.price_level, 0);
+}
+
+TEST_F(UtilityMenuTest, PriceLevelThreeRingsTheNextItemAtPriceThree) {
+  std::vector<ProductRecord> products(2);
+  for (ProductRecord& p : products) std::fill(p.bytes.begin(), p.bytes.end(), ' ');
+  products[0].SetText(ProductRecord::kName, "HOUSE");
+  products[1].SetText(ProductRecord::kName, "House Red");
+  products[1].SetText(ProductRecord::kClass, "b");
+  for (int n = 1; n <= 5; ++n) products[1].SetDecimal(ProductRecord::Price(n), n + 0.25f);
+  testing::WriteRecords(site.Path("ProdDB.DAT"), products);
+  EXPECT_EQ(Menu({"6", "3"}), Outcome::kNextPass);
+  EXPECT_EQ(st().loop.price_level, 2);
+  Keys({"a"});
+  pos::KeyLoopPass(st());
+  EXPECT_EQ(Tape(2).substr(16, 8), " 3.25   ");
+  EXPECT_EQ(Tape(2).substr(60, 9), "House Red");
+}
+
+TEST_F(UtilityMenuTest, CheckMemoIsFortyCharactersAndNAsksAgain) {
+  // "N" shows the dialog again; the second memo is the one kept.
+  EXPECT_EQ(
+      Menu(Join(
+          {{"2"}, Type("FIRST"), {kEnterKey, "x", "N"}, Type("HAPPY HOUR 5-7"), {kEnterKey, "y"}})),
+      Outcome::kNextPass);
+  EXPECT_EQ(st().config.setup.check_memo, "HAPPY HOUR 5-7" + std::string(26, ' '));
+  EXPECT_EQ(Menu(Join({{"2"}, Type("LOST"), {kEnterKey, kEscKey}})), Outcome::kNextPass);
+  EXPECT_EQ(Menu(Join({{"2"}, Type("LOST"), {kEscKey}})), Outcome::kNextPass);
+  EXPECT_EQ(st().config.setup.check_memo, "HAPPY HOUR 5-7" + std::string(26, ' '));
+  EXPECT_NE(site.ReadFile("Setup.Var").find("THANK YOU"), std::string::npos)
+      << "Setup.Var is not written";
+}
+
+class UtilityProgramsTest : public DayFixture {
+ protected:
+  // A site program that notes its arguments and whether its parent holds the tape open.
+  void Program(const std::string& name) {
+    testing::WriteExecutable(
+        site.Path(name), "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"" + site.Path(name + ".args") +
+                             "\"\nls -l /proc/$PPID/fd > \"" + site.Path(name + ".fds") + "\"\n");
+  }
+};
+
+TEST_F(UtilityProgramsTest, CheckProgramGetsTheTablesWithTheirSignBlank) {
+  Program("check");
+  EXPECT_EQ(pos::CheckProgramArguments(st()), std::vector<std::string>{" 6"});
+  EXPECT_EQ(Menu({"5"}), Outcome::kNextPass);
+  EXPECT_EQ(site.ReadFile("check.args"), "1| 6|");
+  EXPECT_EQ(backend().suspends(), 1);
+  EXPECT_EQ(backend().resumes(), 1);
+  EXPECT_EQ(Text(2, 58, 4), "   1");
+}
+
+TEST_F(UtilityProgramsTest, OperatorMaintenanceRunsVelpoper) {
+  Program("fake_oper");
+  std::string looked_up;
+  st().find_program = [&](std::string_view name) -> std::optional<std::string> {
+    looked_up = std::string(name);
+    return site.Path("fake_oper");
+  };
+  EXPECT_EQ(Menu({"4"}), Outcome::kNextPass);
+  EXPECT_EQ(looked_up, "VELPOPER.EXE");
+  EXPECT_EQ(site.ReadFile("fake_oper.args"), "0|");
+  // Without the program the menu closes all the same.
+  st().find_program = [](std::string_view) { return std::nullopt; };
+  EXPECT_EQ(Menu({"4"}), Outcome::kNextPass);
+}
+
+TEST_F(UtilityProgramsTest, SiteCommandRunsDoitWithEveryFileClosedThenStartsFromStatDat) {
+  Program("doit");
+  st().config.setup.network_tables = "Y";
+  st().files.table_file = "G:\\prod\\tables.dat";
+  EXPECT_EQ(Menu({"8"}), Outcome::kRestart);
+  EXPECT_EQ(site.ReadFile("doit.args"), "0|");
+  EXPECT_EQ(site.ReadFile("doit.fds").find(TestSite::kTapeName), std::string::npos)
+      << "the tape was open while DOIT ran";
+  // What the main loop does with kRestart: the start-up from stat.dat.
+  testing::WriteFileBytes(site.Path("stat.dat"), StatOf("a122326.TAP", 1, 42));
+  EXPECT_EQ(pos::StartFromStatus(st()), Outcome::kRedraw);
+  EXPECT_EQ(st().files.check_number, 42);
+  EXPECT_EQ(st().files.table_file, "tables.dat");
+  EXPECT_TRUE(st().files.tape->is_open());
+}
+
+}  // namespace
+}  // namespace velp::pos_test
