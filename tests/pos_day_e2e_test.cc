@@ -231,6 +231,34 @@ TEST_F(PosDayEndToEndTest, StatusLinePriceLevelLockAndAccess) {
   Exit(*s);
 }
 
+TEST_F(PosDayEndToEndTest, OperatorMaintenanceRunsAndHandsTheTerminalBack) {
+  auto s = StartAt("2026-12-23 19:45:00");
+  s->SendFunctionKey(9);
+  s->SendText("4");
+  ASSERT_TRUE(s->WaitForText("OPERATOR MAINTENANCE")) << s->ScreenText();
+  s->SendEsc();  // ends velpoper; the menu closes on the main screen as it was
+  ASSERT_TRUE(s->WaitUntil([&] {
+    return s->ScreenText().find("OPERATOR MAINTENANCE") == std::string::npos &&
+           s->ScreenText().find("Loading Operator Routines") == std::string::npos &&
+           s->Text(2, 58, 4) == "   1";
+  })) << s->ScreenText();
+  EXPECT_NE(s->ScreenText().find("Press SHIFT+F1 for help"), std::string::npos);
+  Exit(*s);
+}
+
+TEST_F(PosDayEndToEndTest, DoitRunsWithTheFilesClosedAndTheStationStartsAgainFromStatDat) {
+  // The site command moves the check number on; the station must read it afresh.
+  testing::WriteExecutable(site.Path("DOIT"),
+                           "#!/bin/sh\nprintf 'a122326.TAP\\001\\000\\052\\000' > stat.dat\n");
+  auto s = StartAt("2026-12-23 19:45:00");
+  s->SendFunctionKey(9);
+  s->SendText("8");
+  ASSERT_TRUE(s->WaitUntil([&] { return s->Text(2, 58, 4) == "  42"; })) << s->ScreenText();
+  EXPECT_EQ(site.ReadFile("stat.dat"), Stat("a122326.TAP", 1, 42));
+  EXPECT_EQ(s->Text(2, 71, 2), " 3") << "the operator stays signed on";
+  Exit(*s);
+}
+
 }  // namespace
 }  // namespace velp::pos_test
 

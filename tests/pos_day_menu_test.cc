@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "pos/core/key_loop.h"
 #include "pos/utility/site_programs.h"
+#include "shared/io/recordfile.h"
+#include "shared/records/operator_record.h"
 #include "shared/records/product_record.h"
 #include "tests/pos_day_fixture.h"
 
@@ -86,6 +90,53 @@ TEST_F(UtilityMenuTest, CheckMemoIsFortyCharactersAndNAsksAgain) {
   EXPECT_EQ(st().config.setup.check_memo, "HAPPY HOUR 5-7" + std::string(26, ' '));
   EXPECT_NE(site.ReadFile("Setup.Var").find("THANK YOU"), std::string::npos)
       << "Setup.Var is not written";
+}
+
+// A test back end that runs `before_read` with the number of keys left before each key read.
+class HookedBackend : public TestBackend {
+ public:
+  std::function<void(size_t)> before_read;
+  std::string ReadKey(bool wait) override {
+    if (before_read) before_read(keys_left());
+    return TestBackend::ReadKey(wait);
+  }
+};
+
+TEST_F(UtilityMenuTest, NAsksTheAccessCheckAgainBeforeTheDialogComesBack) {
+  struct Row {
+    const char* name;
+    int op;
+    std::vector<std::string> keys;  // ending in the "n" that starts the option again
+  } rows[] = {
+      {"memo", 3, Join({{"2"}, Type("NEW MEMO"), {kEnterKey, "n"}})},
+      {"cash out", 7, Join({{"3"}, Type("20"), {kEnterKey}, Type("r"), {kEnterKey, "n"}})},
+  };
+  st().files.tape.reset();  // the fixture's station lets the tape go to this test's own
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto hooked = std::make_unique<HookedBackend>();
+    HookedBackend& keys = *hooked;
+    Console console(std::move(hooked));
+    pos::Station station(console, station_site, site.setup());
+    pos::Startup(station);
+    station.signed_on.current = row.op;
+    keys.AddKeys(row.keys);
+    // While the last key waits, the operator's level drops to 3.
+    keys.before_read = [&](size_t left) {
+      if (left != 1) return;
+      RecordFile passwords =
+          RecordFile::Open("PASSWORD.DAT", OperatorRecord::kSize, {.write = true});
+      OperatorRecord op;
+      passwords.ReadRequired(row.op, op.span());
+      op.SetInt(OperatorRecord::kAccessLevel, 3);
+      passwords.Write(row.op, op.span());
+    };
+    EXPECT_EQ(pos::UtilityMenu(station), Outcome::kRedraw);
+    EXPECT_EQ(keys.keys_left(), 0u);
+    EXPECT_EQ(station.config.setup.check_memo, "THANK YOU");
+    EXPECT_EQ(StatBytes(), StatOf("a122326.TAP", 1, 1));
+    station.files.tape.reset();
+  }
 }
 
 class UtilityProgramsTest : public DayFixture {

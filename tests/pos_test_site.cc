@@ -104,6 +104,10 @@ window pas3
   fill 7,4
   text 2,3 15,4 "PASSWORD REFUSED - press a key"
 end
+window OPER
+  fill 7,0
+  text 1,12 15,0 " OPERATOR MAINTENANCE "
+end
 )";
 
 }  // namespace
