@@ -9,6 +9,8 @@
 #include "shared/base/numtext.h"
 #include "shared/io/file_shape.h"
 #include "shared/io/recordfile.h"
+#include "shared/records/tab_redo.h"
+#include "shared/records/tape.h"
 
 namespace velp::tapeexport {
 namespace {
@@ -106,6 +108,12 @@ std::string ExportLine(const CheckLineRecord& r) {
 
 std::string ExportText(std::string_view dos_path) {
   RecordFile input = RecordFile::Open(dos_path, R::kSize, {});
+  if (HasTabRedo(input.path())) {
+    // A tab whose sort was stopped: its open for update completes the sort first.
+    input.Close();
+    OpenTabFile(dos_path).Close();
+    input = RecordFile::Open(dos_path, R::kSize, {});
+  }
   RequireWholeRecords(input);
   R record;
   input.ReadRequired(1, record.span());

@@ -549,6 +549,21 @@ TEST_F(TabSorterKillTest, AReplayKilledInTurnIsFinishedByTheNextReader) {
   }
 }
 
+TEST_F(TabSorterKillTest, TheExportOfAStoppedSortSeesTheTabSorted) {
+  // velpconv reads without the lock; a redo file beside the tab makes it complete the sort.
+  ASSERT_EQ(Sort(7).status, 128 + SIGKILL);  // two records of the tab written, two not
+  ASSERT_TRUE(RedoLeft());
+  RunResult exported =
+      RunProgram(std::string(VELP_BIN_DIR) + "/velpconv", {"c:\\PROD\\tab9.chk"}, dir_);
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(ReadFileBytes(tab_), sorted_);
+  EXPECT_FALSE(RedoLeft());
+  const std::string text = ReadFileBytes(dir_ + "/testqa.dat");
+  EXPECT_NE(text.find("\"BEER                \""), std::string::npos) << text;
+  EXPECT_EQ(text.find("\"BEER                \"", text.find("BEER") + 1), std::string::npos)
+      << "BEER is one merged line";
+}
+
 TEST_F(TabSorterKillTest, ARedoFileCutShortOrDamagedIsDropped) {
   // The redo file as a power cut could leave it: cut at every length or with a byte changed.
   // The tab keeps what it held, and the redo file goes.

@@ -167,6 +167,11 @@ void Apply(RecordFile& tab, const std::vector<CheckLineRecord>& records) {
 
 std::string TabRedoPath(const std::string& tab_path) { return tab_path + ".redo"; }
 
+bool HasTabRedo(const std::string& tab_path) {
+  struct stat st;
+  return lstat(TabRedoPath(tab_path).c_str(), &st) == 0;
+}
+
 void RewriteTab(RecordFile& tab, const std::vector<CheckLineRecord>& records) {
   if (records.empty()) return;
   const std::string redo = TabRedoPath(tab.path());

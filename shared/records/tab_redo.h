@@ -26,6 +26,11 @@ std::string TabRedoPath(const std::string& tab_path);
 // rewritten at its next open.
 void RewriteTab(RecordFile& tab, const std::vector<CheckLineRecord>& records);
 
+// Whether a redo file lies beside the file at Linux path `tab_path`: a reader that opens a tab
+// without its lock (read-only) opens it with OpenTabFile first, so the stopped rewrite is
+// completed before it reads.
+bool HasTabRedo(const std::string& tab_path);
+
 // Completes a rewrite of the open, locked tab `tab` that was stopped: a whole redo file is
 // written into the tab and removed, one cut short is removed. Nothing happens without a redo
 // file. Throws Error.
