@@ -73,8 +73,8 @@ class MutationTest : public ::testing::Test {
     const long n = Mutations();
     for (long i = 0; i < n; ++i) {
       const std::string damaged = mutator.Next();
-      SCOPED_TRACE(program + " run " + std::to_string(i) + " on " +
-                   std::to_string(damaged.size()) + " bytes");
+      SCOPED_TRACE(program + " run " + std::to_string(i) + " on " + std::to_string(damaged.size()) +
+                   " bytes");
       WriteFileBytes(dir_ + "/" + file, damaged);
       testing::RunOptions options;
       options.cwd = dir_;
@@ -128,7 +128,8 @@ TEST_F(MutationTest, SiteToolsReaders) {
   Feed("velpsite", {"scr-dump", "in.scr", "out.txt"}, "in.scr", Image());
   Feed("velpsite", {"tables", "Layout.scr", "Tables.dat"}, "Layout.scr", Image());
   std::string operators;
-  for (int n = 0; n < 3; ++n) operators += std::string("secret1 \x01\x00", 10) + std::string(38, 'N');
+  for (int n = 0; n < 3; ++n)
+    operators += std::string("secret1 \x01\x00", 10) + std::string(38, 'N');
   Feed("velpsite", {"operators-list", "PASSWORD.DAT"}, "PASSWORD.DAT", operators);
   Feed("velpsite", {"operators-build", "ops.csv", "built.dat"}, "ops.csv",
        "number,level,name,password\n1,1,\"Manager, Day\",Sesame1\n2,3,Bar,pw2\n");
