@@ -13,10 +13,11 @@ int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::cout << "usage: velptsrt TABFILE\n"
                  "Merges the lines of the tab file that agree in description, patron, sent\n"
-                 "marker, line code and condiment marker (food, cancelled and modifier lines\n"
-                 "excepted), summing quantity, price, tax and amount while each sum fits its\n"
-                 "8 characters, and rewrites the file in place from record 1. Stopped at any\n"
-                 "point, the tab reads as before or as sorted at its next open.\n";
+                 "marker, line code and condiment marker, summing quantity, price, tax and\n"
+                 "amount while each sum fits its 8 characters; food, cancelled and modifier\n"
+                 "lines and items with modifiers are never merged. The file is rewritten in\n"
+                 "place from record 1; stopped at any point, the tab reads as before or as\n"
+                 "sorted at its next open.\n";
     return 0;
   }
   try {

@@ -76,14 +76,21 @@ std::vector<CheckLineRecord> Consolidate(const CheckLineRecord& header,
   std::vector<R> out;
   out.reserve(lines.size() + 1);
   out.push_back(header);
+  // A line with modifier lines under it keeps its place and its own quantity, so that every
+  // modifier stays under the item it was rung for.
+  std::vector<bool> fixed(lines.size(), false);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    fixed[i] = NeverMerged(lines[i]) ||
+               (i + 1 < lines.size() && lines[i + 1].Text(R::kCondiment) == "COND");
+  }
   std::vector<bool> merged(lines.size(), false);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (merged[i]) continue;
     out.push_back(lines[i]);
-    if (NeverMerged(lines[i])) continue;
+    if (fixed[i]) continue;
     R& line = out.back();
     for (size_t k = i + 1; k < lines.size(); ++k) {
-      if (merged[k] || NeverMerged(lines[k]) || !Mergeable(line, lines[k])) continue;
+      if (merged[k] || fixed[k] || !Mergeable(line, lines[k])) continue;
       merged[k] = MergeInto(&line, lines[k]);
     }
   }

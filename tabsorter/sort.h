@@ -1,8 +1,8 @@
 // The tab sorter: consolidates one tab file in place. Lines that agree in description, patron,
 // sent marker, line code and condiment marker are merged into the first of them, with
 // quantity, price, tax and amount summed, as long as every sum fits its 8 characters whole;
-// food, cancelled and modifier lines are never merged, so what a guest pays and what the
-// kitchen and bar were sent stay as they were.
+// food, cancelled and modifier lines, and items with modifier lines under them, are never
+// merged, so what a guest pays and what the kitchen and bar were sent stay as they were.
 #ifndef VELP_TABSORTER_SORT_H_
 #define VELP_TABSORTER_SORT_H_
 
