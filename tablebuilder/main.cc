@@ -21,7 +21,8 @@ const char kHelp[] =
     "Builds Tables.dat in the current directory from the floor plan Layout.Scr.\n"
     "It shows velptbcr.scr first: Enter builds, Esc ends without writing anything.\n"
     "Every table number (1-99) drawn on rows 1-24 of the floor plan gets its row and\n"
-    "column and the status blank; records 1-100 are rewritten, the others stay.\n";
+    "column and the status blank; records 1-100 are rewritten, the others stay.\n"
+    "A one-digit number in column 1 is reported on stderr: move it right by one column.\n";
 
 // Ends the builder with `report` on row 25 (while there is a screen) and on stderr.
 int EndWith(std::unique_ptr<velp::Console>& console, const std::string& report) {
