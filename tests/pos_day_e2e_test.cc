@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "shared/base/setup_block.h"
 #include "shared/records/tape.h"
 #include "tests/pos_test_site.h"
 #include "tests/pty_harness.h"
@@ -257,6 +259,48 @@ TEST_F(PosDayEndToEndTest, DoitRunsWithTheFilesClosedAndTheStationStartsAgainFro
   EXPECT_EQ(site.ReadFile("stat.dat"), Stat("a122326.TAP", 1, 42));
   EXPECT_EQ(s->Text(2, 71, 2), " 3") << "the operator stays signed on";
   Exit(*s);
+}
+
+TEST_F(PosDayEndToEndTest, AFullDiskDuringTheOpeningEndsWithTheGeneralErrorAndStatDatUnchanged) {
+  // The Tape Path is a small file system of the station's own (a private mount namespace):
+  // room for the current tape, not for a second one.
+  if (std::system("unshare -rm true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "user namespaces are not available here";
+  }
+  std::filesystem::create_directory(site.Path("full"));
+  SetupBlock block = site.setup();
+  block.tape_path = "C:\\FULL\\";
+  site.WriteSetup(block);
+  const std::string stat = site.ReadFile("stat.dat");
+  PtySession s({"unshare", "-rm", "sh", "-c",
+                "mount -t tmpfs -o size=100k tmpfs full && cp tapes/a122326.TAP full/ && "
+                "exec \"$0\" velppos",
+                std::string(VELP_BIN_DIR) + "/velparse"},
+               PtyOptions{.working_dir = site.dir(), .env = {"VELP_SUPPORT_PHONE=555-0100"}});
+  ASSERT_TRUE(s.started()) << s.error();
+  ASSERT_TRUE(s.WaitForText("VELP TITLE SCREEN")) << s.ScreenText();
+  s.SendText("x");
+  ASSERT_TRUE(s.WaitForRowText(25, "Please enter Operator Number")) << s.ScreenText();
+  s.SendText("3");
+  s.SendEnter();
+  ASSERT_TRUE(s.WaitForText("Enter your password:")) << s.ScreenText();
+  s.SendText("abc");
+  s.SendEnter();
+  ASSERT_TRUE(s.WaitForText("PASSWORD ")) << s.ScreenText();
+  s.SendText("k");
+  ASSERT_TRUE(s.WaitForText("Press SHIFT+F1 for help")) << s.ScreenText();
+  s.SendFunctionKey(9);
+  s.SendText("1");
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Text(14, 63, 11) == "a122326.TAP"; })) << s.ScreenText();
+  s.SendText("y");
+  EXPECT_NE(s.WaitExit(), 0);
+  s.Pump();
+  // The message is printed again once the terminal is given back, with the file that failed.
+  EXPECT_NE(s.Stderr().find("velppos: General Error #  61 -  Contact Tech Support: 555-0100. "
+                            "(full/"),
+            std::string::npos)
+      << s.Stderr();
+  EXPECT_EQ(site.ReadFile("stat.dat"), stat);
 }
 
 }  // namespace

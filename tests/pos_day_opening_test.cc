@@ -153,6 +153,7 @@ TEST_F(DrawerOpeningTest, TimeStampOptionNLeavesTheTimeBlankButNotTheMarker) {
 }
 
 TEST_F(DrawerOpeningTest, AMissingTapePathEndsWithTheGeneralErrorAndStatDatUnchanged) {
+  const std::string tape = site.ReadFile("tapes/a122326.TAP");
   // The station runs on its tape of the test site; only the new tape's directory is missing.
   st().config.setup.tape_path = "C:\\NOWHERE\\";
   Keys({"1", "y"});
@@ -163,6 +164,7 @@ TEST_F(DrawerOpeningTest, AMissingTapePathEndsWithTheGeneralErrorAndStatDatUncha
     EXPECT_NE(end.message().find("General Error #  76"), std::string::npos) << end.message();
   }
   EXPECT_EQ(StatBytes(), StatOf("a122326.TAP", 1, 1));
+  EXPECT_EQ(site.ReadFile("tapes/a122326.TAP"), tape);
 }
 
 TEST_F(DrawerOpeningTest, AStatDatNamingNoTapeEndsTheStartUpWithEveryFileUnchanged) {
