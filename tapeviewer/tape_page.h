@@ -1,0 +1,63 @@
+// One page of the register tape viewer: the record window the tape is read into, the loading of
+// a page from the tape file and the drawing of its nine records.
+//
+// The window keeps every record read in the slot of its record number until the record is read
+// again; a slot never read is all zero bytes. It grows with the highest record number read, so a
+// tape that has grown past the 500 records it was made with is shown whole.
+#ifndef VELP_TAPEVIEWER_TAPE_PAGE_H_
+#define VELP_TAPEVIEWER_TAPE_PAGE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/records/checkline_record.h"
+#include "shared/screen/screen.h"
+
+namespace velp::tapeviewer {
+
+inline constexpr int kPageRecords = 9;   // records shown on one page
+inline constexpr int kLoadRecords = 10;  // records a page load reads, from its top on
+inline constexpr int kFirstRow = 5;      // screen row of the top record; each record takes two
+
+class RecordWindow {
+ public:
+  // Slot n (from 1): the record last read as n, or all zero bytes.
+  const CheckLineRecord& Slot(long n) const;
+  void Store(long n, const CheckLineRecord& record);
+  // Slots held so far (the highest record number stored).
+  long size() const { return static_cast<long>(slots_.size()); }
+
+ private:
+  std::vector<CheckLineRecord> slots_;
+  CheckLineRecord zero_;
+};
+
+// Opens the tape read-only (no lock, so a station keeps appending meanwhile), reads records
+// top, top + 1, ... into `window` while the record number is below top + 10 and the last read
+// found a whole record, and closes the file. Returns the file's record count: its length in
+// bytes divided by 108, a record cut short counting as its fraction. Throws Error.
+double LoadPage(std::string_view dos_path, long top, RecordWindow& window);
+
+// Paging by nine: PgDn moves only while top + 9 is less than the record count, PgUp never
+// above record 1.
+long NextTop(long top, double record_count);
+long PreviousTop(long top);
+
+// The operator number as a number is written (" 5", " 12", "-3") in a field of three, so a
+// shorter number covers all of a longer one written before it; a wider one (no operator
+// number) is "%" and its digits.
+std::string OperatorText(const CheckLineRecord& record);
+// The table number as "##", or two blanks for a direct-sale line (the field holds two blanks).
+std::string TableText(const CheckLineRecord& record);
+
+// Writes record `n` on screen row `row` (its description on row + 1), field by field at the
+// viewer's columns. Nothing is cleared first: every field is written at its full width.
+void ShowRecord(Screen& screen, int row, long n, const CheckLineRecord& record);
+
+// Writes slots top to top + 8 at rows 5, 7, ... 21.
+void ShowPage(Screen& screen, const RecordWindow& window, long top);
+
+}  // namespace velp::tapeviewer
+
+#endif  // VELP_TAPEVIEWER_TAPE_PAGE_H_

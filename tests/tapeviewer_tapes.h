@@ -1,0 +1,44 @@
+// Register tapes for the tape viewer's tests: lines as a station writes them and whole tape
+// files made of them.
+#ifndef VELP_TESTS_TAPEVIEWER_TAPES_H_
+#define VELP_TESTS_TAPEVIEWER_TAPES_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/records/checkline_record.h"
+#include "tests/test_util.h"
+
+namespace velp::tapeviewer_test {
+
+// A product line of a tab: line `n` is "ITEM n", rung by operator n % 100 on table n % 20.
+inline CheckLineRecord TapeLine(int n) {
+  CheckLineRecord r = CheckLineRecord::Initial();
+  r.SetText(CheckLineRecord::kTimeStamp, "1405");
+  r.SetText(CheckLineRecord::kAmPm, "p");
+  r.SetInt(CheckLineRecord::kOperator, n % 100);
+  r.SetText(CheckLineRecord::kLineClass, "b");
+  r.SetInt(CheckLineRecord::kQuantity, 1);
+  r.SetDecimal(CheckLineRecord::kPrice, 4.5f);
+  r.SetDecimal(CheckLineRecord::kTax, 0.27f);
+  r.SetDecimal(CheckLineRecord::kAmount, 4.77f);
+  r.SetText(CheckLineRecord::kRemark, "");
+  r.SetText(CheckLineRecord::kDescription, "ITEM " + std::to_string(n));
+  r.SetText(CheckLineRecord::kLineCode, "00");
+  r.SetInt(CheckLineRecord::kTable, n % 20);
+  return r;
+}
+
+// A tape of `records` records: record 1 the initial record, records 2 on TapeLine(n); then
+// `tail`, such as a record cut short.
+inline void WriteTape(const std::string& path, int records, std::string_view tail = {}) {
+  std::vector<CheckLineRecord> lines;
+  lines.push_back(CheckLineRecord::Initial());
+  for (int n = 2; n <= records; ++n) lines.push_back(TapeLine(n));
+  testing::WriteRecords(path, lines, tail);
+}
+
+}  // namespace velp::tapeviewer_test
+
+#endif  // VELP_TESTS_TAPEVIEWER_TAPES_H_
