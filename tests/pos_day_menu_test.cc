@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -172,6 +173,22 @@ TEST_F(UtilityProgramsTest, OperatorMaintenanceRunsVelpoper) {
   // Without the program the menu closes all the same.
   st().find_program = [](std::string_view) { return std::nullopt; };
   EXPECT_EQ(Menu({"4"}), Outcome::kNextPass);
+}
+
+TEST_F(UtilityProgramsTest, OperatorMaintenanceIsForLevelOneOnly) {
+  Program("fake_oper");
+  st().find_program = [&](std::string_view) -> std::optional<std::string> {
+    return site.Path("fake_oper");
+  };
+  for (int op : {5, 7}) {  // BOB at level 3, CAROL at level 2
+    SCOPED_TRACE(op);
+    StartAs(op);
+    EXPECT_EQ(Menu({"4"}), Outcome::kRedraw);
+    EXPECT_FALSE(std::filesystem::exists(site.Path("fake_oper.args"))) << "velpoper ran";
+  }
+  StartAs(3);  // ALICE at level 1
+  EXPECT_EQ(Menu({"4"}), Outcome::kNextPass);
+  EXPECT_EQ(site.ReadFile("fake_oper.args"), "0|");
 }
 
 TEST_F(UtilityProgramsTest, SiteCommandRunsDoitWithEveryFileClosedThenStartsFromStatDat) {

@@ -22,6 +22,9 @@ using Key = const std::string&;
 using Result = std::optional<Outcome>;
 
 constexpr int kDrawerOpeningLevel = 1;
+// Operator maintenance changes every operator's password and access level, so it is for the
+// highest level only: a bartender must not be able to raise their own level.
+constexpr int kOperatorMaintenanceLevel = 1;
 
 // The option a key starts: its numeric value by the leading-number rule (a letter or an
 // extended key is 0), rounded.
@@ -58,7 +61,10 @@ const StationRule kMenuRules[] = {
        return CashOut(st);
      }},
     {"operator maintenance", IsOption<4>,
-     [](Station& st, Key) -> Result { return OperatorMaintenance(st); }},
+     [](Station& st, Key) -> Result {
+       if (!AccessAllowed(st, kOperatorMaintenanceLevel)) return Outcome::kRedraw;
+       return OperatorMaintenance(st);
+     }},
     {"check program", IsOption<5>, [](Station& st, Key) -> Result { return CheckProgram(st); }},
     {"price level", IsOption<6>, [](Station& st, Key) -> Result { return PriceLevel(st); }},
     {"site command", IsOption<8>, [](Station& st, Key) -> Result { return SiteCommand(st); }},
