@@ -1,25 +1,10 @@
 #include "sitetools/csv.h"
 
-#include <cctype>
 #include <cstdio>
 
+#include "shared/base/text.h"
+
 namespace velp::sitetools {
-namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return std::string(s.substr(b, e - b));
-}
-
-}  // namespace
 
 bool ParseCsv(std::string_view text, std::string_view file_name, std::vector<CsvRow>* rows,
               std::string* error) {
@@ -113,7 +98,7 @@ bool CsvTable::Load(std::string_view text, std::string_view file_name,
   };
   columns_.clear();
   for (size_t c = 0; c < header.fields.size(); ++c) {
-    std::string name = Lower(Trim(header.fields[c]));
+    std::string name = ToLower(Trim(header.fields[c]));
     bool ok = false;
     for (const std::string& k : known) ok = ok || k == name;
     if (!ok) return fail("unknown column \"" + header.fields[c] + "\"");

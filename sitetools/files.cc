@@ -18,6 +18,7 @@
 
 #include "shared/base/errors.h"
 #include "shared/base/kill_point.h"
+#include "shared/base/text.h"
 #include "shared/io/dospath.h"
 #include "shared/io/file_shape.h"
 
@@ -26,13 +27,6 @@ namespace {
 
 constexpr char kTempPrefix[] = ".velpsite-";
 constexpr char kCommitName[] = ".velpsite-commit";
-
-std::string DirOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 std::string Absolute(const std::string& path) {
   return std::filesystem::absolute(path).lexically_normal().string();
@@ -116,7 +110,7 @@ void CompleteCommit(const std::string& dir) {
     struct stat st;
     if (::lstat(parts[i].c_str(), &st) != 0) continue;  // renamed before the run was killed
     if (::rename(parts[i].c_str(), parts[i + 1].c_str()) != 0) ThrowErrno(errno, parts[i + 1]);
-    SyncDir(DirOf(parts[i + 1]));
+    SyncDir(DirectoryOf(parts[i + 1]));
   }
   if (::unlink(commit.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno, commit);
   SyncDir(dir);
@@ -141,7 +135,7 @@ void WriteFiles(const std::vector<OutputFile>& files) {
   std::vector<std::string> dirs;
   for (const OutputFile& f : files) {
     targets.push_back(Absolute(f.path));
-    dirs.push_back(DirOf(targets.back()));
+    dirs.push_back(DirectoryOf(targets.back()));
   }
   std::vector<std::string> locked = dirs;
   std::sort(locked.begin(), locked.end());

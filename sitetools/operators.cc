@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shared/base/cp437.h"
+#include "shared/base/text.h"
 #include "shared/records/operator_record.h"
 #include "sitetools/csv.h"
 
@@ -13,13 +14,6 @@ namespace velp::sitetools {
 namespace {
 
 constexpr int kMaxOperator = 99;
-
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return std::string(s.substr(b, e - b));
-}
 
 std::optional<int> WholeNumber(std::string_view cell) {
   std::string s = Trim(cell);

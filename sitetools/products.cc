@@ -10,6 +10,7 @@
 
 #include "shared/base/cp437.h"
 #include "shared/base/numtext.h"
+#include "shared/base/text.h"
 #include "shared/records/keyindex_record.h"
 #include "shared/records/product_record.h"
 #include "sitetools/csv.h"
@@ -35,13 +36,6 @@ const TextColumn kTextColumns[] = {
     {"refnum", ProductRecord::kReferenceNumber}, {"condiment", ProductRecord::kCondiment},
     {"refflag", ProductRecord::kReferenceFlag},  {"refcodes", ProductRecord::kReferenceCodes},
 };
-
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return std::string(s.substr(b, e - b));
-}
 
 std::string TrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();

@@ -32,5 +32,12 @@ TEST(Text, JoinPathWritesOneSeparator) {
   EXPECT_EQ(JoinPath("", "stat.dat"), "stat.dat");
 }
 
+TEST(Text, DirectoryOfAPath) {
+  EXPECT_EQ(DirectoryOf("/srv/site/stat.dat"), "/srv/site");
+  EXPECT_EQ(DirectoryOf("PROD/tab1.chk"), "PROD");
+  EXPECT_EQ(DirectoryOf("stat.dat"), ".");
+  EXPECT_EQ(DirectoryOf("/stat.dat"), "/");
+}
+
 }  // namespace
 }  // namespace velp

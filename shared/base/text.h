@@ -9,7 +9,7 @@
 namespace velp {
 
 // `s` without leading and trailing blanks and tabs.
-std::string_view Trim(std::string_view s);
+std::string Trim(std::string_view s);
 
 // `s` with ASCII letters made lower case, or upper case.
 std::string ToLower(std::string_view s);
@@ -23,6 +23,9 @@ bool EndsWithIgnoringCase(std::string_view s, std::string_view suffix);
 // `dir` + "/" + `name`, without doubling a "/" that ends `dir`; `name` alone when `dir` is
 // empty (the current directory).
 std::string JoinPath(std::string_view dir, std::string_view name);
+
+// The directory part of the Linux path `path`: "." for a bare name, "/" for a name in the root.
+std::string DirectoryOf(std::string_view path);
 
 }  // namespace velp
 

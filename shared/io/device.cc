@@ -192,7 +192,7 @@ Device Device::Open(std::string_view given) {
   const Site& site = CurrentSite();
   const std::string where(given);
   const double timeout = site.devices.timeout_seconds();
-  std::string_view name = Trim(given);
+  const std::string name = Trim(given);
   if (name.empty()) throw Error(kErrBadFileName, where);
 
   std::string target(name);

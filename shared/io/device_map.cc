@@ -55,11 +55,11 @@ DeviceMap DeviceMap::FromEnvironment() {
 void DeviceMap::Set(std::string_view dos_name, std::string_view target) {
   const std::string name = DosDeviceName(dos_name);
   if (name.empty() || name == "NUL") return;
-  target = Trim(target);
-  if (target.empty()) {
+  std::string trimmed = Trim(target);
+  if (trimmed.empty()) {
     targets_.erase(name);
   } else {
-    targets_[name] = std::string(target);
+    targets_[name] = std::move(trimmed);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "shared/base/errors.h"
+#include "shared/base/text.h"
 #include "shared/io/dospath.h"
 #include "shared/io/sync_close.h"
 
@@ -21,20 +22,14 @@ namespace {
 [[noreturn]] void ThrowOpen(int e, const std::string& path) {
   bool dir_missing = false;
   if (e == ENOENT) {
-    auto slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-    if (dir.empty()) dir = "/";
     struct stat st;
-    dir_missing = stat(dir.c_str(), &st) != 0;
+    dir_missing = stat(DirectoryOf(path).c_str(), &st) != 0;
   }
   ThrowErrno(e, path, dir_missing);
 }
 
 void SyncDirectoryOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-  if (dir.empty()) dir = "/";
-  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dfd = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return;
   fsync(dfd);
   close(dfd);

@@ -12,6 +12,7 @@
 
 #include "shared/base/errors.h"
 #include "shared/base/kill_point.h"
+#include "shared/base/text.h"
 
 namespace velp {
 namespace {
@@ -44,21 +45,14 @@ uint64_t GetU(const std::string& in, size_t at, int bytes) {
   return v;
 }
 
-std::string DirOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 void SyncDirOf(const std::string& path) {
   KillPoint();
-  const int dfd = open(DirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) ThrowErrno(errno, DirOf(path), true);
+  const int dfd = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) ThrowErrno(errno, DirectoryOf(path), true);
   const int r = fsync(dfd);
   const int e = errno;
   close(dfd);
-  if (r != 0) ThrowErrno(e, DirOf(path));
+  if (r != 0) ThrowErrno(e, DirectoryOf(path));
 }
 
 std::string Encode(const std::vector<CheckLineRecord>& records) {

@@ -17,17 +17,12 @@
 
 #include "shared/base/cp437.h"
 #include "shared/base/errors.h"
+#include "shared/base/text.h"
 #include "shared/io/dospath.h"
 #include "shared/io/whole_file.h"
 
 namespace velp {
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -140,7 +135,7 @@ class ScreenManager::LibraryParser {
     Scanner s(line);
     s.SkipBlanks();
     if (s.AtEnd() || s.Peek() == '#') return;
-    const std::string word = Lower(s.Word());
+    const std::string word = ToLower(s.Word());
     if (word == "window") {
       if (open_) Report(start_line_, "window \"" + current_.name + "\" has no end");
       Begin(s, number);
@@ -162,7 +157,7 @@ class ScreenManager::LibraryParser {
     current_ = Window{};
     s.SkipBlanks();
     const std::string_view name = s.Run(IsNameChar);
-    current_.name = Lower(name);
+    current_.name = ToLower(name);
     if (name.empty()) return Fail(number, "window without a name");
     s.SkipBlanks();
     if (s.AtEnd()) return;
@@ -220,7 +215,7 @@ class ScreenManager::LibraryParser {
     if (word == "fill") {
       d.draw = Draw::kFill;
     } else if (word == "frame") {
-      const std::string style = Lower(s.Word());
+      const std::string style = ToLower(s.Word());
       if (style == "single") {
         d.draw = Draw::kFrameSingle;
       } else if (style == "double") {
@@ -315,7 +310,7 @@ bool ScreenManager::LoadLibrary(std::string_view dos_path) {
 }
 
 const ScreenManager::Window* ScreenManager::Find(std::string_view name, int row, int col) const {
-  const std::string key = Lower(name);
+  const std::string key = ToLower(name);
   const Window* general = nullptr;
   for (const Window& w : windows_) {
     if (w.name != key) continue;
@@ -326,7 +321,7 @@ const ScreenManager::Window* ScreenManager::Find(std::string_view name, int row,
 }
 
 bool ScreenManager::HasWindow(std::string_view name) const {
-  const std::string key = Lower(name);
+  const std::string key = ToLower(name);
   return std::any_of(windows_.begin(), windows_.end(),
                      [&](const Window& w) { return w.name == key; });
 }
