@@ -189,21 +189,32 @@ TEST(SiteClock, AProgramUnderFaketimeSeesTheChosenMoment) {
 
 TEST(SiteFromEnvironment, EveryProgramRefusesADeviceTimeoutItCannotUse) {
   testing::TempDir tmp("velp-site-programs");
-  for (const char* program :
-       {"velppos", "velpconv", "velptsrt", "velptbcr", "velpoper", "velprcal", "velparse"}) {
+  struct Row {
+    const char* program;
+    std::vector<std::string> args;  // as a person would start it
+  } rows[] = {
+      {"velppos", {}},
+      {"velparse", {"velppos"}},
+      {"velpconv", {"file.chk"}},
+      {"velptsrt", {"file.chk"}},
+      {"velptbcr", {}},
+      {"velpoper", {}},
+      {"velprcal", {"C:\\TAPES\\"}},
+      {"velptprt", {}},
+  };
+  for (const Row& row : rows) {
+    const std::string program = row.program;
+    const std::vector<std::string>& args = row.args;
     SCOPED_TRACE(program);
     testing::RunOptions options;
     options.cwd = tmp.path();
     // The station starts only with the setup values velparse hands over.
     options.env = {"VELP_DEVICE_TIMEOUT=1e13",
                    std::string(kSetupBlockVariable) + "=" + EncodeSetupBlock(SetupBlock{})};
-    const std::vector<std::string> args = std::string(program) == "velparse"
-                                              ? std::vector<std::string>{"velppos"}
-                                              : std::vector<std::string>{"file.chk"};
     const testing::RunResult r =
         testing::RunProgram(std::string(VELP_BIN_DIR) + "/" + program, args, options);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, std::string(program) +
+    EXPECT_EQ(r.err, program +
                          ": VELP_DEVICE_TIMEOUT: \"1e13\" is not a number of seconds from 0.01 "
                          "to 3600\n");
   }
