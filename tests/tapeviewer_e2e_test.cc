@@ -157,6 +157,42 @@ TEST_F(TapeViewerEndToEndTest, RunsBesideAStationThatHoldsTheTape) {
   station->SendEsc();
 }
 
+TEST_F(TapeViewerEndToEndTest, ShowsWhatAStationRingsMeanwhile) {
+  auto station = std::make_unique<PtySession>(
+      std::vector<std::string>{std::string(VELP_BIN_DIR) + "/velparse", "velppos"},
+      PtyOptions{.working_dir = dir_.string(),
+                 .env = {"VELP_DRIVE_C=" + dir_.string(), "VELP_DEVICE_TIMEOUT=2"}});
+  ASSERT_TRUE(station->started()) << station->error();
+  ASSERT_TRUE(station->WaitForText("Press any key to start the station")) << station->ScreenText();
+  station->SendText("x");
+  ASSERT_TRUE(station->WaitForRowText(25, "Please enter Operator Number")) << station->ScreenText();
+  station->SendText("1");
+  station->SendEnter();
+  ASSERT_TRUE(station->WaitForText("MARIA MANAGER")) << station->ScreenText();
+  station->SendText("boss1");
+  station->SendEnter();
+  ASSERT_TRUE(station->WaitForText("Password accepted - press any key")) << station->ScreenText();
+  station->SendText("x");
+  ASSERT_TRUE(station->WaitForText("THE DEMO BAR - HOME")) << station->ScreenText();
+
+  auto s = StartViewer();
+  ASSERT_TRUE(Open(*s, "tapes/a122326")) << s->ScreenText();
+  EXPECT_EQ(s->Text(8, 17, 4), "INIT");
+  // Two pints on a cash sale go to the tape at once, while the viewer shows it.
+  station->SendText("2b");
+  ASSERT_TRUE(station->WaitUntil([&] { return station->Text(8, 6, 14) == "  2 Pint Lager"; }))
+      << station->ScreenText();
+  s->SendPageUp();  // reloads the first page
+  ASSERT_TRUE(s->WaitUntil([&] { return s->Text(8, 17, 10) == "Pint Lager"; })) << s->ScreenText();
+  EXPECT_EQ(s->Text(7, 14, 3), " 1 ");      // operator 1
+  EXPECT_EQ(s->Text(7, 38, 5), "  2 B");    // quantity 2, a direct sale's class in upper case
+  EXPECT_EQ(s->Text(7, 61, 7), "   9.54");  // 9.00 and 0.54 tax
+  EXPECT_EQ(s->Text(7, 72, 2), "  ");       // no table
+  s->SendEsc();
+  EXPECT_EQ(s->WaitExit(), 0);
+  EXPECT_EQ(s->Stderr(), "");
+}
+
 TEST_F(TapeViewerEndToEndTest, LinesRungMeanwhileShowOnTheNextPageKey) {
   testing::ScopedCwd cwd(dir_);
   RecordFile tape = OpenTape("tapes\\a122326.TAP");  // held as a station holds it
