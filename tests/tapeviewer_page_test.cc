@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,30 @@ TEST(TapeViewerRecordTest, ANumberFarTooWideStopsAtTheEndOfItsRow) {
   EXPECT_EQ(screen.RowText(22), Blanks(16) + "Pint Lager" + Blanks(54));
   EXPECT_EQ(screen.RowText(23), Blanks(80));
   EXPECT_EQ(screen.RowText(24), Blanks(80));
+}
+
+TEST(TapeViewerRecordTest, AnyBytesStayOnTheRecordsTwoRows) {
+  std::mt19937 random(1208);  // fixed seed: the same records on every run
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> digit('0', '9');
+  for (int i = 0; i < 2000; ++i) {
+    CheckLineRecord r;
+    for (auto& b : r.bytes) b = static_cast<uint8_t>(byte(random));
+    if (i % 2 == 1) {
+      // Decimal fields of digits and exponents, the widest numbers 8 characters can hold.
+      for (Field f : {R::kPrice, R::kTax, R::kAmount, R::kReferenceNumber}) {
+        std::string text(f.width, ' ');
+        for (char& c : text) c = static_cast<char>(digit(random));
+        if (f.width > 4) text.replace(1, 2, "E+");
+        r.SetText(f, text);
+      }
+    }
+    Screen screen;
+    ShowRecord(screen, 21, 99999, r);
+    for (int row : {1, 20, 23, 24, 25}) ASSERT_EQ(screen.RowText(row), Blanks(80)) << i;
+    ASSERT_EQ(screen.RowText(22).substr(0, 16), Blanks(16)) << i;
+    ASSERT_EQ(screen.RowText(22).substr(36), Blanks(44)) << i;
+  }
 }
 
 TEST(TapeViewerRecordTest, TableNumberAndOperatorTexts) {
