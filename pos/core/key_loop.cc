@@ -6,7 +6,6 @@
 
 #include "pos/core/help_screen.h"
 #include "pos/core/startup.h"
-#include "pos/core/unbuilt_rooms.h"
 #include "pos/day/drawer_lock.h"
 #include "pos/day/network_switch.h"
 #include "pos/day/status_line.h"
@@ -18,6 +17,7 @@
 #include "pos/entry/shot.h"
 #include "pos/entry/special_price.h"
 #include "pos/entry/void_entry.h"
+#include "pos/tabs/tab_screen.h"
 #include "pos/mainscreen/enter_key.h"
 #include "pos/mainscreen/item_window.h"
 #include "pos/mainscreen/key_panel.h"

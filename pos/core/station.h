@@ -67,6 +67,9 @@ struct StationFiles {
   // The tape record buffer: a line is filled in it over the record last written or read
   // through it, so the fields a writer leaves alone keep that record's values.
   CheckLineRecord tape_record = BlankCheckLine();
+  // The number the last guest check was printed with: 0 at start, 1 to 9999 after; kept for
+  // the run only.
+  int printed_check_number = 0;
 };
 
 // The operators signed on at this station; the current one survives entry resets.

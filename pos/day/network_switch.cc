@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "pos/core/unbuilt_rooms.h"
+#include "pos/tabs/tab_screen.h"
+
 
 namespace velp::pos {
 

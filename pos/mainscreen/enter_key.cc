@@ -1,8 +1,8 @@
 #include "pos/mainscreen/enter_key.h"
 
 #include "pos/core/drawer.h"
-#include "pos/core/unbuilt_rooms.h"
 #include "pos/day/cash_tender.h"
+#include "pos/tabs/send_order.h"
 
 namespace velp::pos {
 

@@ -62,6 +62,17 @@ void WriteStatus(const Site& site, const StatusRecord& status) {
   file.Close();
 }
 
+int AdvanceCheckNumber(const Site& site) {
+  RecordFile stat = RecordFile::Open(StatusFilePath(site), StatusRecord::kSize, kUpdate);
+  StatusRecord status;
+  stat.ReadRequired(1, status.span());
+  const int next = status.Int(StatusRecord::kCheckNumber) + 1;
+  status.SetInt(StatusRecord::kCheckNumber, next);
+  stat.Write(1, status.span());
+  stat.Close();
+  return next;
+}
+
 long AppendToTape(const Site& site, RecordFile& tape, CheckLineRecord& line, int check_number) {
   // stat.dat stays open (and locked) from reading the count to writing it back.
   RecordFile stat = RecordFile::Open(StatusFilePath(site), StatusRecord::kSize, kUpdate);

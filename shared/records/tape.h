@@ -48,6 +48,11 @@ StatusRecord ReadStatus(const Site& site, bool for_update = false);
 // disk before it returns.
 void WriteStatus(const Site& site, const StatusRecord& status);
 
+// Adds 1 to the check number of the site's stat.dat (opened for update, so locked, from the
+// read to the write, and closed again; on disk before it returns). Returns the new check
+// number. Error 6 (nothing written) when it would not fit.
+int AdvanceCheckNumber(const Site& site);
+
 // Appends `line` to the register tape `tape` (opened by OpenTape, so durable): r is the site's
 // stat.dat's
 // record count + 1, `check_number` goes into field 18, the line is written as record r, and

@@ -1,0 +1,42 @@
+#include "pos/checks/close_check.h"
+
+#include "pos/core/drawer.h"
+#include "pos/tabs/table_status.h"
+#include "shared/records/tape.h"
+#include "shared/screen/keys.h"
+#include "shared/screen/windows.h"
+
+namespace velp::pos {
+namespace {
+
+using R = CheckLineRecord;
+
+void WaitForEsc(Console& c) {
+  while (!IsChar(c.WaitKey(), kEsc)) {
+  }
+}
+
+}  // namespace
+
+void CloseCheck(TabView& v) {
+  Station& st = v.st;
+  CheckLineRecord header = ReadLine(v, 1);
+  const long next_free = header.Int(R::kProductPage);
+  if (next_free > 2) {
+    for (long r = 2; r < next_free; ++r) {
+      CheckLineRecord line = ReadLine(v, r);
+      line.SetInt(R::kTable, st.entry.table);
+      st.handlers.Run([&] { AppendToTape(st.site, *st.files.tape, line, st.files.check_number); });
+    }
+    header.SetInt(R::kProductPage, 2);
+    WriteLine(v, 1, header);
+    st.files.check_number = st.handlers.Run([&] { return AdvanceCheckNumber(st.site); });
+  }
+  SetTableStatus(st, st.entry.table, ' ');
+  OpenDrawer(st);
+  st.console.Send(ShowWindowCommand(window::kPaymentDone, CommandCase::kUpper));
+  WaitForEsc(st.console);
+  v.last_key = std::string(1, kEsc);
+}
+
+}  // namespace velp::pos

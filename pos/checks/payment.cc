@@ -1,0 +1,111 @@
+#include "pos/checks/payment.h"
+
+#include <optional>
+
+#include "pos/checks/close_check.h"
+#include "shared/base/numtext.h"
+#include "shared/screen/colors.h"
+#include "shared/screen/keys.h"
+#include "shared/screen/windows.h"
+
+namespace velp::pos {
+namespace {
+
+using Key = const std::string&;
+using Result = std::optional<Outcome>;
+
+constexpr int kTenderCol = 53;
+constexpr char kAmountPicture[] = "####.##";
+
+Result Stay() { return Outcome::kNextPass; }
+
+int TenderLetter(Key k) {
+  if (k.size() != 1) return 0;
+  const char ch = k[0];
+  if (ch >= 'A' && ch <= 'G') return ch - 'A' + 1;
+  if (ch >= 'a' && ch <= 'g') return ch - 'a' + 1;
+  return 0;
+}
+
+bool IsLetter(Key k, char upper) {
+  return k.size() == 1 && (k[0] == upper || k[0] == upper - 'A' + 'a');
+}
+
+// F1-F10 by number, 0 for any other key.
+int QuickTenderKey(Key k) {
+  if (k.size() != 2 || k[0] != '\0') return 0;
+  const int n = static_cast<unsigned char>(k[1]) - scan::kF1 + 1;
+  return n >= 1 && n <= 10 ? n : 0;
+}
+
+float QuickTender(int n) { return n <= static_cast<int>(kQuickTenders.size()) ? kQuickTenders[n - 1] : 0; }
+
+void ShowAmount(PaymentView& p, int row, float value) {
+  p.tab.st.console.WriteAt(row, 69, FormatPicture(kAmountPicture, value));
+}
+
+// Handed over at row 21 and the change at row 22.
+void ShowHandedOver(PaymentView& p, float value) {
+  ShowAmount(p, 21, value);
+  ShowAmount(p, 22, value - p.tab.st.entry.running_total);
+}
+
+// The typed text at (row, 69), read as a number by the leading-number rule.
+float TypedAmount(PaymentView& p, int row) {
+  p.entry = p.tab.st.console.FieldInput(row, 69, 7, true);
+  if (IsChar(p.entry, kEsc)) p.entry.clear();
+  return static_cast<float>(LeadingNumber(p.entry));
+}
+
+const PaymentRule kPaymentKeyMap[] = {
+    {"leave", [](const PaymentView&, Key k) { return IsChar(k, kEsc); },
+     [](PaymentView&, Key) -> Result { return Outcome::kLeave; }},
+    {"tender", [](const PaymentView&, Key k) { return TenderLetter(k) != 0; },
+     [](PaymentView& p, Key k) {
+       Console& c = p.tab.st.console;
+       c.Color(color::kNormal);
+       c.WriteAt(p.tender_row, kTenderCol, p.tender);
+       p.tender_row = TenderLetter(k) + 11;
+       p.tender = c.screen().RowText(p.tender_row).substr(kTenderCol - 1, 5);
+       c.Color(color::kBrightOnBlue);
+       c.WriteAt(p.tender_row, kTenderCol, p.tender);
+       c.Color(color::kNormal);
+       return Stay();
+     }},
+    {"tendered", [](const PaymentView&, Key k) { return IsLetter(k, 'T'); },
+     [](PaymentView& p, Key) {
+       ShowAmount(p, 20, TypedAmount(p, 20));
+       return Stay();
+     }},
+    {"handed over", [](const PaymentView&, Key k) { return IsLetter(k, 'M'); },
+     [](PaymentView& p, Key) {
+       ShowHandedOver(p, TypedAmount(p, 21));
+       return Stay();
+     }},
+    {"quick tender", [](const PaymentView&, Key k) { return QuickTenderKey(k) != 0; },
+     [](PaymentView& p, Key k) {
+       ShowHandedOver(p, QuickTender(QuickTenderKey(k)));
+       return Stay();
+     }},
+    {"close check", [](const PaymentView&, Key k) { return IsChar(k, kEnter); },
+     [](PaymentView& p, Key) -> Result {
+       CloseCheck(p.tab);
+       return Outcome::kLeave;
+     }},
+};
+
+}  // namespace
+
+std::span<const PaymentRule> PaymentKeyMap() { return kPaymentKeyMap; }
+
+void Payment(TabView& v) {
+  v.st.console.Send(ShowWindowCommand(window::kPayment));
+  PaymentView p(v);
+  RunMode(Outcome::kNextPass, [&] {
+    v.last_key = v.st.console.WaitKey();
+    return DispatchKey<NoConditions, PaymentView, Outcome>(kPaymentKeyMap, p, v.last_key,
+                                                           Outcome::kNextPass);
+  });
+}
+
+}  // namespace velp::pos

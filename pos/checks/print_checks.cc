@@ -1,0 +1,110 @@
+// The check printer is opened under the receipt printer handler (a printer that cannot be
+// opened shows a warning and is tried again until it can) and each block of the check is
+// written under the printer time-out handler (a time-out writes the block again), one write
+// per block, so a repeated write never prints a block twice.
+#include "pos/checks/print_checks.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "pos/checks/guest_check.h"
+#include "pos/tabs/table_status.h"
+#include "shared/base/numtext.h"
+#include "shared/io/device.h"
+#include "shared/screen/colors.h"
+#include "shared/screen/prompt_line.h"
+
+namespace velp::pos {
+namespace {
+
+using R = CheckLineRecord;
+
+constexpr prompt::Stretch kWarningClear{3, 70};
+
+int PatronOf(const CheckLineRecord& line) {
+  return static_cast<int>(LeadingNumber(line.Text(R::kPatron)));
+}
+
+Device OpenCheckPrinter(Station& st) {
+  std::optional<Device> printer;
+  {
+    HandlerScope scope(st.handlers, Handler::kReceiptPrinter);
+    printer = st.handlers.Run([&] { return Device::Open(st.config.setup.check_printer); });
+  }
+  prompt::Clear(st.console, kWarningClear);
+  return std::move(*printer);
+}
+
+void PrintBlock(Station& st, Device& printer, const std::string& block) {
+  HandlerScope scope(st.handlers, Handler::kPrinterTimeout);
+  st.handlers.Run([&] { printer.Write(block); });
+}
+
+}  // namespace
+
+int CheckCount(TabView& v) {
+  int count = 0;
+  for (long r = 2; r < v.next_free; ++r) count = std::max(count, PatronOf(ReadLine(v, r)));
+  return count;
+}
+
+void PrintPatronCheck(TabView& v, int patron) {
+  Station& st = v.st;
+  const SetupBlock& setup = st.config.setup;
+  float price = 0;
+  float tax = 0;
+  float amount = 0;
+  Device printer = OpenCheckPrinter(st);
+  const std::string stamp = ReadLine(v, 2).Text(R::kTimeStamp);
+  st.files.printed_check_number = NextPrintedCheckNumber(st.files.printed_check_number);
+  const CheckHeader header{setup.bar_name,
+                           setup.address1,
+                           setup.address2,
+                           setup.address3,
+                           st.signed_on.current,
+                           st.entry.table,
+                           v.guests,
+                           st.files.printed_check_number,
+                           stamp.substr(0, 2) + ":" + stamp.substr(2, 2)};
+  PrintBlock(st, printer, CheckHeaderText(header));
+  bool first_amount = true;
+  for (long r = 2; r < v.next_free; ++r) {
+    const CheckLineRecord line = ReadLine(v, r);
+    if (line.Text(R::kLineClass) == "Z" || PatronOf(line) != patron) continue;
+    if (line.Text(R::kCondiment) != "COND") {
+      price += static_cast<float>(line.Decimal(R::kPrice));
+      tax += static_cast<float>(line.Decimal(R::kTax));
+      amount += static_cast<float>(line.Decimal(R::kAmount));
+    }
+    PrintBlock(st, printer, CheckLineText(line, first_amount));
+  }
+  PrintBlock(st, printer, CheckTotalsText(price, tax, amount));
+  PrintBlock(st, printer, CheckFooterText(PrintTimeNow(st), setup.check_memo));
+  st.handlers.Run([&] { printer.Close(); });
+  SetTableStatus(st, st.entry.table, 'P');
+}
+
+void PrintGuestChecks(TabView& v) {
+  Console& c = v.st.console;
+  int count = CheckCount(v);
+  c.Color(color::kNormalOnBlue);
+  c.WriteAt(17, 49, FormatPicture("# Checks requested", static_cast<float>(count)));
+  for (; count > 0; --count) {
+    c.WriteAt(18, 49,
+              "Printing Table: " + FormatPicture("##", static_cast<float>(v.st.entry.table)) +
+                  " Patron: " + FormatPicture("#", static_cast<float>(count)));
+    c.Color(color::kNormal);
+    PrintPatronCheck(v, count);
+    c.Color(color::kNormalOnBlue);
+    if (count > 1) {
+      c.WriteAt(19, 49, "REMOVE CHECK FROM PRINTER...");
+      c.WriteAt(20, 49, "Press any key to continue.");
+      v.last_key = c.WaitKey();
+      c.WriteAt(19, 49, std::string(28, ' '));
+      c.WriteAt(20, 49, std::string(28, ' '));
+    }
+  }
+  c.Color(color::kNormal);
+}
+
+}  // namespace velp::pos

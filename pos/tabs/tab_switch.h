@@ -1,0 +1,30 @@
+// The tab screen's commands that show another tab, or the same one anew: the next open tab,
+// another tab by its number, and the sort through the tab sorter. Each returns false when the
+// tab reached has no tab (or a damaged header) and the screen is to be left.
+#ifndef VELP_POS_TABS_TAB_SWITCH_H_
+#define VELP_POS_TABS_TAB_SWITCH_H_
+
+#include <optional>
+#include <string>
+
+#include "pos/tabs/tab_view.h"
+
+namespace velp::pos {
+
+// F6: the next open tab after the current table.
+bool ShowNextOpenTab(TabView& v);
+
+// The number typed from `first` on: Enter after one digit, or after a second digit (keys
+// other than Enter are then ignored); Esc gives nothing, other keys are ignored. A two-digit
+// number above the Number of Tables gives nothing.
+std::optional<std::string> ReadTabNumber(TabView& v, char first);
+
+// The tab named by `digits` as typed (so "07" is tab07.chk).
+bool ShowTabNumbered(TabView& v, const std::string& digits);
+
+// S: the tab closed, "VELPTSRT" run with its name, and opened again.
+bool SortTab(TabView& v);
+
+}  // namespace velp::pos
+
+#endif  // VELP_POS_TABS_TAB_SWITCH_H_

@@ -1,0 +1,181 @@
+#include "pos/tabs/tab_view.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "pos/entry/tab_file.h"
+#include "pos/mainscreen/line_list.h"
+#include "pos/operators/signon.h"
+#include "pos/tabs/open_tab.h"
+#include "shared/base/numtext.h"
+#include "shared/records/table_record.h"
+#include "shared/screen/colors.h"
+#include "shared/screen/keys.h"
+#include "shared/screen/prompt_line.h"
+#include "shared/screen/windows.h"
+
+namespace velp::pos {
+namespace {
+
+using R = CheckLineRecord;
+
+constexpr char kLeaveBanner[] = "   Adding to Tab ##             ";
+
+bool IsVoided(const CheckLineRecord& line) { return line.Text(R::kLineClass) == "Z"; }
+bool IsCondiment(const CheckLineRecord& line) { return line.Text(R::kCondiment) == "COND"; }
+
+// The first word of the operator's name, at most 12 characters (blank included).
+std::string ShortName(const std::string& name) {
+  const std::string first20 = name.substr(0, std::min<size_t>(20, name.size()));
+  size_t n = first20.find(' ');
+  n = n == std::string::npos ? 21 : n + 1;
+  return name.substr(0, std::min<size_t>(std::min<size_t>(n, 12), name.size()));
+}
+
+// Opens v.tab_name and shows it (step 2 on of opening a tab).
+bool ShowOpenedTab(TabView& v) {
+  Station& st = v.st;
+  Console& c = st.console;
+  std::optional<OpenedTab> opened = OpenSoundTab(st, v.tab_name);
+  if (!opened) {
+    v.damaged = v.tab_name;
+    return false;
+  }
+  v.tab = std::move(opened->file);
+  v.item_count = 0;
+  v.guests = static_cast<float>(opened->header.Decimal(R::kAmount));
+  v.tab_operator = opened->header.Int(R::kOperator);
+  if (v.tab_operator == 0) return false;
+  v.next_free = NextFreeRecord(opened->header);
+  c.Send(ShowWindowCommand(window::kTabLines));
+  c.Send(ShowWindowCommand(window::kTabPanel));
+  c.WriteAt(4, 32, ShortName(OperatorName(st, v.tab_operator)));
+  c.WriteAt(5, 32, FormatPicture("####", v.guests));
+  if (v.next_free > 12) {
+    c.Color(color::kFlashWhite);
+    c.WriteAt(20, 40, "more");
+    c.Color(color::kNormal);
+  }
+  ComputeTotals(v);
+  v.top = 2;
+  RedisplayTab(v);
+  return true;
+}
+
+}  // namespace
+
+std::optional<long> TabView::RecordUnderCursor() const {
+  const size_t i = static_cast<size_t>(cursor_row - kFirstLineRow);
+  if (i >= rows.size()) return std::nullopt;
+  return rows[i];
+}
+
+bool TabView::LocalTabs() const {
+  std::string dir = st.files.tab_directory;
+  for (char& ch : dir) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return dir == "C:\\PROD\\";
+}
+
+bool OpenShownTab(TabView& v, const std::string& digits) {
+  v.tab_name = v.st.files.tab_directory + "tab" + digits + ".chk";
+  v.st.entry.table = static_cast<int>(LeadingNumber(digits));
+  return ShowOpenedTab(v);
+}
+
+bool ReopenShownTab(TabView& v) { return ShowOpenedTab(v); }
+
+void CloseShownTab(TabView& v) {
+  if (v.tab) {
+    v.st.handlers.Run([&] { v.tab->Close(); });
+    v.tab.reset();
+  }
+  Entry& e = v.st.entry;
+  e.price = e.tax = e.amount = e.running_total = 0;
+}
+
+CheckLineRecord ReadLine(TabView& v, long n) {
+  CheckLineRecord line;
+  ReadTabRecord(v.st, *v.tab, n, line);
+  return line;
+}
+
+void WriteLine(TabView& v, long n, const CheckLineRecord& line) {
+  WriteTabRecord(v.st, *v.tab, n, line);
+}
+
+void ComputeTotals(TabView& v) {
+  Entry& e = v.st.entry;
+  e.price = e.tax = e.amount = 0;
+  v.item_count = 0;
+  for (long r = 2; r < v.next_free; ++r) {
+    const CheckLineRecord line = ReadLine(v, r);
+    if (IsVoided(line)) continue;
+    e.price += static_cast<float>(line.Decimal(R::kPrice));
+    e.tax += static_cast<float>(line.Decimal(R::kTax));
+    e.amount += static_cast<float>(line.Decimal(R::kAmount));
+    if (!IsCondiment(line)) ++v.item_count;
+  }
+}
+
+void RedisplayTab(TabView& v) {
+  Station& st = v.st;
+  Console& c = st.console;
+  c.Color(color::kNormalOnBlue);
+  c.WriteAt(13, 58, FormatPicture("###", static_cast<float>(v.item_count)));
+  c.Color(color::kNormal);
+  st.entry.running_total = st.entry.amount;
+  c.WriteAt(3, 32, FormatPicture("####", static_cast<float>(st.entry.table)));
+  ShowTotalsPanel(st);
+  ShowLineArea(v);
+}
+
+void ShowLineArea(TabView& v) {
+  Console& c = v.st.console;
+  c.Send(ShowWindowCommand(window::kBlankTab));
+  c.Color(color::kBlackOnGrey);
+  for (int row = kFirstLineRow; row <= kLastLineRow; ++row) c.WriteAt(row, 9, " ");
+  c.Color(color::kNormal);
+  v.rows.clear();
+  for (long r = v.top; r < v.top + kLinesPerPage && r < v.next_free; ++r) {
+    const CheckLineRecord line = ReadLine(v, r);
+    if (IsVoided(line)) continue;
+    const int row = kFirstLineRow + static_cast<int>(v.rows.size());
+    v.rows.push_back(r);
+    c.Color(color::kYellowOnGrey);
+    c.WriteAt(row, 9, line.Text(R::kPatron));
+    c.Color(color::kNormal);
+    const bool condiment = IsCondiment(line);
+    if (!condiment) {
+      c.WriteAt(row, 11, FormatPicture("##", static_cast<float>(line.Int(R::kQuantity))));
+    }
+    c.WriteAt(row, 14, line.Text(R::kDescription));
+    if (!condiment) {
+      c.WriteAt(row, 37, FormatPicture("####.##", static_cast<float>(line.Decimal(R::kAmount))));
+    }
+  }
+}
+
+void LeaveTabScreen(TabView& v) {
+  Station& st = v.st;
+  Console& c = st.console;
+  CloseShownTab(v);
+  c.Send(RestoreScreenCommand(kViewBuffer));
+  c.Color(color::kBright);
+  c.WriteAt(2, 58, FormatPicture("####", static_cast<float>(st.files.check_number)));
+  c.Color(color::kNormal);
+  prompt::Clear(c, prompt::kSeventy);
+  if (v.last_key == "a" || v.last_key == "A") {
+    st.entry.banner = kLeaveBanner;
+    c.Color(color::kBanner);
+    c.WriteAt(2, 7, FormatPicture(st.entry.banner, static_cast<float>(st.entry.table)));
+  } else {
+    st.entry.table = 0;
+    st.entry.banner.clear();
+  }
+  c.Color(color::kNormal);
+  st.files.tab_directory = kLocalTabDirectory;
+  st.files.table_file = kTableFileName;
+  if (!v.damaged.empty()) ReportDamagedTab(st, v.damaged);
+}
+
+}  // namespace velp::pos
