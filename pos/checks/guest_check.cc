@@ -16,7 +16,10 @@ std::string Pic(std::string_view picture, float v) { return FormatPicture(pictur
 }  // namespace
 
 std::string printer::LineFeed(int n) {
-  return std::string("\x1b" "a") + static_cast<char>(n);
+  return std::string(
+             "\x1b"
+             "a") +
+         static_cast<char>(n);
 }
 
 std::string CheckHeaderText(const CheckHeader& h) {
@@ -44,8 +47,8 @@ std::string CheckLineText(const CheckLineRecord& line, bool& first_amount) {
   if (line.Text(R::kCondiment) == "COND") return "  " + std::string(6, ' ') + description + kEnd;
   const float quantity = static_cast<float>(line.Int(R::kQuantity));
   if (quantity == 1 && line.Decimal(R::kAmount) == 0) {
-    return Pic("##", 1) + std::string(6, ' ') + description + std::string(6, ' ') +
-           kHighlightOn + " FREE" + kEnd + kHighlightOff;
+    return Pic("##", 1) + std::string(6, ' ') + description + std::string(6, ' ') + kHighlightOn +
+           " FREE" + kEnd + kHighlightOff;
   }
   std::string out = description.starts_with("Coupon/") ? kHighlightOn : "";
   out += Pic("##", quantity) + std::string(6, ' ') + description;

@@ -12,8 +12,12 @@
 namespace velp::pos {
 
 namespace printer {
-inline constexpr char kHighlightOn[] = "\x1b" "4";
-inline constexpr char kHighlightOff[] = "\x1b" "5";
+inline constexpr char kHighlightOn[] =
+    "\x1b"
+    "4";
+inline constexpr char kHighlightOff[] =
+    "\x1b"
+    "5";
 inline constexpr char kUnderlineOn[] = "\x1b-1";
 inline constexpr char kUnderlineOff[] = "\x1b-0";
 inline constexpr char kExpandedOn[] = "\x0e";

@@ -38,7 +38,9 @@ int QuickTenderKey(Key k) {
   return n >= 1 && n <= 10 ? n : 0;
 }
 
-float QuickTender(int n) { return n <= static_cast<int>(kQuickTenders.size()) ? kQuickTenders[n - 1] : 0; }
+float QuickTender(int n) {
+  return n <= static_cast<int>(kQuickTenders.size()) ? kQuickTenders[n - 1] : 0;
+}
 
 void ShowAmount(PaymentView& p, int row, float value) {
   p.tab.st.console.WriteAt(row, 69, FormatPicture(kAmountPicture, value));

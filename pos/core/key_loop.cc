@@ -17,7 +17,6 @@
 #include "pos/entry/shot.h"
 #include "pos/entry/special_price.h"
 #include "pos/entry/void_entry.h"
-#include "pos/tabs/tab_screen.h"
 #include "pos/mainscreen/enter_key.h"
 #include "pos/mainscreen/item_window.h"
 #include "pos/mainscreen/key_panel.h"
@@ -26,6 +25,7 @@
 #include "pos/mainscreen/table_layout.h"
 #include "pos/operators/signon.h"
 #include "pos/utility/utility_menu.h"
+#include "pos/tabs/tab_screen.h"
 #include "shared/screen/keys.h"
 
 namespace velp::pos {

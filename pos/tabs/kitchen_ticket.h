@@ -13,8 +13,12 @@
 
 namespace velp::pos {
 
-inline constexpr char kHighlightOn[] = "\x1b" "4";
-inline constexpr char kHighlightOff[] = "\x1b" "5";
+inline constexpr char kHighlightOn[] =
+    "\x1b"
+    "4";
+inline constexpr char kHighlightOff[] =
+    "\x1b"
+    "5";
 inline constexpr char kLineEnd[] = "\r\n";
 
 struct TicketHeader {

@@ -20,9 +20,8 @@ int TableCount(const Station& st) {
 
 void SetTableStatus(Station& st, int table, char status) {
   const std::string& name = st.files.table_file;
-  RecordFile f = st.handlers.Run([&] {
-    return RecordFile::Open(name, TableRecord::kSize, {.write = true, .durable = true});
-  });
+  RecordFile f = st.handlers.Run(
+      [&] { return RecordFile::Open(name, TableRecord::kSize, {.write = true, .durable = true}); });
   TableRecord rec;
   st.handlers.Run([&] { f.Read(table, rec.span()); });
   rec.SetText(TableRecord::kStatus, std::string(1, status));

@@ -1,0 +1,151 @@
+// A station on the item entry test site (pos_entry_fixture.h) with every table free (table 4
+// is no table), its clock at 24 December 2026, 14:05:09, and the tab screen's windows in its
+// screen library. Tabs are rung through item entry or written directly.
+#ifndef VELP_TESTS_POS_TABS_FIXTURE_H_
+#define VELP_TESTS_POS_TABS_FIXTURE_H_
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "shared/base/numtext.h"
+#include "shared/records/checkline_record.h"
+#include "shared/records/table_record.h"
+#include "tests/pos_entry_fixture.h"
+
+namespace velp::pos_test {
+
+inline const std::vector<std::string> kTabScreen = {F(6)};
+inline std::vector<std::string> SelectTable(int n) {
+  return Join({{F(10)}, Type(std::to_string(n)), {kEnterKey}});
+}
+
+// A tab line written directly: the fields the tab screen, checks and payment read.
+struct TabLineSpec {
+  std::string description = "";
+  std::string line_class = "b";
+  int quantity = 1;
+  float price = 0;
+  float tax = 0;
+  float amount = 0;
+  std::string patron = "1";
+  std::string condiment = "";
+  std::string time_stamp = "1405";
+};
+
+inline CheckLineRecord MakeTabLine(const TabLineSpec& s) {
+  CheckLineRecord r = CheckLineRecord::EmptyTabHeader();
+  using R = CheckLineRecord;
+  r.SetText(R::kTimeStamp, s.time_stamp);
+  r.SetText(R::kAmPm, "p");
+  r.SetInt(R::kOperator, 3);
+  r.SetText(R::kLineClass, s.line_class);
+  r.SetInt(R::kProductPage, 0);
+  r.SetInt(R::kQuantity, s.quantity);
+  r.SetDecimal(R::kPrice, s.price);
+  r.SetDecimal(R::kTax, s.tax);
+  r.SetDecimal(R::kAmount, s.amount);
+  r.SetText(R::kRemark, "");
+  r.SetText(R::kDescription, s.description);
+  r.SetText(R::kCondiment, s.condiment);
+  r.SetText(R::kSent, "");
+  r.SetText(R::kLineCode, "00");
+  r.SetText(R::kPatron, s.patron);
+  return r;
+}
+
+// The tab screen's windows as the demo library draws them: the tender names of PAYMENT at
+// rows 12-18, column 53.
+inline constexpr char kTabWindows[] = R"(
+window ringck 2,9
+  fill 0,7
+  text 1,3 0,7 "OPEN TAB"
+end
+window ringck 9,49
+  fill 7,1
+  text 1,3 7,1 "TAB KEYS"
+end
+window blank 8,11
+  fill 7,0
+end
+window PAYMENT
+  fill 7,0
+  text 4,5 7,0 " CASH "
+  text 5,5 7,0 " VISA "
+  text 6,5 7,0 " M/C  "
+  text 7,5 7,0 " AMEX "
+  text 8,5 7,0 " DISC "
+  text 9,5 7,0 " GIFT "
+  text 10,5 7,0 " ROOM "
+end
+window PROC
+  fill 7,0
+  text 2,3 15,0 "Check closed and paid"
+end
+)";
+
+class PosTabsFixture : public PosEntryFixture {
+ protected:
+  PosTabsFixture() {
+    site.WriteTables({{5, 10, ' '}, {5, 20, ' '}, {8, 10, ' '}, {8, 20, 'X'}, {11, 10, ' '},
+                      {11, 20, ' '}});
+    testing::WriteFileBytes(site.Path("posbar.lib"), site.ReadFile("posbar.lib") + kTabWindows);
+    testing::WriteFileBytes(site.Path("TABHELP.SCR"), site.ReadFile("help1.scr"));
+    Begin(site.setup());
+  }
+
+  // A new station on `block`, its clock set.
+  void Begin(const SetupBlock& block) {
+    Restart(block);
+    st().local_time = [] {
+      std::tm t{};
+      t.tm_year = 126;
+      t.tm_mon = 11;
+      t.tm_mday = 24;
+      t.tm_hour = 14;
+      t.tm_min = 5;
+      t.tm_sec = 9;
+      return t;
+    };
+  }
+
+  // Writes tab `table` directly: a header of operator 3 (0 for `op` 0) and `lines`.
+  void WriteTab(int table, const std::vector<CheckLineRecord>& lines, int op = 3,
+                float guests = 0) {
+    CheckLineRecord header = CheckLineRecord::EmptyTabHeader();
+    header.SetInt(CheckLineRecord::kOperator, op);
+    header.SetInt(CheckLineRecord::kProductPage, static_cast<double>(lines.size() + 2));
+    header.SetDecimal(CheckLineRecord::kAmount, guests);
+    std::vector<CheckLineRecord> all{header};
+    all.insert(all.end(), lines.begin(), lines.end());
+    testing::WriteRecords(TabPath(table), all);
+  }
+
+  void SetStatus(int table, char status) {
+    std::string bytes = site.ReadFile("Tables.dat");
+    bytes[static_cast<size_t>(table - 1) * TableRecord::kSize + 4] = status;
+    testing::WriteFileBytes(site.Path("Tables.dat"), bytes);
+  }
+  char Status(int table) {
+    return site.ReadFile("Tables.dat")[static_cast<size_t>(table - 1) * TableRecord::kSize + 4];
+  }
+
+  std::string TabPath(int table) { return site.Path("PROD/tab" + std::to_string(table) + ".chk"); }
+  std::string Spool(const std::string& name) { return site.ReadFile(name); }
+  CheckLineRecord TabRecord(int table, long n) {
+    CheckLineRecord r;
+    const std::string rec = RecordAt(Tab(table), n);
+    std::copy(rec.begin(), rec.end(), r.bytes.begin());
+    return r;
+  }
+  CheckLineRecord TapeLine(long n) {
+    CheckLineRecord r;
+    const std::string rec = TapeRecord(n);
+    std::copy(rec.begin(), rec.end(), r.bytes.begin());
+    return r;
+  }
+};
+
+}  // namespace velp::pos_test
+
+#endif  // VELP_TESTS_POS_TABS_FIXTURE_H_
