@@ -21,22 +21,43 @@ const std::string kTildes(40, '~');
 const std::string k6(6, ' ');
 
 std::string Header(int check_number) {
-  return "\x1b" "4" + std::string(14, ' ') + "THE TEST BAR\r\n\r\n\r\n\r\n \r\n\x14" + kTildes +
-         "\r\n\x1b" "5Oper.:  3  Table No:  2  Guests:  4\r\n  Check No:  " +
+  return "\x1b"
+         "4" +
+         std::string(14, ' ') + "THE TEST BAR\r\n\r\n\r\n\r\n \r\n\x14" + kTildes +
+         "\r\n\x1b"
+         "5Oper.:  3  Table No:  2  Guests:  4\r\n  Check No:  " +
          std::to_string(check_number) + " Opened @ 14:05\r\n\x1b-1" +
          "Qty     Description               Amount\x1b-0\r\n";
 }
 
 std::string Totals(const std::string& sub, const std::string& tax, const std::string& total) {
   const std::string rule = std::string(21, ' ') + "\x1b-1" + std::string(18, ' ') + "\r\n\x1b-0";
-  return "\x1b" "a\x01" + rule + "                    Sub Total $  " + sub + "\r\n\x1b" "a\x01" +
-         "                    Tax       $  " + tax + "\r\n   \x1b" "4\r\n" +
-         "                    Total     $  \x1b" "5" + total + "\r\n" + rule;
+  return "\x1b"
+         "a\x01" +
+         rule + "                    Sub Total $  " + sub +
+         "\r\n\x1b"
+         "a\x01" +
+         "                    Tax       $  " + tax +
+         "\r\n   \x1b"
+         "4\r\n" +
+         "                    Total     $  \x1b"
+         "5" +
+         total + "\r\n" + rule;
 }
 
-const std::string kFooter = "Date: 12-24-2026\r\nTime: 14:05:09\r\n   \x1b" "4\r\n\x0eThank You. \x14\r\n" +
-                            kTildes + "\r\n\x1b" "a\x02\x1b" "5THANK YOU\r\n\x1b" "4\x1b" "a\x03" +
-                            kTildes + "\r\n\x1b" "5\x1b" "a\x06";
+const std::string kFooter =
+    "Date: 12-24-2026\r\nTime: 14:05:09\r\n   \x1b"
+    "4\r\n\x0eThank You. \x14\r\n" +
+    kTildes +
+    "\r\n\x1b"
+    "a\x02\x1b"
+    "5THANK YOU\r\n\x1b"
+    "4\x1b"
+    "a\x03" +
+    kTildes +
+    "\r\n\x1b"
+    "5\x1b"
+    "a\x06";
 
 class PosTabsChecksTest : public PosTabsFixture {
  protected:
@@ -58,30 +79,44 @@ class PosTabsChecksTest : public PosTabsFixture {
 };
 
 TEST_F(PosTabsChecksTest, OneCheckPerPatronFromTheHighestDown) {
-  PrintTab({MakeTabLine({.description = "Pint", .quantity = 2, .price = 3, .tax = .18f,
-                         .amount = 3.18f, .time_stamp = "1902"}),
-            MakeTabLine({.description = "Magnum", .price = 100, .tax = 6, .amount = 106,
-                         .patron = "3"}),
-            MakeTabLine({.description = "Free Shot"}),
-            MakeTabLine({.description = "Ketchup", .condiment = "COND"}),
-            MakeTabLine({.description = "Wine", .line_class = "Z", .price = 5, .amount = 5,
-                         .patron = "4"}),
-            MakeTabLine({.description = "Cola", .quantity = 2, .price = 2, .amount = 0}),
-            MakeTabLine({.description = "Nobody's", .price = 7, .amount = 7, .patron = "0"})},
-           {"P", "k", "k", "k"});
+  PrintTab(
+      {MakeTabLine({.description = "Pint",
+                    .quantity = 2,
+                    .price = 3,
+                    .tax = .18f,
+                    .amount = 3.18f,
+                    .time_stamp = "1902"}),
+       MakeTabLine({.description = "Magnum", .price = 100, .tax = 6, .amount = 106, .patron = "3"}),
+       MakeTabLine({.description = "Free Shot"}),
+       MakeTabLine({.description = "Ketchup", .condiment = "COND"}),
+       MakeTabLine(
+           {.description = "Wine", .line_class = "Z", .price = 5, .amount = 5, .patron = "4"}),
+       MakeTabLine({.description = "Cola", .quantity = 2, .price = 2, .amount = 0}),
+       MakeTabLine({.description = "Nobody's", .price = 7, .amount = 7, .patron = "0"})},
+      {"P", "k", "k", "k"});
   const std::string open = "Opened @ 14:05";
   std::string h1 = Header(4), h2 = Header(3), h3 = Header(2), h4 = Header(1);
-  for (std::string* h : {&h1, &h2, &h3, &h4}) h->replace(h->find(open), open.size(), "Opened @ 19:02");
+  for (std::string* h : {&h1, &h2, &h3, &h4})
+    h->replace(h->find(open), open.size(), "Opened @ 19:02");
   const std::string patron4 = h4 + Totals("  0.00", "  0.00", "  0.00") + kFooter;
-  const std::string magnum = " 1" + k6 + Desc("Magnum") + "   $  %100.00\r\n\x1b" "5";
-  const std::string pint = " 2" + k6 + Desc("Pint") + "   $   3.00\r\n\x1b" "5";
-  const std::string free = " 1" + k6 + Desc("Free Shot") + k6 + "\x1b" "4 FREE\r\n\x1b" "5";
+  const std::string magnum = " 1" + k6 + Desc("Magnum") +
+                             "   $  %100.00\r\n\x1b"
+                             "5";
+  const std::string pint = " 2" + k6 + Desc("Pint") +
+                           "   $   3.00\r\n\x1b"
+                           "5";
+  const std::string free = " 1" + k6 + Desc("Free Shot") + k6 +
+                           "\x1b"
+                           "4 FREE\r\n\x1b"
+                           "5";
   const std::string ketchup = "  " + k6 + Desc("Ketchup") + "\r\n";
-  const std::string cola = " 2" + k6 + Desc("Cola") + k6 + " 2.00\r\n\x1b" "5";
-  EXPECT_EQ(Spool("CHECK.SPL"),
-            patron4 + h3 + magnum + Totals("100.00", "  6.00", "106.00") + kFooter + h2 +
-                Totals("  0.00", "  0.00", "  0.00") + kFooter + h1 + pint + free + ketchup +
-                cola + Totals("  5.00", "  0.18", "  3.18") + kFooter);
+  const std::string cola = " 2" + k6 + Desc("Cola") + k6 +
+                           " 2.00\r\n\x1b"
+                           "5";
+  EXPECT_EQ(Spool("CHECK.SPL"), patron4 + h3 + magnum + Totals("100.00", "  6.00", "106.00") +
+                                    kFooter + h2 + Totals("  0.00", "  0.00", "  0.00") + kFooter +
+                                    h1 + pint + free + ketchup + cola +
+                                    Totals("  5.00", "  0.18", "  3.18") + kFooter);
   EXPECT_EQ(Status(2), 'P');
   EXPECT_EQ(st().files.printed_check_number, 4);
   EXPECT_EQ(st().entry.table, 0) << "the tab screen is left";
@@ -90,7 +125,9 @@ TEST_F(PosTabsChecksTest, OneCheckPerPatronFromTheHighestDown) {
 TEST_F(PosTabsChecksTest, OnePatronIsAskedNoRemovalAndPatronZeroPrintsNothing) {
   // A removal prompt would wait for a key the script does not have.
   PrintTab({MakeTabLine({.description = "Pint", .price = 3, .amount = 3})}, {"p"});
-  EXPECT_EQ(Spool("CHECK.SPL"), Header(1) + " 1" + k6 + Desc("Pint") + "   $   3.00\r\n\x1b" "5" +
+  EXPECT_EQ(Spool("CHECK.SPL"), Header(1) + " 1" + k6 + Desc("Pint") +
+                                    "   $   3.00\r\n\x1b"
+                                    "5" +
                                     Totals("  3.00", "  0.00", "  3.00") + kFooter);
   EXPECT_EQ(Status(2), 'P');
 

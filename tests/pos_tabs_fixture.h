@@ -4,7 +4,6 @@
 #ifndef VELP_TESTS_POS_TABS_FIXTURE_H_
 #define VELP_TESTS_POS_TABS_FIXTURE_H_
 
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -87,8 +86,8 @@ end
 class PosTabsFixture : public PosEntryFixture {
  protected:
   PosTabsFixture() {
-    site.WriteTables({{5, 10, ' '}, {5, 20, ' '}, {8, 10, ' '}, {8, 20, 'X'}, {11, 10, ' '},
-                      {11, 20, ' '}});
+    site.WriteTables(
+        {{5, 10, ' '}, {5, 20, ' '}, {8, 10, ' '}, {8, 20, 'X'}, {11, 10, ' '}, {11, 20, ' '}});
     testing::WriteFileBytes(site.Path("posbar.lib"), site.ReadFile("posbar.lib") + kTabWindows);
     testing::WriteFileBytes(site.Path("TABHELP.SCR"), site.ReadFile("help1.scr"));
     Begin(site.setup());
@@ -97,16 +96,7 @@ class PosTabsFixture : public PosEntryFixture {
   // A new station on `block`, its clock set.
   void Begin(const SetupBlock& block) {
     Restart(block);
-    st().local_time = [] {
-      std::tm t{};
-      t.tm_year = 126;
-      t.tm_mon = 11;
-      t.tm_mday = 24;
-      t.tm_hour = 14;
-      t.tm_min = 5;
-      t.tm_sec = 9;
-      return t;
-    };
+    clock.Set({.year = 2026, .month = 12, .day = 24, .hour = 14, .minute = 5, .second = 9});
   }
 
   // Writes tab `table` directly: a header of operator 3 (0 for `op` 0) and `lines`.

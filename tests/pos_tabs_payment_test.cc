@@ -50,20 +50,26 @@ class PosTabsPaymentTest : public PosTabsFixture {
 const std::vector<CheckLineRecord> kLines = {
     MakeTabLine({.description = "Pint", .quantity = 2, .price = 3, .tax = .18f, .amount = 3.18f}),
     MakeTabLine({.description = "Beer", .line_class = "Z", .price = 3, .amount = 3}),
-    MakeTabLine({.description = "Burger", .line_class = "f", .price = 8.8f, .tax = .52f,
-                 .amount = 9.32f})};
+    MakeTabLine(
+        {.description = "Burger", .line_class = "f", .price = 8.8f, .tax = .52f, .amount = 9.32f})};
 
 TEST_F(PosTabsPaymentTest, QuickTendersAndTheAmountHandedOverShowTheChange) {
   // Running total 12.50.
-  Pay({MakeTabLine({.description = "Steak", .price = 12.5f, .amount = 12.5f})},
-      Join({{F(3)}}));
+  Pay({MakeTabLine({.description = "Steak", .price = 12.5f, .amount = 12.5f})}, Join({{F(3)}}));
   EXPECT_EQ(Text(21, 69, 7), "  20.00");
   EXPECT_EQ(Text(22, 69, 7), "   7.50");
   Pay({MakeTabLine({.description = "Steak", .price = 12.5f, .amount = 12.5f})}, {F(9)});
   EXPECT_EQ(Text(21, 69, 7), "   0.00");
   EXPECT_EQ(Text(22, 69, 7), " -12.50");
   Pay({MakeTabLine({.description = "Steak", .price = 12.5f, .amount = 12.5f})},
-      Join({{"m"}, Type("10"), {kEnterKey}, {"T"}, Type("2x"), {kEnterKey}, {"M"}, Type("ab"),
+      Join({{"m"},
+            Type("10"),
+            {kEnterKey},
+            {"T"},
+            Type("2x"),
+            {kEnterKey},
+            {"M"},
+            Type("ab"),
             {kEnterKey}}));
   EXPECT_EQ(Text(20, 69, 7), "   2.00");
   EXPECT_EQ(Text(21, 69, 7), "   0.00") << "no number is 0";
@@ -97,7 +103,7 @@ TEST_F(PosTabsPaymentTest, ClosingCopiesEveryLineToTheTapeAndFreesTheTable) {
   for (long r = 2; r <= 4; ++r) {
     SCOPED_TRACE(r);
     std::string expected = testing::RecordBytes(kLines[r - 2]);
-    expected.replace(97, 2, std::string("\x01\0", 2));  // check number 1
+    expected.replace(97, 2, std::string("\x01\0", 2));   // check number 1
     expected.replace(100, 2, std::string("\x02\0", 2));  // table 2
     EXPECT_EQ(TapeRecord(r), expected);
   }

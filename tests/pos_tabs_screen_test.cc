@@ -10,8 +10,8 @@
 #include "pos/tabs/tab_edit.h"
 #include "pos/tabs/tab_screen.h"
 #include "pos/tabs/tab_view.h"
-#include "shared/screen/windows.h"
 #include "shared/records/checkline_record.h"
+#include "shared/screen/windows.h"
 #include "tests/pos_tabs_fixture.h"
 #include "tests/test_util.h"
 

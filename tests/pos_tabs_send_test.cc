@@ -19,7 +19,8 @@ const std::string kHeader = std::string(" \r\nBAR1\r\n12-24-2026\r\n14:05:09\r\n
 
 std::string Food(const std::string& quantity, const std::string& name) {
   return quantity + testing::RecordBytes(MakeTabLine({.description = name})).substr(60, 20) +
-         "\r\n\x1b" "5";
+         "\r\n\x1b"
+         "5";
 }
 std::string Blank(int n) {
   std::string out;
@@ -32,7 +33,11 @@ class PosTabsSendTest : public PosTabsFixture {};
 TEST_F(PosTabsSendTest, FoodLinesPrintOnOneKitchenTicketOnce) {
   // Chips, Ketchup (a condiment under it), a Pint, two Chips; Enter sends.
   Ring(Join({SelectTable(1), {"c", "h", "a", "2", "c", kEnterKey}}));
-  const std::string ticket = kHeader + Food(" 1 ", "Chips") + Food("   \x1b" "4", "Ketchup") +
+  const std::string ticket = kHeader + Food(" 1 ", "Chips") +
+                             Food(
+                                 "   \x1b"
+                                 "4",
+                                 "Ketchup") +
                              Food(" 2 ", "Chips") + Blank(5) + Blank(10);
   EXPECT_EQ(Spool("KITCHEN.SPL"), ticket);
   EXPECT_EQ(Spool("ORDER.SPL"), "") << "waitress mode N prints no other line";
@@ -59,9 +64,8 @@ TEST_F(PosTabsSendTest, TheBlankLinesFillEightRowsThenTen) {
   for (const Case& c : {Case{8, 10}, Case{9, 10}, Case{16, 10}, Case{1, 17}}) {
     SCOPED_TRACE(c.food_lines);
     testing::WriteFileBytes(site.Path("KITCHEN.SPL"), "");
-    std::vector<CheckLineRecord> lines(c.food_lines, MakeTabLine({.description = "Soup",
-                                                                  .line_class = "F",
-                                                                  .quantity = 2}));
+    std::vector<CheckLineRecord> lines(
+        c.food_lines, MakeTabLine({.description = "Soup", .line_class = "F", .quantity = 2}));
     WriteTab(1, lines);
     Begin(site.setup());
     Ring(Join({SelectTable(1), {kEnterKey}}));
@@ -79,11 +83,18 @@ TEST_F(PosTabsSendTest, WaitressModePrintsOtherLinesOnTheOrderPrinter) {
                MakeTabLine({.description = "Chips", .line_class = "f", .amount = 2.28f})});
   Begin(block);
   Ring(Join({SelectTable(1), {kEnterKey}}));
-  const std::string pint = testing::RecordBytes(MakeTabLine({.description = "Pint"})).substr(60, 20);
+  const std::string pint =
+      testing::RecordBytes(MakeTabLine({.description = "Pint"})).substr(60, 20);
   const std::string water =
       testing::RecordBytes(MakeTabLine({.description = "Water"})).substr(60, 20);
-  EXPECT_EQ(Spool("ORDER.SPL"), "14:05:09  2  " + pint + "  1 \r\n\x1b" "5" +
-                                    "\x1b" "414:05:09  0  " + water + "  1 \r\n\x1b" "5");
+  EXPECT_EQ(Spool("ORDER.SPL"), "14:05:09  2  " + pint +
+                                    "  1 \r\n\x1b"
+                                    "5" +
+                                    "\x1b"
+                                    "414:05:09  0  " +
+                                    water +
+                                    "  1 \r\n\x1b"
+                                    "5");
   EXPECT_EQ(Spool("KITCHEN.SPL"), kHeader + Food(" 1 ", "Chips") + Blank(7) + Blank(10));
   for (long r = 2; r <= 4; ++r) EXPECT_EQ(TabRecord(1, r).Text(R::kSent), "P     ") << r;
 }
