@@ -2,10 +2,12 @@
 // byte with the spools, the sent markers and the table's status.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "shared/records/checkline_record.h"
+#include "shared/records/tape.h"
 #include "tests/pos_tabs_fixture.h"
 #include "tests/test_util.h"
 
@@ -118,6 +120,23 @@ TEST_F(PosTabsSendTest, ADamagedTabIsReportedAndLeftAsItWas) {
   EXPECT_EQ(Spool("KITCHEN.SPL"), "");
   EXPECT_NE(Shown(25, 1, 79).find("Damaged tab header in c:\\PROD\\tab1.chk"), std::string::npos)
       << Shown(25, 1, 79);
+}
+
+TEST_F(PosTabsSendTest, ATabHeldByAnotherStationIsWaitedFor) {
+  // Another station has the tab open (the tab screen, payment or an append) until this one
+  // has waited once; then the send goes on.
+  WriteTab(1, {MakeTabLine({.description = "Chips", .line_class = "f"})});
+  std::optional<RecordFile> other = OpenTabFile(TabPath(1));
+  std::vector<std::string> rows;
+  st().handlers.set_pause([&] {
+    rows.push_back(backend().presented().RowText(25));
+    other.reset();
+  });
+  Ring(Join({SelectTable(1), {kEnterKey}}));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].substr(2, 27), "Tab in use..... Please Wait");
+  EXPECT_EQ(Spool("KITCHEN.SPL"), kHeader + Food(" 1 ", "Chips") + Blank(7) + Blank(10));
+  EXPECT_EQ(TabRecord(1, 2).Text(R::kSent), "P     ");
 }
 
 }  // namespace
