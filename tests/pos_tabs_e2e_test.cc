@@ -4,10 +4,9 @@
 #ifdef VELP_HAVE_VTERM
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
@@ -39,8 +38,8 @@ class PosTabsEndToEndTest : public ::testing::Test {
  protected:
   PosTabsEndToEndTest() {
     WriteEntryProducts(site);
-    site.WriteTables({{5, 10, ' '}, {5, 20, ' '}, {8, 10, ' '}, {8, 20, 'X'}, {11, 10, ' '},
-                      {11, 20, ' '}});
+    site.WriteTables(
+        {{5, 10, ' '}, {5, 20, ' '}, {8, 10, ' '}, {8, 20, 'X'}, {11, 10, ' '}, {11, 20, ' '}});
     testing::WriteFileBytes(site.Path("posbar.lib"), site.ReadFile("posbar.lib") + kTabWindows);
   }
 
@@ -100,8 +99,16 @@ TEST_F(PosTabsEndToEndTest, ATableSaleFromTheFirstItemToPayment) {
   const std::string line_end = "\r\n";
   std::string ticket = " \r\nBAR1\r\n12-24-2026\r\n14:05:09\r\nTABLE     1\r\nOperator  3\r\n" +
                        Desc("ALICE") + std::string(10, ' ') + "\r\n \r\n" + " 1 " + Desc("Chips") +
-                       "\r\n\x1b" "5" + "   \x1b" "4" + Desc("Ketchup") + "\r\n\x1b" "5" + " 1 " +
-                       Desc("Chips") + "\r\n\x1b" "5";
+                       "\r\n\x1b"
+                       "5" +
+                       "   \x1b"
+                       "4" +
+                       Desc("Ketchup") +
+                       "\r\n\x1b"
+                       "5" +
+                       " 1 " + Desc("Chips") +
+                       "\r\n\x1b"
+                       "5";
   for (int i = 0; i < 15; ++i) ticket += line_end;
   EXPECT_EQ(site.ReadFile("KITCHEN.SPL"), ticket);
   EXPECT_EQ(site.ReadFile("Tables.dat")[4], 'a');
@@ -134,8 +141,8 @@ TEST_F(PosTabsEndToEndTest, ATableSaleFromTheFirstItemToPayment) {
   s->SendText("k");
   ASSERT_TRUE(s->WaitForText("HOME PAGE")) << s->ScreenText();
   const std::string checks = site.ReadFile("CHECK.SPL");
-  EXPECT_EQ(checks.find("  Check No:  1 Opened @ 14:05"),
-            checks.find("  Check No:  ")) << "the first check printed is number 1";
+  EXPECT_EQ(checks.find("  Check No:  1 Opened @ 14:05"), checks.find("  Check No:  "))
+      << "the first check printed is number 1";
   const size_t second = checks.find("  Check No:  2 ");
   const size_t third = checks.find("  Check No:  3 ");
   ASSERT_NE(second, std::string::npos);

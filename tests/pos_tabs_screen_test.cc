@@ -229,6 +229,20 @@ TEST_F(PosTabsScreenTest, SortRunsTheTabSorterOnTheTabAndShowsItAgain) {
   EXPECT_EQ(backend().suspends(), 1);
 }
 
+TEST_F(PosTabsScreenTest, ADamagedTabIsNamedAndLeftAsItWas) {
+  WriteTab(2, {Item("Pint", 1, 3, .18f)});
+  std::string bytes = Tab(2);
+  bytes[8] = 1;  // next free record 1
+  testing::WriteFileBytes(TabPath(2), bytes);
+  SetStatus(2, 'a');
+  Ring(kTabScreen);
+  EXPECT_EQ(Tab(2), bytes);
+  EXPECT_EQ(st().entry.table, 0);
+  EXPECT_NE(Shown(25, 1, 79).find("Damaged tab header in c:\\PROD\\tab2.chk"), std::string::npos)
+      << Shown(25, 1, 79);
+  EXPECT_EQ(Text(3, 32, 4), "    ") << "the main screen is back";
+}
+
 TEST(TabEditTest, RaiseByOne) {
   CheckLineRecord taxed = MakeTabLine({.quantity = 2, .price = 3, .tax = .18f, .amount = 3.18f});
   ASSERT_TRUE(pos::RaiseByOne(taxed, .06f));

@@ -24,7 +24,9 @@ void CloseCheck(TabView& v) {
   const long next_free = header.Int(R::kProductPage);
   if (next_free > 2) {
     for (long r = 2; r < next_free; ++r) {
-      CheckLineRecord line = ReadLine(v, r);
+      // The line is copied in the tape record buffer, which then holds the last line written.
+      CheckLineRecord& line = st.files.tape_record;
+      line = ReadLine(v, r);
       line.SetInt(R::kTable, st.entry.table);
       st.handlers.Run([&] { AppendToTape(st.site, *st.files.tape, line, st.files.check_number); });
     }

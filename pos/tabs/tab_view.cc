@@ -1,13 +1,13 @@
 #include "pos/tabs/tab_view.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "pos/entry/tab_file.h"
 #include "pos/mainscreen/line_list.h"
 #include "pos/operators/signon.h"
 #include "pos/tabs/open_tab.h"
 #include "shared/base/numtext.h"
+#include "shared/base/text.h"
 #include "shared/records/table_record.h"
 #include "shared/screen/colors.h"
 #include "shared/screen/keys.h"
@@ -70,11 +70,7 @@ std::optional<long> TabView::RecordUnderCursor() const {
   return rows[i];
 }
 
-bool TabView::LocalTabs() const {
-  std::string dir = st.files.tab_directory;
-  for (char& ch : dir) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return dir == "C:\\PROD\\";
-}
+bool TabView::LocalTabs() const { return ToUpper(st.files.tab_directory) == "C:\\PROD\\"; }
 
 bool OpenShownTab(TabView& v, const std::string& digits) {
   v.tab_name = v.st.files.tab_directory + "tab" + digits + ".chk";
