@@ -24,8 +24,8 @@
 #include "pos/mainscreen/shifted_keys.h"
 #include "pos/mainscreen/table_layout.h"
 #include "pos/operators/signon.h"
-#include "pos/utility/utility_menu.h"
 #include "pos/tabs/tab_screen.h"
+#include "pos/utility/utility_menu.h"
 #include "shared/screen/keys.h"
 
 namespace velp::pos {

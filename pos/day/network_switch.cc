@@ -4,7 +4,6 @@
 
 #include "pos/tabs/tab_screen.h"
 
-
 namespace velp::pos {
 
 Outcome NetworkTablesSwitch(Station& st) {
