@@ -236,6 +236,39 @@ TEST_F(PosTabsEndToEndTest, ACheckPrinterThatIsNotThereIsWarnedAboutUntilItIs) {
   EXPECT_EQ(s->WaitExit(), 0);
 }
 
+TEST_F(PosTabsEndToEndTest, AKitchenPrinterThatFailsIsCheckedAndTheTicketGoesOnOnce) {
+  const std::string fifo = site.Path("kitchen.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  SetupBlock block = site.setup();
+  block.kitchen_printer = "LPT2";
+  site.WriteSetup(block);
+  auto s = StartSignedOn({"VELP_DEVICE_LPT2=" + fifo});
+  ChooseTable(*s, "1");
+  s->SendText("c");
+  ASSERT_TRUE(ShowsAt(*s, 8, 10, "Chips")) << s->ScreenText();
+  s->SendEnter();
+  ASSERT_TRUE(s->WaitForRowText(25, "Please Check Kitchen Printer - Then Press ENTER . "))
+      << s->ScreenText();
+  const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  s->SendEnter();
+  std::string printed;
+  ASSERT_TRUE(s->WaitUntil([&] {
+    char buf[4096];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) printed.append(buf, static_cast<size_t>(n));
+    return printed.size() >= 17 * 2 && s->Text(2, 7, 26).find("Adding") == std::string::npos;
+  })) << printed;
+  close(fd);
+  EXPECT_EQ(printed.find("TABLE     1\r\n"), printed.rfind("TABLE     1\r\n"))
+      << "one header: " << printed;
+  EXPECT_NE(printed.find(" 1 " + Desc("Chips") + "\r\n"), std::string::npos) << printed;
+  EXPECT_EQ(s->Row(25).find("Kitchen"), std::string::npos);
+  EXPECT_EQ(Record("PROD/tab1.chk", 2).Text(R::kSent), "P     ");
+  s->SendFunctionKey(2, true);
+  EXPECT_EQ(s->WaitExit(), 0);
+}
+
 }  // namespace
 }  // namespace velp::pos_test
 

@@ -243,6 +243,54 @@ TEST_F(PosTabsScreenTest, ADamagedTabIsNamedAndLeftAsItWas) {
   EXPECT_EQ(Text(3, 32, 4), "    ") << "the main screen is back";
 }
 
+TEST_F(PosTabsScreenTest, TheKeyTableAsksSplitModeWaitressModeAndTheTabDirectory) {
+  struct Case {
+    const char* name;
+    std::string key;
+    bool split;
+    const char* waitress;
+    const char* tab_directory;
+    const char* rule;
+  };
+  const Case cases[] = {
+      {"D", "D", false, "N", "c:\\PROD\\", "one more"},
+      {"D in split mode", "d", true, "N", "c:\\PROD\\", "beep"},
+      {"a digit", "4", false, "N", "c:\\PROD\\", "another tab"},
+      {"a digit in split mode", "4", true, "N", "c:\\PROD\\", "patron"},
+      {"Enter", kEnterKey, false, "N", "c:\\PROD\\", "payment"},
+      {"Enter at a waiting-staff station", kEnterKey, false, "Y", "c:\\PROD\\", "beep"},
+      {"L in split mode", "l", true, "N", "c:\\PROD\\", "split mode"},
+      {"A", "A", false, "N", "C:\\prod\\", "add to tab"},
+      {"A on the network tabs", "a", false, "N", "G:\\PROD\\", "beep"},
+      {"F8 in split mode", ExtendedKey(scan::F(8)), true, "N", "c:\\PROD\\", "beep"},
+      {"Up in split mode", kUp, true, "N", "c:\\PROD\\", "cursor up"},
+      {"help", ExtendedKey(scan::ShiftF(1)), true, "N", "c:\\PROD\\", "help"},
+      {"Esc", kEscKey, true, "Y", "G:\\PROD\\", "leave"},
+      {"an upper-case letter of nothing", "Q", false, "N", "c:\\PROD\\", "beep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetupBlock block = site.setup();
+    block.waitress_mode = c.waitress;
+    Begin(block);
+    st().files.tab_directory = c.tab_directory;
+    pos::TabView v(st());
+    v.split = c.split;
+    EXPECT_EQ(pos::MatchingTabRule(v, c.key), c.rule);
+  }
+}
+
+TEST_F(PosTabsScreenTest, OneMoreAtAWaitingStaffStationPrintsTheAddedOne) {
+  SetupBlock block = site.setup();
+  block.waitress_mode = "Y";
+  Begin(block);
+  OnTab({Item("Pint", 2, 3, .18f)}, {"d", ExtendedKey(scan::F(8))});
+  EXPECT_EQ(Spool("ORDER.SPL"), "14:05:09 1 Pint                  2 \r\n");
+  EXPECT_EQ(TabRecord(2, 2).Text(R::kSent), "P     ");
+  EXPECT_EQ(TabRecord(2, 2).Int(R::kQuantity), 3);
+  EXPECT_EQ(TabRecord(2, 2).Text(R::kLineClass), "b") << "F8 voids nothing there";
+}
+
 TEST(TabEditTest, RaiseByOne) {
   CheckLineRecord taxed = MakeTabLine({.quantity = 2, .price = 3, .tax = .18f, .amount = 3.18f});
   ASSERT_TRUE(pos::RaiseByOne(taxed, .06f));
