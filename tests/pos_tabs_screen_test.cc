@@ -10,7 +10,9 @@
 #include "pos/tabs/tab_edit.h"
 #include "pos/tabs/tab_screen.h"
 #include "pos/tabs/tab_view.h"
+#include "shared/base/errors.h"
 #include "shared/records/checkline_record.h"
+#include "shared/records/tape.h"
 #include "shared/screen/windows.h"
 #include "tests/pos_tabs_fixture.h"
 #include "tests/test_util.h"
@@ -289,6 +291,25 @@ TEST_F(PosTabsScreenTest, OneMoreAtAWaitingStaffStationPrintsTheAddedOne) {
   EXPECT_EQ(TabRecord(2, 2).Text(R::kSent), "P     ");
   EXPECT_EQ(TabRecord(2, 2).Int(R::kQuantity), 3);
   EXPECT_EQ(TabRecord(2, 2).Text(R::kLineClass), "b") << "F8 voids nothing there";
+}
+
+TEST_F(PosTabsScreenTest, TheShownTabIsHeldAgainstOtherStations) {
+  OnTab({Item("Pint", 1, 3, .18f)}, {});
+  EXPECT_EQ(testing::ErrorOf([&] { OpenTabFile(TabPath(2)); }), kErrFileHeld);
+  TabKeys({kEscKey});
+  EXPECT_EQ(testing::ErrorOf([&] { OpenTabFile(TabPath(2)); }), 0) << "let go on leaving";
+}
+
+TEST_F(PosTabsScreenTest, FieldsThatHoldNoNumberCountAsTheirLeadingNumber) {
+  CheckLineRecord odd = Item("Odd", 1, 0, 0, 'x');
+  odd.SetText(R::kPrice, "2.5abc");
+  odd.SetText(R::kTax, "abc");
+  odd.SetText(R::kAmount, "-");
+  OnTab({Item("Pint", 1, 3, .18f), odd}, {});
+  EXPECT_EQ(Text(4, 67, 7), "   5.50");
+  EXPECT_EQ(Text(5, 67, 7), "   0.18");
+  EXPECT_EQ(Text(6, 67, 7), "   3.18");
+  EXPECT_EQ(Row(9), "x  1 Odd                       0.00");
 }
 
 TEST(TabEditTest, RaiseByOne) {
