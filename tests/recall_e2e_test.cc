@@ -52,6 +52,7 @@ TEST_F(RecallEndToEndTest, PagesTheTapeWhileAStationHoldsItAndEndsOnEsc) {
 
   auto s = Start();
   ASSERT_TRUE(s->WaitForRowText(4, "Line 37")) << s->ScreenText();
+  ASSERT_TRUE(s->WaitForQuiet());  // the whole page, not its first row
   EXPECT_EQ(Layout(*s), kFirstPage);
   EXPECT_EQ(s->Text(25, 2, 13), kFooter);
   EXPECT_EQ(s->Text(4, 47, 7), "  12.50");
@@ -60,19 +61,25 @@ TEST_F(RecallEndToEndTest, PagesTheTapeWhileAStationHoldsItAndEndsOnEsc) {
 
   s->SendPageDown();
   ASSERT_TRUE(s->WaitForRowText(3, "Line 17")) << s->ScreenText();
+  ASSERT_TRUE(s->WaitForQuiet());  // the whole page, not its first row
   EXPECT_EQ(Layout(*s), "17 - 16 15 14 13 - 12 11 10 - 9 8 7 - 6 5 4 - 3");
   s->SendPageDown();
   ASSERT_TRUE(s->WaitForRowText(3, "Line 1 ")) << s->ScreenText();
+  ASSERT_TRUE(s->WaitForQuiet());  // the whole page, not its first row
   EXPECT_EQ(Layout(*s), "1");
   s->SendPageUp();
   ASSERT_TRUE(s->WaitForRowText(23, "Line 6")) << s->ScreenText();
+  ASSERT_TRUE(s->WaitForQuiet());  // the whole page, not its first row
   EXPECT_EQ(Layout(*s), "- 21 20 19 18 17 - 16 15 14 13 - 12 11 10 - 9 8 7 - 6");
   s->SendUp();
   ASSERT_TRUE(s->WaitForRowText(4, "Line 22")) << s->ScreenText();
+  ASSERT_TRUE(s->WaitForQuiet());  // the whole page, not its first row
   s->SendDown();
   ASSERT_TRUE(s->WaitForRowText(4, "Line 21")) << s->ScreenText();
+  ASSERT_TRUE(s->WaitForQuiet());  // the whole page, not its first row
   s->SendPageUp();
   ASSERT_TRUE(s->WaitForRowText(4, "Line 37")) << s->ScreenText();
+  ASSERT_TRUE(s->WaitForQuiet());  // the whole page, not its first row
   s->SendUp();
   ASSERT_TRUE(s->WaitForQuiet());
   EXPECT_EQ(Layout(*s), kFirstPage);

@@ -27,6 +27,7 @@ TEST(RecallFromStationTest, ShiftF8RecallsTheTapeAndEscReturnsToTheStation) {
   ASSERT_TRUE(s.WaitForText("VELP TITLE SCREEN")) << s.ScreenText();
   s.SendText("x");
   ASSERT_TRUE(s.WaitForRowText(25, "Please enter Operator Number")) << s.ScreenText();
+  ASSERT_TRUE(s.WaitForQuiet());  // the whole page, not its first row
   s.SendText("3");
   s.SendEnter();
   ASSERT_TRUE(s.WaitForText("Enter your password:")) << s.ScreenText();
@@ -43,10 +44,12 @@ TEST(RecallFromStationTest, ShiftF8RecallsTheTapeAndEscReturnsToTheStation) {
     s.SendFunctionKey(8, /*shift=*/true);
     ASSERT_TRUE(s.WaitForText(kHeading)) << s.ScreenText();
     ASSERT_TRUE(s.WaitForRowText(4, "Line 37")) << s.ScreenText();
+    ASSERT_TRUE(s.WaitForQuiet());  // the whole page, not its first row
     EXPECT_EQ(ListLayout([&](int row) { return s.Row(row); }),
               "- 37 36 35 34 33 32 - 31 - 30 29 28 27 26 25 - 24 23 22");
     s.SendPageDown();
     ASSERT_TRUE(s.WaitForRowText(3, "Line 17")) << s.ScreenText();
+    ASSERT_TRUE(s.WaitForQuiet());  // the whole page, not its first row
     s.SendEsc();
     ASSERT_TRUE(s.WaitForText("VELP STATION")) << s.ScreenText();
     ASSERT_TRUE(s.WaitForQuiet());
