@@ -186,6 +186,27 @@ TEST_F(PosDayEndToEndTest, ADayOpeningSaleCashOutOverringAndZOut) {
             "Tape     -   B122326.TAP\r\n \r\n \r\n \r\n \r\n \r\n \r\n");
   Exit(*s);
 }
+TEST_F(PosDayEndToEndTest, ACancelledLineCountsNeitherInTheSaleNorInTheZOut) {
+  auto s = StartAt("2026-12-23 19:45:00");
+  // Two beers of 3.50, the second cancelled with F8: the customer pays for one.
+  s->SendText("aa");
+  ASSERT_TRUE(s->WaitUntil([&] { return s->Text(8, 66, 8) == "    7.00"; })) << s->ScreenText();
+  s->SendFunctionKey(8);
+  ASSERT_TRUE(s->WaitForText("CANCELLED ITEM")) << s->ScreenText();
+  s->SendEnter();
+  ASSERT_TRUE(s->WaitUntil([&] { return s->Text(8, 58, 6) == "  3.50"; })) << s->ScreenText();
+  s->SendEsc();
+  ASSERT_TRUE(s->WaitUntil([&] { return s->Text(8, 58, 6) != "  3.50"; })) << s->ScreenText();
+  EXPECT_EQ(site.ReadFile("tapes/a122326.TAP").substr(2 * 108 + 7, 1), "Z");
+
+  s->SendFunctionKey(10, true);
+  ASSERT_TRUE(s->WaitForRowText(25, "Type P to print Z-out information.")) << s->ScreenText();
+  EXPECT_EQ(s->Text(8, 66, 9), "     3.50");
+  s->SendText("x");
+  ASSERT_TRUE(s->WaitUntil([&] { return s->Row(25).find("Type P") == std::string::npos; }));
+  Exit(*s);
+}
+
 TEST_F(PosDayEndToEndTest, StatusLinePriceLevelLockAndAccess) {
   auto s = StartAt("2026-12-23 19:45:00");
   // Price level "3" is level 2, shown as 3 on the status line with the four-digit year.

@@ -21,7 +21,7 @@ using pos::Outcome;
 class DayKeysTest : public DayFixture {
  protected:
   // Lines 2.. of the test tape with these amounts (decimal text), and stat.dat counting
-  // `count` records.
+  // `count` records. An amount after "Z:" is written on a cancelled line.
   void WriteLines(const std::vector<std::string>& amounts, int count) {
     st().files.tape.reset();
     InitialiseTape("tapes/a122326.TAP");
@@ -29,7 +29,9 @@ class DayKeysTest : public DayFixture {
         RecordFile::Open("tapes/a122326.TAP", CheckLineRecord::kSize, {.write = true});
     for (size_t i = 0; i < amounts.size(); ++i) {
       CheckLineRecord r = CheckLineRecord::Initial();
-      r.SetText(CheckLineRecord::kAmount, amounts[i]);
+      const bool cancelled = amounts[i].starts_with("Z:");
+      if (cancelled) r.SetText(CheckLineRecord::kLineClass, "Z");
+      r.SetText(CheckLineRecord::kAmount, cancelled ? amounts[i].substr(2) : amounts[i]);
       tape.Write(static_cast<long>(i) + 2, r.span());
     }
     tape.Close();
@@ -52,6 +54,7 @@ TEST_F(DayKeysTest, ZOutTotalsRecordsTwoToTheCount) {
       {{" 12.5", " 3", "-12.5"}, 3, 15.5},  // the count decides, not the lines present
       {{" 7", "junk", " .25"}, 4, 7.25},    // no number is 0
       {{" 7"}, 30000, 7},                   // records past the end add nothing
+      {{" 7", "Z: 3.71", " 1"}, 4, 8},      // a cancelled line counts no more
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.count);

@@ -18,6 +18,8 @@ double ZOutTotal(Station& st, long count) {
   for (long r = 2; r <= count; ++r) {
     CheckLineRecord line;
     if (!st.handlers.Run([&] { return st.files.tape->Read(r, line.span()); })) break;
+    // A cancelled line keeps its amount on the tape, but the sale was closed without it.
+    if (line.Text(CheckLineRecord::kLineClass) == "Z") continue;
     total += line.Decimal(CheckLineRecord::kAmount);
   }
   return total;
