@@ -32,7 +32,8 @@ void CloseCheck(TabView& v) {
     }
     header.SetInt(R::kProductPage, 2);
     WriteLine(v, 1, header);
-    st.files.check_number = st.handlers.Run([&] { return AdvanceCheckNumber(st.site); });
+    st.files.check_number =
+        AdvanceCheckNumber(st.site, [&](const std::function<void()>& op) { st.handlers.Run(op); });
   }
   SetTableStatus(st, st.entry.table, ' ');
   OpenDrawer(st);

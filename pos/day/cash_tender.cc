@@ -1,5 +1,6 @@
 #include "pos/day/cash_tender.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,18 +20,9 @@ constexpr char kTriangle[] = "\x10";  // code 16, a right-pointing triangle
 // The next check number, in stat.dat and in memory; the file is held from the read to the
 // write, so two stations never take the same number.
 void AdvanceCheckNumber(Station& st) {
-  RecordFile stat = st.handlers.Run([&] {
-    return RecordFile::Open(StatusFilePath(st.site), StatusRecord::kSize,
-                            {.write = true, .durable = true});
-  });
-  StatusRecord status;
-  st.handlers.Run([&] { stat.ReadRequired(1, status.span()); });
-  const int next = status.Int(StatusRecord::kCheckNumber) + 1;
-  st.handlers.Run([&] { status.SetInt(StatusRecord::kCheckNumber, next); });
-  st.handlers.Run([&] { stat.Write(1, status.span()); });
-  st.handlers.Run([&] { stat.Close(); });
-  st.files.check_number = next;
-  st.console.WriteAt(2, 58, FormatPicture("####", static_cast<float>(next)));
+  st.files.check_number = velp::AdvanceCheckNumber(
+      st.site, [&](const std::function<void()>& op) { st.handlers.Run(op); });
+  st.console.WriteAt(2, 58, FormatPicture("####", static_cast<float>(st.files.check_number)));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Tape initialisation, the tape and tab line appends, and stat.dat access.
 #include "shared/records/tape.h"
 
+#include <optional>
 #include <vector>
 
 #include "shared/base/errors.h"
@@ -62,14 +63,15 @@ void WriteStatus(const Site& site, const StatusRecord& status) {
   file.Close();
 }
 
-int AdvanceCheckNumber(const Site& site) {
-  RecordFile stat = RecordFile::Open(StatusFilePath(site), StatusRecord::kSize, kUpdate);
+int AdvanceCheckNumber(const Site& site, const FileStep& step) {
+  std::optional<RecordFile> stat;
+  step([&] { stat.emplace(RecordFile::Open(StatusFilePath(site), StatusRecord::kSize, kUpdate)); });
   StatusRecord status;
-  stat.ReadRequired(1, status.span());
+  step([&] { stat->ReadRequired(1, status.span()); });
   const int next = status.Int(StatusRecord::kCheckNumber) + 1;
-  status.SetInt(StatusRecord::kCheckNumber, next);
-  stat.Write(1, status.span());
-  stat.Close();
+  step([&] { status.SetInt(StatusRecord::kCheckNumber, next); });
+  step([&] { stat->Write(1, status.span()); });
+  stat->Close();
   return next;
 }
 

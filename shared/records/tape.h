@@ -48,10 +48,16 @@ StatusRecord ReadStatus(const Site& site, bool for_update = false);
 // disk before it returns.
 void WriteStatus(const Site& site, const StatusRecord& status);
 
+// Runs one file operation: the station passes its handler, which may run it again after a
+// failure.
+using FileStep = std::function<void(const std::function<void()>&)>;
+
 // Adds 1 to the check number of the site's stat.dat (opened for update, so locked, from the
 // read to the write, and closed again; on disk before it returns). Returns the new check
-// number. Error 6 (nothing written) when it would not fit.
-int AdvanceCheckNumber(const Site& site);
+// number. Error 6 (nothing written) when it would not fit. The open, the read, the new number
+// and the write each go through `step` on their own, so a repeated write writes the same
+// number again, never one more.
+int AdvanceCheckNumber(const Site& site, const FileStep& step);
 
 // Appends `line` to the register tape `tape` (opened by OpenTape, so durable): r is the site's
 // stat.dat's
