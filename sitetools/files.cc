@@ -21,6 +21,7 @@
 #include "shared/base/text.h"
 #include "shared/io/dospath.h"
 #include "shared/io/file_shape.h"
+#include "shared/io/sync_close.h"
 
 namespace velp::sitetools {
 namespace {
@@ -52,11 +53,7 @@ mode_t CurrentUmask() {
 
 void SyncDir(const std::string& dir) {
   KillPoint();
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  SyncDirectory(dir);
 }
 
 // Holds an exclusive lock on each directory for the life of the object.

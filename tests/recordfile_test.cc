@@ -289,5 +289,29 @@ TEST(SyncAndCloseTest, ClosesTheFileWhenTheSyncFails) {
   EXPECT_EQ(errno, EBADF);
 }
 
+// A directory sync that fails is an error naming the directory, never passed over: the file
+// created or renamed in it may not outlast a crash.
+TEST(SyncDirectoryTest, AFailureIsAnErrorNamingTheDirectory) {
+  testing::TempDir dir("velp-syncdir");
+  struct Row {
+    std::string dir;
+    int want;
+  } rows[] = {
+      {dir.path(), 0},
+      {dir.path() + "/missing", kErrPathNotFound},
+      {"/proc", ErrorFromErrno(EINVAL)},  // procfs refuses fsync on its directories
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.dir);
+    try {
+      SyncDirectory(row.dir);
+      EXPECT_EQ(row.want, 0);
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), row.want);
+      EXPECT_EQ(e.where(), row.dir);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velp

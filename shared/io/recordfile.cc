@@ -28,13 +28,6 @@ namespace {
   ThrowErrno(e, path, dir_missing);
 }
 
-void SyncDirectoryOf(const std::string& path) {
-  int dfd = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return;
-  fsync(dfd);
-  close(dfd);
-}
-
 }  // namespace
 
 RecordFile RecordFile::Open(std::string_view dos_path, size_t record_size, OpenOptions options) {
@@ -68,7 +61,17 @@ RecordFile RecordFile::Open(std::string_view dos_path, size_t record_size, OpenO
       ThrowErrno(e, path);
     }
   }
-  if (created && options.durable) SyncDirectoryOf(path);
+  if (created && options.durable) {
+    // A new money file is not used before its name is on disk; the empty file is removed
+    // again, so a repeated open creates it anew.
+    try {
+      SyncDirectory(DirectoryOf(path));
+    } catch (const Error&) {
+      unlink(path.c_str());
+      close(fd);
+      throw;
+    }
+  }
   return RecordFile(fd, std::move(path), record_size, options.durable);
 }
 
@@ -177,7 +180,7 @@ void WriteTextFile(std::string_view dos_path, std::string_view contents) {
     unlink(tmp.c_str());
     ThrowErrno(e, path);
   }
-  SyncDirectoryOf(path);
+  SyncDirectory(DirectoryOf(path));
 }
 
 }  // namespace velp

@@ -13,6 +13,7 @@
 #include "shared/base/errors.h"
 #include "shared/base/kill_point.h"
 #include "shared/base/text.h"
+#include "shared/io/sync_close.h"
 
 namespace velp {
 namespace {
@@ -47,12 +48,7 @@ uint64_t GetU(const std::string& in, size_t at, int bytes) {
 
 void SyncDirOf(const std::string& path) {
   KillPoint();
-  const int dfd = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) ThrowErrno(errno, DirectoryOf(path), true);
-  const int r = fsync(dfd);
-  const int e = errno;
-  close(dfd);
-  if (r != 0) ThrowErrno(e, DirectoryOf(path));
+  SyncDirectory(DirectoryOf(path));
 }
 
 std::string Encode(const std::vector<CheckLineRecord>& records) {
