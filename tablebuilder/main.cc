@@ -1,17 +1,11 @@
 // velptbcr: builds Tables.dat from the floor-plan screen image Layout.Scr.
-#include <cstring>
 #include <exception>
-#include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "shared/base/clock.h"
 #include "shared/base/errors.h"
 #include "shared/io/file_shape.h"
-#include "shared/io/site.h"
-#include "shared/screen/console.h"
-#include "shared/screen/terminal_backend.h"
+#include "shared/screen/screen_program.h"
 #include "tablebuilder/builder.h"
 
 namespace {
@@ -24,47 +18,32 @@ const char kHelp[] =
     "column and the status blank; records 1-100 are rewritten, the others stay.\n"
     "A one-digit number in column 1 is reported on stderr: move it right by one column.\n";
 
-// Ends the builder with `report` on row 25 (while there is a screen) and on stderr.
-int EndWith(std::unique_ptr<velp::Console>& console, const std::string& report) {
-  if (console) {
-    console->Color(7, 0);
-    console->WriteAt(25, 1, report.substr(0, 79));
-    console->Present();
-    console.reset();
+velp::ScreenEnd Build(velp::Console& console, const velp::Site&) {
+  using velp::tablebuilder::BuildOutcome;
+  velp::ScreenEnd end;
+  std::vector<std::string> reports;
+  if (velp::tablebuilder::RunBuilder(console, &reports) == BuildOutcome::kBuilt) {
+    end.out =
+        std::string(velp::tablebuilder::kDoneMessage) + "\n" + velp::tablebuilder::kBanner + "\n";
   }
-  std::cerr << report << "\n";
-  return 1;
+  for (const std::string& r : reports) end.problems.push_back("Layout.Scr: " + r);
+  return end;
+}
+
+// A file that cannot be used is named on row 25 too.
+void ShowFailure(velp::Console& console, const std::exception& e, const std::string& report) {
+  if (dynamic_cast<const velp::Error*>(&e) == nullptr &&
+      dynamic_cast<const velp::FileShapeError*>(&e) == nullptr) {
+    return;
+  }
+  console.Color(7, 0);
+  console.WriteAt(25, 1, report.substr(0, 79));
+  console.Present();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using velp::tablebuilder::BuildOutcome;
-  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::cout << kHelp;
-    return 0;
-  }
-  std::unique_ptr<velp::Console> console;
-  try {
-    const velp::SystemClock clock;
-    const velp::Site site = velp::Site::FromEnvironment(clock);
-    const velp::ScopedSite installed(site);
-    console = std::make_unique<velp::Console>(velp::MakeTerminalBackend());
-    std::vector<std::string> reports;
-    const BuildOutcome outcome = velp::tablebuilder::RunBuilder(*console, &reports);
-    console.reset();  // gives the terminal back
-    if (outcome == BuildOutcome::kBuilt) {
-      std::cout << velp::tablebuilder::kDoneMessage << "\n" << velp::tablebuilder::kBanner << "\n";
-    }
-    for (const std::string& r : reports) std::cerr << "velptbcr: Layout.Scr: " << r << "\n";
-    return 0;
-  } catch (const velp::Error& e) {
-    return EndWith(console, velp::FailureReport("velptbcr", e));
-  } catch (const velp::FileShapeError& e) {
-    return EndWith(console, velp::FailureReport("velptbcr", e));
-  } catch (const std::exception& e) {
-    console.reset();
-    std::cerr << velp::FailureReport("velptbcr", e) << "\n";
-    return 1;
-  }
+  return velp::RunScreenProgram(
+      {.name = "velptbcr", .help = kHelp, .run = Build, .show_failure = ShowFailure}, argc, argv);
 }

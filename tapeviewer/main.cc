@@ -1,14 +1,11 @@
 // velptprt: pages through a register tape, nine records to a screen.
-#include <cstring>
 #include <exception>
 #include <iostream>
-#include <memory>
+#include <string>
 
-#include "shared/base/clock.h"
+#include "shared/base/command_line.h"
 #include "shared/base/errors.h"
-#include "shared/io/site.h"
-#include "shared/screen/console.h"
-#include "shared/screen/terminal_backend.h"
+#include "shared/screen/screen_program.h"
 #include "tapeviewer/viewer.h"
 
 namespace {
@@ -28,33 +25,23 @@ const char kHelp[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-      std::cout << kHelp;
-      return 0;
-    }
+  if (argc > 1 && !velp::AsksForHelp(argc, argv)) {
     std::cerr << "velptprt: usage: velptprt (the tape is named at the prompt)\n";
     return 2;
   }
-  std::unique_ptr<velp::Console> console;
-  try {
-    const velp::SystemClock clock;
-    const velp::Site site = velp::Site::FromEnvironment(clock);
-    const velp::ScopedSite installed(site);
-    console = std::make_unique<velp::Console>(velp::MakeTerminalBackend());
-    velp::tapeviewer::RunViewer(*console);
-    console.reset();  // gives the terminal back
-    return 0;
-  } catch (const velp::Error& e) {
-    if (console) {
-      velp::tapeviewer::ShowGeneralError(*console, e);
-      console.reset();
-    }
-    std::cerr << velp::FailureReport("velptprt", e) << "\n";
-    return 1;
-  } catch (const std::exception& e) {
-    console.reset();
-    std::cerr << velp::FailureReport("velptprt", e) << "\n";
-    return 1;
-  }
+  return velp::RunScreenProgram(
+      {.name = "velptprt",
+       .help = kHelp,
+       .run =
+           [](velp::Console& console, const velp::Site&) {
+             velp::tapeviewer::RunViewer(console);
+             return velp::ScreenEnd{};
+           },
+       .show_failure =
+           [](velp::Console& console, const std::exception& e, const std::string&) {
+             if (const auto* error = dynamic_cast<const velp::Error*>(&e)) {
+               velp::tapeviewer::ShowGeneralError(console, *error);
+             }
+           }},
+      argc, argv);
 }

@@ -23,6 +23,12 @@ std::string ArgumentText(const std::vector<std::string>& args) {
   return WithoutLeadingBlanks(std::move(text));
 }
 
+bool AsksForHelp(int argc, const char* const* argv) {
+  if (argc < 2) return false;
+  const std::string_view first = argv[1];
+  return first == "--help" || first == "-h";
+}
+
 std::string ArgumentText(int argc, const char* const* argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

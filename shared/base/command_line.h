@@ -16,6 +16,9 @@ namespace velp {
 std::string ArgumentText(int argc, const char* const* argv);
 std::string ArgumentText(const std::vector<std::string>& args);
 
+// Whether the first argument asks for the program's help: "--help" or "-h".
+bool AsksForHelp(int argc, const char* const* argv);
+
 // Runs `work` on the file named by `arg` (leading blanks removed) and returns the exit status:
 // 2 after a usage line ("PROGRAM: usage: PROGRAM USAGE") when there is no name, 1 after one
 // line naming the program, the file and the error when `work` throws, otherwise 0.
