@@ -12,6 +12,7 @@
 
 #include "shared/base/setup_block.h"
 #include "shared/records/tape.h"
+#include "tests/pos_station_session.h"
 #include "tests/pos_test_site.h"
 #include "tests/pty_harness.h"
 
@@ -19,14 +20,6 @@ namespace velp::pos_test {
 namespace {
 
 using namespace std::string_literals;
-
-// faketime preloads its library before the program's own: a sanitized build is told that this
-// order is meant, and keeps the options the test run gave it.
-std::string AsanOptionsUnderFaketime() {
-  const char* given = std::getenv("ASAN_OPTIONS");
-  return std::string("ASAN_OPTIONS=") + (given ? std::string(given) + ":" : "") +
-         "verify_asan_link_order=0";
-}
 
 std::string Stat(const std::string& name, int count, int check) {
   std::string s = name;
@@ -45,26 +38,13 @@ class PosDayEndToEndTest : public ::testing::Test {
     testing::WriteFileBytes(site.Path("stat.dat"), Stat(tape, 1, 5));
   }
 
-  // Starts the station with the clock at `when` (local time, running on) and signs `op` on.
-  std::unique_ptr<PtySession> StartAt(const std::string& when, const std::string& op = "3",
-                                      const std::string& password = "abc") {
-    auto s = std::make_unique<PtySession>(
-        std::vector<std::string>{"faketime", "-f", "@" + when,
-                                 std::string(VELP_BIN_DIR) + "/velparse", "velppos"},
-        PtyOptions{.working_dir = site.dir(),
-                   .env = {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2", "VELP_SUPPORT_PHONE=555-0100",
-                           AsanOptionsUnderFaketime()}});
-    EXPECT_TRUE(s->started()) << s->error();
-    EXPECT_TRUE(s->WaitForText("VELP TITLE SCREEN")) << s->ScreenText();
-    s->SendText("x");
+  // Starts the station with the clock at `when` (local time, running on) and signs 3 on.
+  std::unique_ptr<PtySession> StartAt(const std::string& when) {
+    auto s = StartStation(
+        site, {.env = {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2", "VELP_SUPPORT_PHONE=555-0100"},
+               .faketime = "@" + when});
     EXPECT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
-    s->SendText(op);
-    s->SendEnter();
-    EXPECT_TRUE(s->WaitForText("Enter your password:")) << s->ScreenText();
-    s->SendText(password);
-    if (password.size() < 8) s->SendEnter();
-    EXPECT_TRUE(s->WaitForText("PASSWORD ")) << s->ScreenText();
-    s->SendText("k");
+    SignOn(*s, "3", "abc");
     EXPECT_TRUE(s->WaitForText("Press SHIFT+F1 for help")) << s->ScreenText();
     return s;
   }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "shared/io/recordfile.h"
+#include "tests/pos_station_session.h"
 #include "tests/pos_test_site.h"
 #include "tests/pty_harness.h"
 
@@ -22,17 +23,8 @@ using std::chrono::milliseconds;
 
 class PosEndToEndTest : public ::testing::Test {
  protected:
-  // Starts velparse velppos in the site and passes the title screen.
-  std::unique_ptr<PtySession> Start(const std::string& term = "xterm-256color") {
-    auto s = std::make_unique<PtySession>(
-        std::vector<std::string>{std::string(VELP_BIN_DIR) + "/velparse", "velppos"},
-        PtyOptions{.working_dir = site.dir(),
-                   .env = {"VELP_SUPPORT_PHONE=555-0100", "VELP_DEVICE_TIMEOUT=2"},
-                   .term = term});
-    EXPECT_TRUE(s->started()) << s->error();
-    EXPECT_TRUE(s->WaitForText("VELP TITLE SCREEN")) << s->ScreenText();
-    s->SendText("x");
-    return s;
+  std::unique_ptr<PtySession> Start() {
+    return StartStation(site, {.env = {"VELP_SUPPORT_PHONE=555-0100", "VELP_DEVICE_TIMEOUT=2"}});
   }
 
   std::unique_ptr<PtySession> StartSignedOn() {
@@ -40,20 +32,6 @@ class PosEndToEndTest : public ::testing::Test {
     EXPECT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
     SignOn(*s, "3", "abc");
     return s;
-  }
-
-  // Types an operator number and a password; the password screens are passed with a key.
-  void SignOn(PtySession& s, const std::string& number, const std::string& password) {
-    s.SendText(number);
-    s.SendEnter();
-    ASSERT_TRUE(s.WaitForText("Enter your password:")) << s.ScreenText();
-    s.SendText(password);
-    if (password.size() < 8) s.SendEnter();
-    ASSERT_TRUE(s.WaitForText("PASSWORD ")) << s.ScreenText();
-    s.SendText("k");
-    ASSERT_TRUE(s.WaitUntil([&] {
-      return s.Text(2, 71, 2) == (number.size() == 1 ? " " + number : number);
-    })) << s.ScreenText();
   }
 
   bool WaitForMainScreen(PtySession& s) {

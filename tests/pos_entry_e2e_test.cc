@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "tests/pos_entry_site.h"
+#include "tests/pos_station_session.h"
 #include "tests/pos_test_site.h"
 #include "tests/pty_harness.h"
 
@@ -18,36 +18,16 @@ namespace {
 
 const std::string kTapeFile = std::string("tapes/") + TestSite::kTapeName;
 
-// faketime preloads its library before the program's own: a sanitized build is told that this
-// order is meant, and keeps the options the test run gave it.
-std::string AsanOptionsUnderFaketime() {
-  const char* given = std::getenv("ASAN_OPTIONS");
-  return std::string("ASAN_OPTIONS=") + (given ? std::string(given) + ":" : "") +
-         "verify_asan_link_order=0";
-}
-
 class PosEntryEndToEndTest : public ::testing::Test {
  protected:
   PosEntryEndToEndTest() { WriteEntryProducts(site); }
 
   // Starts the station at 14:05 and signs operator 3 on.
   std::unique_ptr<PtySession> StartSignedOn() {
-    auto s = std::make_unique<PtySession>(
-        std::vector<std::string>{"faketime", "-f", "@2026-12-23 14:05:00",
-                                 std::string(VELP_BIN_DIR) + "/velparse", "velppos"},
-        PtyOptions{.working_dir = site.dir(),
-                   .env = {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2", AsanOptionsUnderFaketime()}});
-    EXPECT_TRUE(s->started()) << s->error();
-    EXPECT_TRUE(s->WaitForText("VELP TITLE SCREEN")) << s->ScreenText();
-    s->SendText("x");
+    auto s = StartStation(
+        site, {.env = {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2"}, .faketime = "@2026-12-23 14:05:00"});
     EXPECT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
-    s->SendText("3");
-    s->SendEnter();
-    EXPECT_TRUE(s->WaitForText("Enter your password:")) << s->ScreenText();
-    s->SendText("abc");
-    s->SendEnter();
-    EXPECT_TRUE(s->WaitForText("PASSWORD ")) << s->ScreenText();
-    s->SendText("k");
+    SignOn(*s, "3", "abc");
     EXPECT_TRUE(s->WaitForText("HOME PAGE")) << s->ScreenText();
     return s;
   }

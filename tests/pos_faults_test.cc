@@ -16,6 +16,7 @@
 #include "shared/records/operator_record.h"
 #include "tests/operators_site.h"
 #include "tests/pos_fixture.h"
+#include "tests/pos_station_session.h"
 #include "tests/pos_test_site.h"
 
 #ifdef VELP_HAVE_VTERM
@@ -29,15 +30,7 @@ const std::string kBin = VELP_BIN_DIR;
 class PosFaultsTest : public ::testing::Test {
  protected:
   std::unique_ptr<PtySession> Start() {
-    auto s = std::make_unique<PtySession>(
-        std::vector<std::string>{kBin + "/velparse", "velppos"},
-        PtyOptions{.working_dir = site.dir(),
-                   .env = {"VELP_SUPPORT_PHONE=555-0100", "VELP_DEVICE_TIMEOUT=2"}});
-    EXPECT_TRUE(s->started()) << s->error();
-    // The title screen; a doubtful setup value is reported over its first rows.
-    EXPECT_TRUE(s->WaitForText("Press any key")) << s->ScreenText();
-    s->SendText("x");
-    return s;
+    return StartStation(site, {.env = {"VELP_SUPPORT_PHONE=555-0100", "VELP_DEVICE_TIMEOUT=2"}});
   }
 
   std::unique_ptr<PtySession> StartSignedOn() {
@@ -46,20 +39,6 @@ class PosFaultsTest : public ::testing::Test {
     SignOn(*s, "3", "abc");
     EXPECT_TRUE(WaitForMainScreen(*s)) << s->ScreenText();
     return s;
-  }
-
-  // Types an operator number and a password; the password screens are passed with a key.
-  static void SignOn(PtySession& s, const std::string& number, const std::string& password) {
-    s.SendText(number);
-    if (number.size() < 2) s.SendEnter();
-    ASSERT_TRUE(s.WaitForText("Enter your password:")) << s.ScreenText();
-    s.SendText(password);
-    if (password.size() < 8) s.SendEnter();
-    ASSERT_TRUE(s.WaitForText("PASSWORD ")) << s.ScreenText();
-    s.SendText("k");
-    ASSERT_TRUE(s.WaitUntil([&] {
-      return s.Text(2, 71, 2) == (number.size() == 1 ? " " + number : number);
-    })) << s.ScreenText();
   }
 
   static bool WaitForMainScreen(PtySession& s) {

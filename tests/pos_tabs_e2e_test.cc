@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,6 +15,7 @@
 #include "shared/records/checkline_record.h"
 #include "shared/records/status_record.h"
 #include "tests/pos_entry_site.h"
+#include "tests/pos_station_session.h"
 #include "tests/pos_tabs_fixture.h"
 #include "tests/pos_test_site.h"
 #include "tests/pty_harness.h"
@@ -25,12 +25,6 @@ namespace velp::pos_test {
 namespace {
 
 using R = CheckLineRecord;
-
-std::string AsanOptionsUnderFaketime() {
-  const char* given = std::getenv("ASAN_OPTIONS");
-  return std::string("ASAN_OPTIONS=") + (given ? std::string(given) + ":" : "") +
-         "verify_asan_link_order=0";
-}
 
 std::string Desc(const std::string& name) { return name + std::string(20 - name.size(), ' '); }
 
@@ -45,23 +39,10 @@ class PosTabsEndToEndTest : public ::testing::Test {
 
   // Starts the station at 14:05:09 on 24 December 2026 (the clock stands) and signs 3 on.
   std::unique_ptr<PtySession> StartSignedOn(std::vector<std::string> env = {}) {
-    env.insert(env.end(), {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2", "FAKETIME_DONT_FAKE_MONOTONIC=1",
-                           AsanOptionsUnderFaketime()});
-    auto s = std::make_unique<PtySession>(
-        std::vector<std::string>{"faketime", "-f", "2026-12-24 14:05:09",
-                                 std::string(VELP_BIN_DIR) + "/velparse", "velppos"},
-        PtyOptions{.working_dir = site.dir(), .env = env});
-    EXPECT_TRUE(s->started()) << s->error();
-    EXPECT_TRUE(s->WaitForText("VELP TITLE SCREEN")) << s->ScreenText();
-    s->SendText("x");
+    env.insert(env.end(), {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2", "FAKETIME_DONT_FAKE_MONOTONIC=1"});
+    auto s = StartStation(site, {.env = env, .faketime = "2026-12-24 14:05:09"});
     EXPECT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
-    s->SendText("3");
-    s->SendEnter();
-    EXPECT_TRUE(s->WaitForText("Enter your password:")) << s->ScreenText();
-    s->SendText("abc");
-    s->SendEnter();
-    EXPECT_TRUE(s->WaitForText("PASSWORD ")) << s->ScreenText();
-    s->SendText("k");
+    SignOn(*s, "3", "abc");
     EXPECT_TRUE(s->WaitForText("HOME PAGE")) << s->ScreenText();
     return s;
   }
