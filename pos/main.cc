@@ -1,12 +1,12 @@
 // velppos: the station. Started by velparse, which hands over the SetupBlock.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 
 #include "pos/core/key_loop.h"
 #include "pos/core/station.h"
 #include "shared/base/clock.h"
+#include "shared/base/command_line.h"
 #include "shared/base/errors.h"
 #include "shared/base/setup_block.h"
 #include "shared/io/site.h"
@@ -24,7 +24,7 @@ constexpr char kHelp[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+  if (velp::AsksForHelp(argc, argv)) {
     std::fputs(kHelp, stdout);
     return 0;
   }
