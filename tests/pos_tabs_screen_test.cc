@@ -10,6 +10,7 @@
 #include "pos/tabs/tab_edit.h"
 #include "pos/tabs/tab_screen.h"
 #include "pos/tabs/tab_view.h"
+#include "pos/tabs/table_status.h"
 #include "shared/base/errors.h"
 #include "shared/records/checkline_record.h"
 #include "shared/records/tape.h"
@@ -184,6 +185,65 @@ TEST_F(PosTabsScreenTest, AnotherTabByNumberIsOpenedAsTyped) {
   EXPECT_TRUE(std::filesystem::exists(site.Path("PROD/tab05.chk")));
   EXPECT_EQ(st().entry.table, 0);
   EXPECT_EQ(Text(3, 32, 4), "    ") << "the main screen is back";
+}
+
+// A number the table file holds no record for, or above the Number of Tables, is refused as
+// a two-digit one above it is: the shown tab stays, and printing its checks then writes the
+// status of that table only. The typed tab has lines, so opening it would show it.
+TEST_F(PosTabsScreenTest, AnotherTabByNumberIsRefusedUnlessTheTableFileHoldsIt) {
+  struct Case {
+    int tables;  // the Number of Tables; the table file holds 6
+    std::string typed;
+  };
+  const Case cases[] = {
+      {6, "9"},              // one digit above the Number of Tables
+      {10, "7"},             // within the Number of Tables, past the end of the file
+      {10, "07"}, {3, "5"},  // held by the file but above the Number of Tables
+      {6, "0"},              // there is no table 0
+      {6, "00"},
+  };
+  const std::string held = site.ReadFile("Tables.dat");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed + " of " + std::to_string(c.tables));
+    testing::WriteFileBytes(site.Path("Tables.dat"), held);
+    SetupBlock block = site.setup();
+    block.number_of_tables = static_cast<float>(c.tables);
+    Begin(block);
+    const std::string typed_tab = site.Path("PROD/tab" + c.typed + ".chk");
+    WriteTab(2, {Item("Wine", 1, 5, .3f)});
+    testing::WriteFileBytes(typed_tab, site.ReadFile("PROD/tab2.chk"));
+    std::string tables = site.ReadFile("Tables.dat");
+    std::vector<std::string> keys(c.typed.size());
+    for (size_t i = 0; i < c.typed.size(); ++i) keys[i] = c.typed.substr(i, 1);
+    keys.push_back(kEnterKey);
+    OnTab({Item("Pint", 1, 3, .18f)}, keys);
+    EXPECT_EQ(Text(3, 32, 4), "   2") << "the shown tab stays";
+    EXPECT_EQ(Row(8).substr(5, 4), "Pint");
+    TabKeys({"p"});
+    tables[1 * TableRecord::kSize + 4] = 'P';
+    EXPECT_EQ(site.ReadFile("Tables.dat"), tables);
+    std::filesystem::remove(typed_tab);
+  }
+}
+
+// The search steps only through the tables the file holds: with none open it ends on the
+// file's last table, never on a Number of Tables past its end.
+TEST_F(PosTabsScreenTest, TheNextOpenTabSearchStaysWithinTheTableFile) {
+  SetupBlock block = site.setup();
+  block.number_of_tables = 10;
+  Begin(block);
+  WriteTab(6, {Item("Pint", 1, 3, .18f)});
+  WriteTab(10, {Item("Wine", 1, 5, .3f)});
+  std::string tables = site.ReadFile("Tables.dat");
+  Ring(Join({kTabScreen, {"p"}}));
+  EXPECT_NE(Spool("CHECK.SPL").find("Pint"), std::string::npos) << "table 6's check";
+  tables[5 * TableRecord::kSize + 4] = 'P';
+  EXPECT_EQ(site.ReadFile("Tables.dat"), tables);
+
+  // Nor is a status ever written past the end, whoever names the table.
+  pos::SetTableStatus(st(), 9, 'P');
+  pos::SetTableStatus(st(), 0, 'P');
+  EXPECT_EQ(site.ReadFile("Tables.dat"), tables);
 }
 
 TEST_F(PosTabsScreenTest, NextOpenTabAndWhereTheScreenLeaves) {

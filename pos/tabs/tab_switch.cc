@@ -35,9 +35,9 @@ std::optional<std::string> ReadTabNumber(TabView& v, char first) {
     if (IsChar(key, kEnter)) break;
     if (digits.size() == 1 && IsDigit(key)) digits += key;
   }
-  if (digits.size() == 2 && LeadingNumber(digits) > v.st.config.setup.number_of_tables) {
-    return std::nullopt;
-  }
+  // A table the file holds no record for is refused like one out of range, one digit or two,
+  // so its status is never written past the end of the file.
+  if (!TableHeld(v.st, static_cast<int>(LeadingNumber(digits)))) return std::nullopt;
   return digits;
 }
 

@@ -15,8 +15,8 @@ namespace velp::pos {
 bool ShowNextOpenTab(TabView& v);
 
 // The number typed from `first` on: Enter after one digit, or after a second digit (keys
-// other than Enter are then ignored); Esc gives nothing, other keys are ignored. A two-digit
-// number above the Number of Tables gives nothing.
+// other than Enter are then ignored); Esc gives nothing, other keys are ignored. A number
+// above the Number of Tables, or of a table the table file holds no record for, gives nothing.
 std::optional<std::string> ReadTabNumber(TabView& v, char first);
 
 // The tab named by `digits` as typed (so "07" is tab07.chk).

@@ -9,13 +9,18 @@
 namespace velp::pos {
 
 // Record `table` of the table file read, its status set to `status` and written back (on
-// disk before this returns), the file closed.
+// disk before this returns), the file closed. A table the file holds no record for is left
+// alone: nothing is written.
 void SetTableStatus(Station& st, int table, char status);
 
-// The next-open-tab search: from `from`, steps to the next table (after the Number of Tables
-// back to 1) at most Number of Tables times and stops at the first whose status is "A" or "P".
-// Returns the table reached: the open one, or after a full round the table it started from
-// (the last table when it started from 0).
+// Whether `table` is one of the Number of Tables and the table file holds its record.
+bool TableHeld(Station& st, int table);
+
+// The next-open-tab search over the tables the file holds (no more than the Number of
+// Tables): from `from`, steps to the next table (after the last back to 1) at most that many
+// times and stops at the first whose status is "A" or "P". Returns the table reached: the
+// open one, or after a full round the table it started from (the last table when it started
+// from 0).
 int NextOpenTab(Station& st, int from);
 
 }  // namespace velp::pos
