@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "shared/records/checkline_record.h"
 #include "shared/records/status_record.h"
@@ -171,6 +172,56 @@ TEST_F(PosTabsEndToEndTest, ATableSaleFromTheFirstItemToPayment) {
   s->SendFunctionKey(6);
   ASSERT_TRUE(s->WaitForQuiet());
   EXPECT_EQ(s->ScreenText().find("OPEN TAB"), std::string::npos) << s->ScreenText();
+  s->SendFunctionKey(2, true);
+  EXPECT_EQ(s->WaitExit(), 0);
+}
+
+// A tab number of a table the table file does not hold is refused on the tab screen: the
+// shown tab's checks are printed and it is paid, and the table file ends as it began.
+TEST_F(PosTabsEndToEndTest, ATabNumberPastTheTableFileIsRefused) {
+  SetupBlock block = site.setup();
+  block.number_of_tables = 3;
+  site.WriteSetup(block);
+  site.WriteTables({{5, 10, 'a'}, {5, 20, ' '}, {8, 10, ' '}});
+  const std::string tables = site.ReadFile("Tables.dat");
+  CheckLineRecord header = CheckLineRecord::EmptyTabHeader();
+  header.SetInt(R::kOperator, 3);
+  header.SetInt(R::kProductPage, 3);
+  const std::vector<CheckLineRecord> pint{
+      header, MakeTabLine({.description = "Pint", .price = 3, .amount = 3})};
+  testing::WriteRecords(site.Path("PROD/tab1.chk"), pint);
+  const std::vector<CheckLineRecord> wine{
+      header, MakeTabLine({.description = "Wine", .price = 5, .amount = 5})};
+  testing::WriteRecords(site.Path("PROD/tab8.chk"), wine);
+  const std::string tab8 = site.ReadFile("PROD/tab8.chk");
+
+  auto s = StartSignedOn();
+  for (const char* command : {"P", "\r"}) {
+    SCOPED_TRACE(command);
+    s->SendFunctionKey(6);
+    ASSERT_TRUE(s->WaitForText("OPEN TAB")) << s->ScreenText();
+    ASSERT_TRUE(ShowsAt(*s, 3, 32, "   1")) << s->ScreenText();
+    s->SendText("8");  // table 3 + 5
+    s->SendEnter();
+    ASSERT_TRUE(s->WaitForQuiet());
+    EXPECT_EQ(s->Text(3, 32, 4), "   1") << s->ScreenText();
+    EXPECT_EQ(s->Text(8, 14, 4), "Pint");
+    s->SendText(command);
+  }
+  ASSERT_TRUE(s->WaitForText("CASH")) << s->ScreenText();
+  s->SendFunctionKey(3);
+  ASSERT_TRUE(ShowsAt(*s, 21, 69, "  20.00")) << s->ScreenText();
+  s->SendEnter();
+  ASSERT_TRUE(s->WaitForText("Check closed and paid")) << s->ScreenText();
+  s->SendEsc();
+  ASSERT_TRUE(s->WaitForText("HOME PAGE")) << s->ScreenText();
+
+  std::string freed = tables;
+  freed[4] = ' ';
+  EXPECT_EQ(site.ReadFile("Tables.dat"), freed);
+  EXPECT_EQ(site.ReadFile("PROD/tab8.chk"), tab8);
+  EXPECT_NE(site.ReadFile("CHECK.SPL").find(" 1      " + Desc("Pint") + "   $   3.00"),
+            std::string::npos);
   s->SendFunctionKey(2, true);
   EXPECT_EQ(s->WaitExit(), 0);
 }
