@@ -47,6 +47,21 @@ TEST_F(CashTenderTest, TooLittleIsAskedAgainAndTheChangeIsShown) {
   }
 }
 
+// Lines of 0.10, 0.10 and 1.07 add up in single precision to a hair above 1.27: the exact
+// amount due is still enough, and no change is due.
+TEST_F(CashTenderTest, TheExactAmountDueIsTakenWhateverTheSumsRoundingLeaves) {
+  st().entry.running_total = 0.1f;
+  st().entry.running_total += 0.1f;
+  st().entry.running_total += 1.07f;
+  ASSERT_GT(st().entry.running_total, 1.27f);
+  EXPECT_EQ(
+      Press(Join({Type("1.27"), {kEnterKey, kEscKey}}), [&] { return pos::CloseDirectSale(st()); }),
+      Outcome::kRedraw);
+  EXPECT_EQ(Text(8, 58, 6), "  1.27");
+  EXPECT_EQ(Text(12, 58, 7), "1.27   ") << "the entry is taken, not cleared";
+  EXPECT_EQ(Text(15, 58, 9), "     0.00");
+}
+
 TEST_F(CashTenderTest, TenBelowTheTotalClearsTheEntryAndTheTriangleFlashesAgain) {
   SaleOf1250(Join({Type("10"), {kEnterKey}}));
   EXPECT_EQ(Text(12, 58, 7), std::string(7, ' '));

@@ -1,5 +1,6 @@
 #include "pos/day/cash_tender.h"
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,7 +45,9 @@ Outcome CloseDirectSale(Station& st) {
     if (!text) return Outcome::kRedraw;
     c.WriteAt(12, 56, kTriangle);
     change = AmountOf(*text) - st.entry.running_total;
-    if (change >= 0) break;
+    // Compared in whole cents: the single-precision running total may stand a hair above the
+    // amount due, and the exact amount handed over must still do.
+    if (std::round(change * 100) >= 0) break;
   }
   c.Color(color::kBanner);
   c.WriteAt(15, 58, FormatPicture("######.##", change));
