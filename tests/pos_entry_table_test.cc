@@ -107,6 +107,39 @@ TEST_F(PosEntryTableTest, VoidMovesTheTabBackAndLetsTheTableGo) {
   EXPECT_EQ(RecordAt(Tab(1), 1), Header(3, 3));
 }
 
+// Another station rings onto the same shared tab after this entry's line: F8 and Esc act on
+// this entry's own line and leave the other station's line where it is.
+class PosEntrySharedTabTest : public PosEntryFixture, public ::testing::WithParamInterface<bool> {
+ protected:
+  const std::string other = TabLine(Line("m", 9, "Other", " 2", " 0", " 2", "999"));
+
+  void AnotherStationRings() {
+    std::string tab = Tab(1);
+    const long next_free = static_cast<unsigned char>(tab[8]);
+    tab.resize(static_cast<size_t>(next_free - 1) * 108);
+    tab += other;
+    tab[8] = static_cast<char>(next_free + 1);
+    testing::WriteFileBytes(site.Path("PROD/tab1.chk"), tab);
+  }
+};
+
+TEST_P(PosEntrySharedTabTest, CancelAndVoidKeepTheOtherStationsLine) {
+  const bool esc = GetParam();
+  std::string water = TabLine(Line("m", 7, "Water", " 1", " 0", " 1", "270"));
+  water[7] = 'Z';
+  water.replace(95, 2, "05");
+
+  Ring(Join({kTable1, {"g"}}));
+  AnotherStationRings();
+  More({esc ? kEscKey : F(8)});
+  EXPECT_EQ(RecordAt(Tab(1), 1), Header(3, 4)) << "the end stays after the other line";
+  EXPECT_EQ(RecordAt(Tab(1), 2), water) << "this entry's line is voided in place";
+  EXPECT_EQ(RecordAt(Tab(1), 3), other);
+  EXPECT_EQ(st().entry.table, esc ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EscOrF8, PosEntrySharedTabTest, ::testing::Bool());
+
 TEST_F(PosEntryTableTest, ModifiersGoToTheLastLineThatIsNoCondiment) {
   // The burger was rung before this entry, by operator 7.
   ProductLine burger = Line("f", 4, "Burger", " 5", " .3", " 5.3", "226");

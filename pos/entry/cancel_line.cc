@@ -45,8 +45,12 @@ Outcome CancelLastLine(Station& st) {
   }
   bool cancelled = false;
   const bool sound = WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord& header) {
-    const long last = header.Int(R::kProductPage) - 1;
-    if (last < 2) return;  // the tab holds no line
+    // The entry's own last line, which another station ringing onto a shared tab may have
+    // written past.
+    const long next_free = header.Int(R::kProductPage);
+    const long own = e.line(e.line_count()).record;
+    const long last = own != 0 ? own : next_free - 1;
+    if (last < 2 || last >= next_free) return;  // the tab holds no such line
     CheckLineRecord line;
     ReadTabRecord(st, tab, last, line);
     MarkCancelled(line);

@@ -82,6 +82,7 @@ void ApplyModifier(Station& st, int j) {
   const ProductKey key{e.product_page, j};
   const LineOrigin origin = OriginNow(st);
   Modified m;
+  long record = 0;
   if (e.table == 0) {
     ReadTapeRecord(st, e.modifier.record);
     m = AddModifier(st, e.price, modifier);
@@ -98,7 +99,7 @@ void ApplyModifier(Station& st, int j) {
       m = AddModifier(st, static_cast<float>(line.Decimal(R::kPrice)), modifier);
       SetModified(line, m);
       WriteTabRecord(st, tab, e.modifier.record, line);
-      AppendTabRecord(st, tab, /*product_or_special=*/false, [&](CheckLineRecord& out) {
+      record = AppendTabRecord(st, tab, /*product_or_special=*/false, [&](CheckLineRecord& out) {
         FillModifierLine(out, modifier, key, origin, /*direct_sale=*/false);
       });
       written = true;
@@ -113,7 +114,7 @@ void ApplyModifier(Station& st, int j) {
     e.line(e.modifier.position).amount = m.price;
   }
   if (e.table == 0) ShowTotalsPanel(st);
-  e.AddLine(EntryLine{1, name, 0});
+  e.AddLine(EntryLine{1, name, 0, record});
   ShowLineList(st, e.line_count());
 }
 

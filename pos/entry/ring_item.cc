@@ -31,13 +31,14 @@ Outcome RingItem(Station& st, int key_index) {
   const LineOrigin origin = OriginNow(st);
   const bool direct_sale = e.table == 0;
   const float quantity = e.quantity;
+  long record = 0;
 
   if (direct_sale) {
     FillProductLine(st.files.tape_record, product, key, price, origin, /*direct_sale=*/true);
     AppendTapeRecord(st);
   } else {
     const bool written = WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord&) {
-      AppendTabRecord(st, tab, /*product_or_special=*/true, [&](CheckLineRecord& line) {
+      record = AppendTabRecord(st, tab, /*product_or_special=*/true, [&](CheckLineRecord& line) {
         FillProductLine(line, product, key, price, origin, /*direct_sale=*/false);
       });
     });
@@ -45,7 +46,7 @@ Outcome RingItem(Station& st, int key_index) {
     if (!written) return Outcome::kNextPass;
   }
 
-  e.AddLine(EntryLine{quantity, product.Text(ProductRecord::kName), price.price});
+  e.AddLine(EntryLine{quantity, product.Text(ProductRecord::kName), price.price, record});
   st.loop.scroll_position = e.line_count();
   e.price = price.price;
   e.tax = price.tax;

@@ -80,12 +80,13 @@ Outcome SpecialPrice(Station& st, bool coupon) {
 
   const float amount = coupon ? -*value : *value;
   const LineOrigin origin = OriginNow(st);
+  long record = 0;
   if (e.table == 0) {
     FillSpecialLine(st.files.tape_record, coupon, *value, origin, /*table=*/0);
     AppendTapeRecord(st);
   } else {
     const bool written = WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord&) {
-      AppendTabRecord(st, tab, /*product_or_special=*/true, [&](CheckLineRecord& line) {
+      record = AppendTabRecord(st, tab, /*product_or_special=*/true, [&](CheckLineRecord& line) {
         FillSpecialLine(line, coupon, *value, origin, st.entry.table);
       });
     });
@@ -96,7 +97,7 @@ Outcome SpecialPrice(Station& st, bool coupon) {
     }
   }
 
-  e.AddLine(EntryLine{1, coupon ? "Coupon/Comp/Promo" : "Special Price", amount});
+  e.AddLine(EntryLine{1, coupon ? "Coupon/Comp/Promo" : "Special Price", amount, record});
   ShowLineList(st, e.line_count());
   if (e.table == 0) {
     e.running_total += amount;
