@@ -109,9 +109,9 @@ TEST_F(PosEntryTableTest, VoidMovesTheTabBackAndLetsTheTableGo) {
 
 // Another station rings onto the same shared tab after this entry's line: F8 and Esc act on
 // this entry's own line and leave the other station's line where it is.
-class PosEntrySharedTabTest : public PosEntryFixture, public ::testing::WithParamInterface<bool> {
+class PosEntryOtherStationTest : public PosEntryFixture {
  protected:
-  const std::string other = TabLine(Line("m", 9, "Other", " 2", " 0", " 2", "999"));
+  std::string other = TabLine(Line("m", 9, "Other", " 2", " 0", " 2", "999"));
 
   void AnotherStationRings() {
     std::string tab = Tab(1);
@@ -122,6 +122,9 @@ class PosEntrySharedTabTest : public PosEntryFixture, public ::testing::WithPara
     testing::WriteFileBytes(site.Path("PROD/tab1.chk"), tab);
   }
 };
+
+class PosEntrySharedTabTest : public PosEntryOtherStationTest,
+                              public ::testing::WithParamInterface<bool> {};
 
 TEST_P(PosEntrySharedTabTest, CancelAndVoidKeepTheOtherStationsLine) {
   const bool esc = GetParam();
@@ -139,6 +142,19 @@ TEST_P(PosEntrySharedTabTest, CancelAndVoidKeepTheOtherStationsLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EscOrF8, PosEntrySharedTabTest, ::testing::Bool());
+
+TEST_F(PosEntryOtherStationTest, AShotGoesOnThisStationsLine) {
+  other = TabLine(Line("b", 2, "Beer", " 3", " .18", " 3.18", "102"));
+  Ring(Join({kTable1, {"b"}}));
+  AnotherStationRings();
+  More({"`"});
+  ProductLine grave = Line("b", 2, "Beer", " 4.5", " .27", " 4.77", "102");
+  grave.remark = "Beer" + std::string(14, ' ') + " S";
+  grave.sent = "SHOT";
+  grave.line_code = "06";
+  EXPECT_EQ(RecordAt(Tab(1), 2), TabLine(grave));
+  EXPECT_EQ(RecordAt(Tab(1), 3), other) << "the other station's beer is left as it was";
+}
 
 TEST_F(PosEntryTableTest, ModifiersGoToTheLastLineThatIsNoCondiment) {
   // The burger was rung before this entry, by operator 7.

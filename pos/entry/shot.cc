@@ -77,8 +77,12 @@ Outcome Shot(Station& st, char key) {
   }
   std::optional<Shotted> shot;
   WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord& header) {
-    const long r = header.Int(R::kProductPage) - 1;
-    if (r < 2) return;
+    // The entry's own last line, which another station ringing onto a shared tab may have
+    // written past.
+    const long next_free = header.Int(R::kProductPage);
+    const long own = e.line(e.line_count()).record;
+    const long r = own != 0 ? own : next_free - 1;
+    if (r < 2 || r >= next_free) return;
     CheckLineRecord line;
     ReadTabRecord(st, tab, r, line);
     if (!TakesAShot(line)) return;
