@@ -156,6 +156,17 @@ TEST_F(PosEntryOtherStationTest, AShotGoesOnThisStationsLine) {
   EXPECT_EQ(RecordAt(Tab(1), 3), other) << "the other station's beer is left as it was";
 }
 
+TEST_F(PosEntryOtherStationTest, AModifierGoesOnThisStationsLine) {
+  other = TabLine(Line("f", 3, "Chips", " 2.15", " .13", " 2.28", "225"));
+  Ring(Join({kTable1, {"d", "+"}}));  // the burger opens its modifier pages; "+" leaves them
+  const std::string burger = RecordAt(Tab(1), 2);
+  AnotherStationRings();
+  More({"+", "a", "+"});  // cheese on the burger
+  EXPECT_NE(RecordAt(Tab(1), 2), burger) << "the cheese went on this station's burger";
+  EXPECT_EQ(RecordAt(Tab(1), 3), other) << "the other station's chips are left as they were";
+  EXPECT_EQ(st().entry.line_count(), 2);
+}
+
 TEST_F(PosEntryTableTest, ModifiersGoToTheLastLineThatIsNoCondiment) {
   // The burger was rung before this entry, by operator 7.
   ProductLine burger = Line("f", 4, "Burger", " 5", " .3", " 5.3", "226");

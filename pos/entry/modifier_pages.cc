@@ -30,22 +30,36 @@ bool IsCondiment(const CheckLineRecord& line) {
   return line.Text(R::kCondiment).substr(0, 4) == "COND";
 }
 
-// The modified line of a table, found backwards from the tab's last line. False when the
-// tab holds no line but condiments, or its header is damaged.
+// The modified line of a table: this entry's own last line that is no condiment, found by the
+// records its lines were written to, since another station ringing onto a shared tab may have
+// written past them; failing that, the last line before the entry's that is no condiment
+// (a line rung earlier). False when there is none, or the tab's header is damaged.
 bool FindTabModifiedLine(Station& st) {
   Entry& e = st.entry;
   bool found = false;
   WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord& header) {
-    const long last = header.Int(R::kProductPage) - 1;
+    const long next_free = header.Int(R::kProductPage);
     CheckLineRecord line;
-    for (long r = last; r >= 2; --r) {
-      ReadTabRecord(st, tab, r, line);
-      if (IsCondiment(line)) continue;
+    auto take = [&](long r, int position) {
       e.modifier.record = r;
-      e.modifier.position = e.line_count() - static_cast<int>(last - r);
+      e.modifier.position = position;
       e.modifier.line_class = line.Text(R::kLineClass);
       found = true;
-      return;
+    };
+    // The search goes on below the lowest own line looked at (position k, record r).
+    int anchor_k = e.line_count() + 1;
+    long anchor_r = next_free;
+    for (int k = e.line_count(); k >= 1; --k) {
+      const long r = e.line(k).record;
+      if (r < 2 || r >= anchor_r) break;
+      ReadTabRecord(st, tab, r, line);
+      if (!IsCondiment(line)) return take(r, k);
+      anchor_k = k;
+      anchor_r = r;
+    }
+    for (long r = anchor_r - 1; r >= 2; --r) {
+      ReadTabRecord(st, tab, r, line);
+      if (!IsCondiment(line)) return take(r, anchor_k - static_cast<int>(anchor_r - r));
     }
   });
   return found;
