@@ -42,7 +42,7 @@ void AppendInt(std::string* line, const R& record, Field f, size_t width) {
 }
 
 void AppendDecimal(std::string* line, const R& record, Field f, size_t width) {
-  AppendNumber(line, NumberToText(record.Decimal(f)), width);
+  AppendNumber(line, StoredDecimalText(record.Decimal(f)), width);
 }
 
 // An integer field that may hold two blanks instead (the table number of a direct-sale line,

@@ -146,6 +146,12 @@ TEST_F(TapeExportTest, HandMadeTapeByteForByte) {
   EXPECT_EQ(Output(), want);
 }
 
+R WithAmount(const char* amount) {
+  R r = TabLine();
+  r.SetText(R::kAmount, amount);
+  return r;
+}
+
 TEST_F(TapeExportTest, ExportLineColumnsOfNote) {
   struct Row {
     const char* name;
@@ -159,6 +165,8 @@ TEST_F(TapeExportTest, ExportLineColumnsOfNote) {
       {"price of eight digits kept whole", DirectSaleLine(), R"(," 12345.67",)"},
       {"amount -12.5", DirectSaleLine(), R"(,"-12.5   ",)"},
       {"quotes doubled", TabLine(), R"(,"BUD ""LITE""          ",)"},
+      {"a stored 9.54 as it was stored", WithAmount(" 9.54"), R"(," 9.54   ",)"},
+      {"a stored .1 as it was stored", WithAmount(" .1"), R"(," .1     ",)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kSingleDigits = 7;
 constexpr int kDoubleDigits = 16;
+// Enough for any decimal text of a record field (at most 8 characters) to come back digit for
+// digit, and few enough to drop the binary noise a double carries (9.54 is 9.5399999999999991).
+constexpr int kStoredDigits = 15;
 
 // |value| rounded to `precision` significant digits: the digits without trailing zeros (at
 // least one) and the decimal exponent of the first digit (value = d.ddd x 10^exponent).
@@ -187,6 +190,8 @@ std::string FormatPictureAt(std::string_view picture, double value, int precisio
 
 std::string NumberToText(float value) { return FormatNumber(value, kSingleDigits); }
 std::string NumberToText(double value) { return FormatNumber(value, kDoubleDigits); }
+
+std::string StoredDecimalText(double value) { return FormatNumber(value, kStoredDigits); }
 
 double LeadingNumber(std::string_view text) {
   size_t i = 0;

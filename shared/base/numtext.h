@@ -18,6 +18,9 @@ namespace velp {
 // exponent form (" 1E+07", " 1.234567E-08").
 std::string NumberToText(float value);
 std::string NumberToText(double value);
+// The number-to-text rule on a value read from a record's decimal text, at 15 significant
+// digits: " 9.54" comes back as " 9.54", not as the 16 digits of its nearest double.
+std::string StoredDecimalText(double value);
 
 // Leading-number rule: leading blanks skipped, conversion stops at the first character that
 // cannot continue a number, no number gives 0. Accepts sign, digits, one point and an exponent
