@@ -1,6 +1,6 @@
 // The amount is typed over the running total at row 8, column 66; a rule broken (a seventh
 // character, a second ".", 0, or more than the limit) blanks it and starts again.
-#include "pos/entry/special_price.h"
+#include "pos/entry/keyed_amount.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 // F7 and Shift+F7: a line of an amount the operator types, positive for a special price (at
 // most the Special Price Limit; a limit of 0 switches F7 off) and negative for a coupon, comp
 // or promotion (no limit). "Price" flashes where TOTAL stands while the amount is typed.
-#ifndef VELP_POS_ENTRY_SPECIAL_PRICE_H_
-#define VELP_POS_ENTRY_SPECIAL_PRICE_H_
+#ifndef VELP_POS_ENTRY_KEYED_AMOUNT_H_
+#define VELP_POS_ENTRY_KEYED_AMOUNT_H_
 
 #include "pos/core/outcome.h"
 #include "pos/core/station.h"
@@ -15,4 +15,4 @@ Outcome SpecialPrice(Station& st, bool coupon);
 
 }  // namespace velp::pos
 
-#endif  // VELP_POS_ENTRY_SPECIAL_PRICE_H_
+#endif  // VELP_POS_ENTRY_KEYED_AMOUNT_H_
