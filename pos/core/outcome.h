@@ -19,8 +19,6 @@ enum class Outcome {
   kEnd,         // the program ends normally (Shift+F2)
 };
 
-const char* OutcomeName(Outcome outcome);
-
 }  // namespace velp::pos
 
 #endif  // VELP_POS_CORE_OUTCOME_H_
