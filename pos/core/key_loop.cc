@@ -209,9 +209,6 @@ void ReportLibraryProblems(const Station& st) {
 
 }  // namespace
 
-std::span<const StationRule> KeyMap() { return kKeyMap; }
-std::span<const StationRule> FunctionKeyMap() { return kFunctionKeyMap; }
-
 std::string_view MatchingRule(const Station& st, const std::string& key) {
   return MatchingRuleName(kKeyMap, st, key);
 }

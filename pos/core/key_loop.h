@@ -6,7 +6,6 @@
 #ifndef VELP_POS_CORE_KEY_LOOP_H_
 #define VELP_POS_CORE_KEY_LOOP_H_
 
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,11 +14,6 @@
 #include "pos/core/station.h"
 
 namespace velp::pos {
-
-// The key map of the main screen, in dispatch order.
-std::span<const StationRule> KeyMap();
-// What F1-F10 do, by position in the function key list.
-std::span<const StationRule> FunctionKeyMap();
 
 // The name of the first rule of the main key map that `key` matches in the present state.
 std::string_view MatchingRule(const Station& st, const std::string& key);
