@@ -28,8 +28,6 @@ namespace velp::pos {
 // Product page per category (1-5) and page (1-15); 99 ends a category's list.
 using KeyIndexTable = std::array<std::array<int, 15>, 5>;
 
-inline constexpr char kLetterList[] = "abcdefghijklmnopqrstuvwxyz";
-inline constexpr char kItemClassList[] = "fbdmFBDM";
 inline constexpr std::array<float, 7> kQuickTenders = {5, 10, 20, 25, 40, 50, 100};
 inline constexpr char kSpecialPriceLabel[] = "  Special Price  ";
 inline constexpr char kCouponLabel[] = " Coupon/Comp/Pr  ";
