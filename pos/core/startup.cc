@@ -96,7 +96,6 @@ Outcome Startup(Station& st) {
     st.handlers.Handle(failed->number(), failed->what());
   }
   st.config.key_index = LoadKeyIndex(st);
-  st.config.function_keys = kFunctionKeyList;
   st.loop.modifier_pending = false;
   return StartFromStatus(st);
 }
