@@ -69,12 +69,6 @@ std::optional<std::string> DeviceMap::Target(std::string_view dos_name) const {
   return it->second;
 }
 
-void DeviceMap::SetTimeout(double seconds) {
-  if (!InRange(seconds))
-    throw SiteError(RangeMessage("the device timeout", std::to_string(seconds)));
-  timeout_ = seconds;
-}
-
 double DeviceMap::ParseTimeout(std::string_view variable, std::string_view text) {
   const std::string copy(text);
   char* end = nullptr;

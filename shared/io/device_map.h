@@ -34,8 +34,6 @@ class DeviceMap {
   // What the DOS device `dos_name` (as DosDeviceName gives it) leads to; nullopt when unmapped.
   std::optional<std::string> Target(std::string_view dos_name) const;
 
-  // Throws SiteError unless `seconds` is within kMinTimeout to kMaxTimeout.
-  void SetTimeout(double seconds);
   double timeout_seconds() const { return timeout_; }
 
   // Reads a deadline as VELP_DEVICE_TIMEOUT gives it; throws SiteError naming `variable`.
