@@ -59,8 +59,6 @@ constexpr LineColumn kColumns[] = {
 
 }  // namespace
 
-std::span<const LineColumn> LineColumns() { return kColumns; }
-
 void WriteTapeLine(Console& console, int row, const CheckLineRecord& line, long record_number) {
   for (const LineColumn& column : kColumns) {
     // A value too wide for the last columns stops at the end of the row instead of running

@@ -5,7 +5,6 @@
 #ifndef VELP_RECALL_LINE_LAYOUT_H_
 #define VELP_RECALL_LINE_LAYOUT_H_
 
-#include <span>
 #include <string>
 
 #include "shared/records/checkline_record.h"
@@ -19,13 +18,10 @@ struct LineColumn {
   std::string (*text)(const CheckLineRecord& line, long record_number);
 };
 
-// The columns in the order they are written: description 2, operator 24, quantity 27, price
-// 31, tax 39, amount 47, line class 55, time 57, record number 63, table 68, condiment 71,
-// line code 73, check number 75.
-std::span<const LineColumn> LineColumns();
-
-// Writes record `record_number` of the tape at `row`, every column of LineColumns() in turn,
-// in the console's current colour.
+// Writes record `record_number` of the tape at `row` in the console's current colour, its
+// columns in this order: description 2, operator 24, quantity 27, price 31, tax 39, amount 47,
+// line class 55, time 57, record number 63, table 68, condiment 71, line code 73, check
+// number 75.
 void WriteTapeLine(Console& console, int row, const CheckLineRecord& line, long record_number);
 
 }  // namespace velp::recall
