@@ -3,6 +3,8 @@
 // file, so a sort stopped at any point leaves the tab as it was or as sorted.
 #include "tabsorter/sort.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "shared/base/command_line.h"
@@ -41,11 +43,24 @@ bool Mergeable(const R& a, const R& b) {
   return true;
 }
 
-// The sum of the field of `into` and `from` as stored decimal text: written from 15 significant
-// digits, which drops the binary noise of the addition (0.7 + 0.1 is 0.7999999999999999 in
-// double) that cut to 8 characters would charge the guest less than the lines said.
+// The sum of the field of `into` and `from`, in double precision, as decimal text. The sum is
+// taken at 15 significant digits and written from those digits: the fields hold at most 8
+// characters, so that drops only the binary noise of the addition (0.7 + 0.1 is
+// 0.7999999999999999 in double, 4.77 + 4.77 is 9.539999999999999), which cut to 8 characters
+// would otherwise store .799999 and charge the guest less than the lines said, or make the sum
+// too long to fit.
 std::string SumText(const R& into, const R& from, Field f) {
-  return StoredDecimalText(into.Decimal(f) + from.Decimal(f));
+  double sum = into.Decimal(f) + from.Decimal(f);
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", sum);
+  std::string digits = text;
+  if (digits.find_first_of("eE") != std::string::npos) {
+    return NumberToText(std::strtod(text, nullptr));
+  }
+  const bool negative = digits[0] == '-';
+  if (negative) digits.erase(0, 1);
+  if (digits.starts_with("0.")) digits.erase(0, 1);  // no zero before the point
+  return (negative ? "-" : " ") + digits;
 }
 
 // Merges `from` into `into` when every sum still fits its field whole; a sum cut to 8
