@@ -1,11 +1,11 @@
 #include "pos/day/z_out.h"
 
-#include <cctype>
 #include <cstdio>
 #include <optional>
 
 #include "pos/core/startup.h"
 #include "shared/base/numtext.h"
+#include "shared/base/text.h"
 #include "shared/io/device.h"
 #include "shared/records/checkline_record.h"
 #include "shared/screen/keys.h"
@@ -31,8 +31,7 @@ std::string ZOutPrintout(const std::string& station_name, const LocalTime& now, 
   char time[16];
   std::snprintf(date, sizeof date, "%02d-%02d-%02d", now.month, now.day, now.year % 100);
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
-  std::string tape = tape_name;
-  for (char& ch : tape) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const std::string tape = ToUpper(tape_name);
   std::string out;
   auto line = [&](const std::string& text) { out += text + "\r\n"; };
   line("Z-out at " + station_name);
