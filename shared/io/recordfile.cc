@@ -126,6 +126,25 @@ void RecordFile::ReadRequired(long n, std::span<uint8_t> out) const {
   if (!Read(n, out)) throw Error(kErrPastEnd, path_);
 }
 
+long RecordFile::ReadRecords(long first, std::span<uint8_t> out) const {
+  if (first < 1) throw Error(kErrBadFileName, path_ + ": record " + std::to_string(first));
+  const size_t want = out.size() - out.size() % record_size_;
+  const off_t pos = static_cast<off_t>(first - 1) * static_cast<off_t>(record_size_);
+  size_t got = 0;
+  while (got < want) {
+    ssize_t r = pread(fd_, out.data() + got, want - got, pos + static_cast<off_t>(got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, path_);
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  const size_t partial = got % record_size_;
+  if (partial != 0) std::memset(out.data() + got, 0, record_size_ - partial);
+  return static_cast<long>((got + record_size_ - 1) / record_size_);
+}
+
 void RecordFile::Write(long n, std::span<const uint8_t> record) {
   if (n < 1) throw Error(kErrBadFileName, path_ + ": record " + std::to_string(n));
   off_t pos = static_cast<off_t>(n - 1) * static_cast<off_t>(record_size_);

@@ -42,6 +42,11 @@ class RecordFile {
   // As Read, but a record wholly past the end is error 62.
   void ReadRequired(long n, std::span<uint8_t> out) const;
 
+  // Reads as many whole records as `out` holds from record `first` on, in one read where the
+  // file allows. Returns the number of records read: fewer at the end of the file, with a
+  // short last record padded with zero bytes and counted; 0 from past the end.
+  long ReadRecords(long first, std::span<uint8_t> out) const;
+
   // Writes record n (from 1); a gap before it is filled with zero bytes by the file system.
   void Write(long n, std::span<const uint8_t> record);
 
