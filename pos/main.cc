@@ -24,6 +24,7 @@ constexpr char kHelp[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (velp::AnswerVersion("velppos", argc, argv)) return 0;
   if (velp::AsksForHelp(argc, argv)) {
     std::fputs(kHelp, stdout);
     return 0;

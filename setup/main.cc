@@ -8,6 +8,7 @@
 
 #include "setup/run.h"
 #include "shared/base/clock.h"
+#include "shared/base/command_line.h"
 #include "shared/base/errors.h"
 #include "shared/io/site.h"
 #include "shared/screen/terminal_backend.h"
@@ -25,6 +26,7 @@ constexpr char kHelp[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (velp::AnswerVersion("velparse", argc, argv)) return 0;
   if (argc < 2) {
     std::cerr << kUsage << std::endl;
     return 2;

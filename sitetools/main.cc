@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shared/base/clock.h"
+#include "shared/base/command_line.h"
 #include "shared/base/errors.h"
 #include "shared/io/site.h"
 #include "sitetools/commands.h"
@@ -99,6 +100,7 @@ void PrintHelp(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (velp::AnswerVersion("velpsite", argc, argv)) return 0;
   if (argc < 2) {
     PrintHelp(std::cerr);
     return 2;

@@ -10,6 +10,7 @@
 #include "tabsorter/sort.h"
 
 int main(int argc, char** argv) {
+  if (velp::AnswerVersion("velptsrt", argc, argv)) return 0;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::cout << "usage: velptsrt TABFILE\n"
                  "Merges the lines of the tab file that agree in description, patron, sent\n"

@@ -10,6 +10,7 @@
 #include "tapeexport/export.h"
 
 int main(int argc, char** argv) {
+  if (velp::AnswerVersion("velpconv", argc, argv)) return 0;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::cout << "usage: velpconv FILE\n"
                  "Writes records 2 to the end of FILE (a register tape or a tab file of\n"

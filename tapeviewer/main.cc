@@ -25,6 +25,7 @@ const char kHelp[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (velp::AnswerVersion("velptprt", argc, argv)) return 0;
   if (argc > 1 && !velp::AsksForHelp(argc, argv)) {
     std::cerr << "velptprt: usage: velptprt (the tape is named at the prompt)\n";
     return 2;

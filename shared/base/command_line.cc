@@ -1,8 +1,10 @@
 #include "shared/base/command_line.h"
 
 #include <exception>
+#include <iostream>
 
 #include "shared/base/errors.h"
+#include "shared/base/version.h"
 
 namespace velp {
 namespace {
@@ -27,6 +29,12 @@ bool AsksForHelp(int argc, const char* const* argv) {
   if (argc < 2) return false;
   const std::string_view first = argv[1];
   return first == "--help" || first == "-h";
+}
+
+bool AnswerVersion(std::string_view program, int argc, const char* const* argv) {
+  if (argc < 2 || std::string_view(argv[1]) != "--version") return false;
+  std::cout << program << ' ' << kVersion << '\n';
+  return true;
 }
 
 std::string ArgumentText(int argc, const char* const* argv) {

@@ -19,6 +19,10 @@ std::string ArgumentText(const std::vector<std::string>& args);
 // Whether the first argument asks for the program's help: "--help" or "-h".
 bool AsksForHelp(int argc, const char* const* argv);
 
+// When the first argument is "--version", prints "PROGRAM VERSION" on stdout (the first line
+// help2man reads) and returns true; otherwise returns false and prints nothing.
+bool AnswerVersion(std::string_view program, int argc, const char* const* argv);
+
 // Runs `work` on the file named by `arg` (leading blanks removed) and returns the exit status:
 // 2 after a usage line ("PROGRAM: usage: PROGRAM USAGE") when there is no name, 1 after one
 // line naming the program, the file and the error when `work` throws, otherwise 0.

@@ -15,6 +15,7 @@ int RunScreenProgram(const ScreenProgram& program, int argc, const char* const* 
     std::cout << program.help;
     return 0;
   }
+  if (AnswerVersion(program.name, argc, argv)) return 0;
   std::unique_ptr<Console> console;
   try {
     const SystemClock clock;

@@ -1,6 +1,6 @@
-// The start and end every full-screen program shares: --help, the site from the environment,
-// the console on the terminal, the run, the terminal given back, then what is left to say on
-// stdout and stderr, and the exit status.
+// The start and end every full-screen program shares: --help and --version, the site from the
+// environment, the console on the terminal, the run, the terminal given back, then what is left to
+// say on stdout and stderr, and the exit status.
 #ifndef VELP_SHARED_SCREEN_SCREEN_PROGRAM_H_
 #define VELP_SHARED_SCREEN_SCREEN_PROGRAM_H_
 
@@ -32,8 +32,8 @@ struct ScreenProgram {
       nullptr;
 };
 
-// Runs `program`: status 0 after the help, otherwise the run's status, with the screen
-// library's problems on stderr before the run's own; 1 after a failure, reported in one
+// Runs `program`: status 0 after the help or the version, otherwise the run's status, with the
+// screen library's problems on stderr before the run's own; 1 after a failure, reported in one
 // FailureReport line.
 int RunScreenProgram(const ScreenProgram& program, int argc, const char* const* argv);
 
