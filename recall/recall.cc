@@ -7,6 +7,7 @@
 
 #include "recall/line_layout.h"
 #include "shared/base/errors.h"
+#include "shared/io/file_argument.h"
 #include "shared/records/checkline_record.h"
 #include "shared/records/status_record.h"
 #include "shared/records/tape.h"
@@ -151,7 +152,7 @@ void Start(RecallState& st, std::string_view tape_path) {
     found.push_back(Describe(e));
   }
   if (!tape_name.empty()) {
-    const std::string dos_path = std::string(tape_path) + tape_name;
+    const std::string dos_path = FileArgument(std::string(tape_path) + tape_name);
     try {
       st.tape = RecordFile::Open(dos_path, CheckLineRecord::kSize, OpenOptions{});
       const long whole = WholeRecords(*st.tape);

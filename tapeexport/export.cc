@@ -7,6 +7,7 @@
 #include "shared/base/command_line.h"
 #include "shared/base/errors.h"
 #include "shared/base/numtext.h"
+#include "shared/io/file_argument.h"
 #include "shared/io/file_shape.h"
 #include "shared/io/recordfile.h"
 #include "shared/records/tab_redo.h"
@@ -129,9 +130,10 @@ std::string ExportText(std::string_view dos_path) {
 }
 
 int RunExport(std::string arg, std::ostream& err) {
-  return RunOnFile(
-      kProgramName, "FILE (a tape or tab file)", std::move(arg), err,
-      [](const std::string& name) { WriteTextFile(kOutputFileName, ExportText(name)); });
+  return RunOnFile(kProgramName, "FILE (a tape or tab file)", std::move(arg), err,
+                   [](const std::string& name) {
+                     WriteTextFile(kOutputFileName, ExportText(FileArgument(name)));
+                   });
 }
 
 }  // namespace velp::tapeexport

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     std::cout << "usage: velpconv FILE\n"
                  "Writes records 2 to the end of FILE (a register tape or a tab file of\n"
                  "108-byte check records) as comma-delimited text to testqa.dat in the\n"
-                 "current directory, one line of 23 quoted columns per record.\n";
+                 "current directory, one line of 23 quoted columns per record. FILE is a\n"
+                 "Linux path (../site/tapes/a122326.TAP) or a DOS name (TAPES\\A122326.TAP).\n";
     return 0;
   }
   try {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "shared/io/file_argument.h"
 #include "shared/io/recordfile.h"
 #include "shared/records/checkline_record.h"
 #include "shared/screen/keys.h"
@@ -87,8 +88,9 @@ std::optional<std::string> AskForTape(Console& console) {
     const std::optional<std::string> typed = ReadTypedLine(console, kMaxNameLength);
     if (!typed || typed->empty()) return std::nullopt;
     const std::string file_name = *typed + kTapeExtension;
-    const std::optional<Error> failure = TryOpen(file_name);
-    if (!failure) return file_name;
+    const std::string open_name = FileArgument(file_name);
+    const std::optional<Error> failure = TryOpen(open_name);
+    if (!failure) return open_name;
     console.WriteAt(kPromptRow, 1, std::string(60, ' '));
     console.WriteAt(kPromptRow, 1, OpenFailureMessage(file_name, *failure));
     console.WaitKey();
