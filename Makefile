@@ -10,13 +10,16 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
-# The test builds treat warnings as errors; a plain `cmake` build does not.
+# The test builds treat warnings as errors and hold the test hooks; a plain `cmake` build
+# has neither.
+TEST_FLAGS = -DVELP_WERROR=ON -DVELP_TEST_HOOKS=ON
+
 build: deps
-	@cmake -S . -B build -G Ninja -DVELP_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B build -G Ninja $(TEST_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build -j $(JOBS)
 
 build-asan: deps
-	@cmake -S . -B build-asan -G Ninja -DVELP_SANITIZE=ON -DVELP_WERROR=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B build-asan -G Ninja -DVELP_SANITIZE=ON $(TEST_FLAGS) -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 
 test-plain: build

@@ -615,16 +615,25 @@ std::vector<std::string> Names(const fs::path& dir) {
   return names;
 }
 
-TEST_F(SiteToolsTest, ProductsBuildChangesBothFilesOrNeither) {
-  WriteFileBytes(dir_ / "pages.csv", kPages);
-  WriteFileBytes(dir_ / "categories.csv", kCategories);
-  fs::create_directory(dir_ / "site");
-  ASSERT_EQ(RunTool({"products-build", "pages.csv", "categories.csv", "site"}, dir_).status, 0);
-  const std::string new_prod = ReadFileBytes(dir_ / "site/ProdDB.DAT");
-  const std::string new_index = ReadFileBytes(dir_ / "site/Index.dat");
-  const std::string old_prod(96, 'p');
-  const std::string old_index(150, 'i');
+// The products of kPages and kCategories built into dir_/site, and stand-ins for older files.
+class ProductsBuildTest : public SiteToolsTest {
+ protected:
+  void SetUp() override {
+    WriteFileBytes(dir_ / "pages.csv", kPages);
+    WriteFileBytes(dir_ / "categories.csv", kCategories);
+    fs::create_directory(dir_ / "site");
+    ASSERT_EQ(RunTool({"products-build", "pages.csv", "categories.csv", "site"}, dir_).status, 0);
+    new_prod = ReadFileBytes(dir_ / "site/ProdDB.DAT");
+    new_index = ReadFileBytes(dir_ / "site/Index.dat");
+  }
 
+  std::string new_prod;
+  std::string new_index;
+  const std::string old_prod = std::string(96, 'p');
+  const std::string old_index = std::string(150, 'i');
+};
+
+TEST_F(ProductsBuildTest, ChangesBothFilesOrNeither) {
   // Index.dat taken by a directory: error 75 and ProdDB.DAT as it was.
   fs::remove(dir_ / "site/Index.dat");
   fs::create_directory(dir_ / "site/Index.dat");
@@ -634,8 +643,10 @@ TEST_F(SiteToolsTest, ProductsBuildChangesBothFilesOrNeither) {
   EXPECT_EQ(blocked.err, "velpsite: site/Index.dat: error 75 (path/file access error)\n");
   EXPECT_EQ(ReadFileBytes(dir_ / "site/ProdDB.DAT"), old_prod);
   EXPECT_EQ(Names(dir_ / "site"), (std::vector<std::string>{"Index.dat", "ProdDB.DAT"}));
-  fs::remove(dir_ / "site/Index.dat");
+}
 
+TEST_F(ProductsBuildTest, KilledAtEveryStepChangesBothFilesOrNeither) {
+  VELP_SKIP_WITHOUT_KILL_POINTS();
   // Killed at every step: once the next run in the directory has cleaned up, both files are
   // old or both are new, and nothing else is left.
   WriteFileBytes(dir_ / "ops.csv", "number,level,name,password\n1,1,Manager,Sesame1\n");

@@ -475,6 +475,7 @@ TEST_F(TabSorterFileTest, RealProgram) {
 class TabSorterKillTest : public TabSorterFileTest {
  protected:
   void SetUp() override {
+    VELP_SKIP_WITHOUT_KILL_POINTS();
     TabSorterFileTest::SetUp();
     // Beer, Wine, Beer, Cola = 16.70: the sort makes Beer x2, Wine, Cola, and the header says 5.
     WriteRecords<R>("PROD/tab9.chk", {Header(6), Line({"b", "BEER", 1, " 3.5", " 0", " 3.5"}),

@@ -119,6 +119,15 @@ int OpenUnnamedFile();
 // Everything in the file open as `fd`, from its start.
 std::string ReadFd(int fd);
 
+// Skips the running test when the programs were built without the kill tests' hook
+// (VELP_TEST_HOOKS off, as in a plain CMake build).
+#if VELP_TEST_HOOKS
+#define VELP_SKIP_WITHOUT_KILL_POINTS() static_cast<void>(0)
+#else
+#define VELP_SKIP_WITHOUT_KILL_POINTS() \
+  GTEST_SKIP() << "built without the kill points (-DVELP_TEST_HOOKS=ON)"
+#endif
+
 struct RunOptions {
   // Directory the program starts in; empty keeps the test's current directory.
   std::string cwd;

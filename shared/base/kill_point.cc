@@ -1,5 +1,7 @@
 #include "shared/base/kill_point.h"
 
+#if VELP_TEST_HOOKS
+
 #include <csignal>
 #include <cstdlib>
 
@@ -15,3 +17,5 @@ void KillPoint() {
 }
 
 }  // namespace velp
+
+#endif  // VELP_TEST_HOOKS
