@@ -160,6 +160,12 @@ TEST_F(DeviceTest, ADeviceNamedUpwardsStaysInTheCurrentDirectory) {
   }
   EXPECT_EQ(ReadFileBytes(dir_ + "/victim.txt"), "keep");
   EXPECT_EQ(ReadFileBytes(dir_ + "/site/victim.txt"), "xx");
+  // A name from the root of the drive is on drive C, never at the root of this machine.
+  std::filesystem::create_directory(dir_ + "/site/SPOOL");
+  Device spool = Device::Open("\\SPOOL\\CHECK.PRN");
+  spool.Write("y");
+  spool.Close();
+  EXPECT_EQ(ReadFileBytes(dir_ + "/site/SPOOL/CHECK.PRN"), "y");
 }
 
 TEST_F(DeviceTest, NetworkPrinterReceivesBytes) {

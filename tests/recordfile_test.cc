@@ -151,6 +151,9 @@ TEST_F(DosPathTest, ADosNameNeverLeavesItsDrive) {
       {"a drive without a separator", "C:..\\victim.txt", c + "/victim.txt"},
       {"another drive", "G:\\..\\prod\\x.dat", dir_ + "/net/prod/x.dat"},
       {"dots that name nothing", "C:\\.\\PROD\\.\\tab1.chk", c + "/PROD/tab1.chk"},
+      {"a backslash first is the root of C", "\\PROD\\tab1.chk", c + "/PROD/tab1.chk"},
+      {"a folder at the root of C", "\\PROD\\", c + "/PROD"},
+      {"up from the root of C without a drive", "\\..\\victim.txt", c + "/victim.txt"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -160,6 +163,11 @@ TEST_F(DosPathTest, ADosNameNeverLeavesItsDrive) {
   testing::ScopedCwd in_site(c);
   EXPECT_EQ(TranslatePath("..\\victim.txt"), "victim.txt");
   EXPECT_EQ(TranslatePath("PROD\\..\\..\\Tables.dat"), "Tables.dat");
+  // Drive C unmapped is the current directory, its root too.
+  unsetenv("VELP_DRIVE_C");
+  ReadEnvironment();
+  EXPECT_EQ(TranslatePath("\\PROD\\tab1.chk"), "PROD/tab1.chk");
+  EXPECT_EQ(TranslatePath("\\..\\victim.txt"), "victim.txt");
   // A Linux path names what it names.
   EXPECT_EQ(TranslatePath("/dev/null"), "/dev/null");
   EXPECT_EQ(TranslatePath(dir_ + "/victim.txt"), dir_ + "/victim.txt");

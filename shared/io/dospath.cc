@@ -85,7 +85,8 @@ std::string DriveMap::Translate(std::string_view dos_path) const {
   if (rest.empty()) throw Error(kErrBadFileName, "(empty file name)");
 
   // Directory the remainder is looked up in; "" is the current directory. Without a drive
-  // letter a leading separator names the Linux root, so a site may write Linux paths.
+  // letter a leading backslash names the root of drive C, the current drive, as on DOS; a
+  // leading "/" names the Linux root, so a site may write Linux paths.
   std::string root;
   bool has_drive = false;
   if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
@@ -100,7 +101,7 @@ std::string DriveMap::Translate(std::string_view dos_path) const {
     rest.remove_prefix(2);
   }
   if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) {
-    if (!has_drive) root = "/";
+    if (!has_drive) root = rest[0] == '/' ? "/" : dirs_['C' - 'A'];
     rest.remove_prefix(1);
   }
 

@@ -8,7 +8,8 @@
 //
 // As on DOS, ".." at a drive's root stays at the root, so a DOS name never leaves its drive's
 // directory; a name without a drive stays within the current directory. A name that starts
-// with a separator and has no drive is a Linux path (a site may name /dev/usb/lp0).
+// with a backslash and has no drive names the root of drive C (\TAPES\ is C:\TAPES\); one
+// that starts with "/" is a Linux path (a site may name /dev/usb/lp0).
 #ifndef VELP_SHARED_IO_DOSPATH_H_
 #define VELP_SHARED_IO_DOSPATH_H_
 
