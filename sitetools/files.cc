@@ -33,18 +33,6 @@ std::string Absolute(const std::string& path) {
   return std::filesystem::absolute(path).lexically_normal().string();
 }
 
-void WriteAll(int fd, const std::string& data, const std::string& where) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(errno, where);
-    }
-    done += static_cast<size_t>(n);
-  }
-}
-
 mode_t CurrentUmask() {
   mode_t mask = ::umask(0);
   ::umask(mask);
@@ -170,17 +158,16 @@ void WriteFiles(const std::vector<OutputFile>& files) {
       mode_t mode = f.force_mode ? f.new_mode
                     : exists     ? (st.st_mode & 07777)
                                  : (f.new_mode & ~mask);
-      try {
-        if (::fchmod(fd, mode) != 0) ThrowErrno(errno, f.path);
-        KillPoint();
-        WriteAll(fd, f.contents, f.path);
-        KillPoint();
-        if (::fsync(fd) != 0) ThrowErrno(errno, f.path);
-      } catch (...) {
+      if (::fchmod(fd, mode) != 0) {
+        const int e = errno;
         ::close(fd);
-        throw;
+        ThrowErrno(e, f.path);
       }
-      if (::close(fd) != 0) ThrowErrno(errno, f.path);
+      KillPoint();
+      // fsync, not fdatasync: the mode set above must reach the disk with the contents.
+      if (const int e = WriteSyncAndClose(fd, f.contents, SyncKind::kAll); e != 0) {
+        ThrowErrno(e, f.path);
+      }
       // The old file stays reachable under a name of its own until every rename is done.
       if (exists) {
         int bfd = MakeTemp(dirs[i], &backups[i], f.path);
@@ -199,15 +186,7 @@ void WriteFiles(const std::vector<OutputFile>& files) {
       std::string tmp;
       int fd = MakeTemp(dirs[0], &tmp, kCommitName);
       temps.push_back(tmp);
-      try {
-        WriteAll(fd, list, tmp);
-        KillPoint();
-        if (::fsync(fd) != 0) ThrowErrno(errno, tmp);
-      } catch (...) {
-        ::close(fd);
-        throw;
-      }
-      ::close(fd);
+      if (const int e = WriteSyncAndClose(fd, list, SyncKind::kAll); e != 0) ThrowErrno(e, tmp);
       commit = dirs[0] + "/" + kCommitName;
       KillPoint();
       if (::rename(tmp.c_str(), commit.c_str()) != 0) ThrowErrno(errno, commit);

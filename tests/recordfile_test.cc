@@ -18,6 +18,7 @@
 #include "shared/base/clock.h"
 #include "shared/base/errors.h"
 #include "shared/io/dospath.h"
+#include "shared/io/file_replacement.h"
 #include "shared/io/site.h"
 #include "shared/io/sync_close.h"
 #include "tests/test_util.h"
@@ -287,14 +288,44 @@ TEST_F(RecordFileTest, WriteTextFileReplacesTheWholeFile) {
   EXPECT_FALSE(fs::exists(dir_ + "/nodir"));
 }
 
-TEST(SyncAndCloseTest, ClosesTheFileWhenTheSyncFails) {
-  // /dev/null cannot be synced; its descriptor must be closed all the same, as that of a
-  // spool or a text file whose data did not reach the disk.
-  const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  EXPECT_EQ(SyncAndClose(fd), EINVAL);
-  EXPECT_EQ(fcntl(fd, F_GETFD), -1);
-  EXPECT_EQ(errno, EBADF);
+TEST(SyncAndCloseTest, ClosesTheFileWhenTheWriteOrTheSyncFails) {
+  // /dev/null takes every write but cannot be synced; a read-only descriptor refuses the
+  // write. Each descriptor must be closed all the same, as that of a spool or a text file
+  // whose data did not reach the disk.
+  struct Row {
+    const char* name;
+    int flags;
+    bool write;
+    int want;
+  } rows[] = {
+      {"sync fails", O_WRONLY, false, EINVAL},
+      {"write then sync fails", O_WRONLY, true, EINVAL},
+      {"write fails", O_RDONLY, true, EBADF},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const int fd = open("/dev/null", row.flags | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(row.write ? WriteSyncAndClose(fd, "some bytes") : SyncAndClose(fd), row.want);
+    EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+    EXPECT_EQ(errno, EBADF);
+  }
+}
+
+TEST_F(RecordFileTest, AFileReplacementDroppedWithoutCommitLeavesTheOldFile) {
+  MakeFile("out.txt", "old\r\n");
+  {
+    FileReplacement file("out.txt");
+    file.Write("half of a new text");
+  }
+  EXPECT_EQ(ReadFileBytes(dir_ + "/out.txt"), "old\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+  FileReplacement file("out.txt");
+  file.Write("new ");
+  file.Write("text\r\n");
+  file.Commit();
+  EXPECT_EQ(ReadFileBytes(dir_ + "/out.txt"), "new text\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 // A directory sync that fails is an error naming the directory, never passed over: the file

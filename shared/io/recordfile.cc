@@ -1,7 +1,6 @@
 #include "shared/io/recordfile.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "shared/base/errors.h"
 #include "shared/base/text.h"
 #include "shared/io/dospath.h"
+#include "shared/io/file_replacement.h"
 #include "shared/io/sync_close.h"
 
 namespace velp {
@@ -146,6 +146,15 @@ long RecordFile::ReadRecords(long first, std::span<uint8_t> out) const {
 }
 
 void RecordFile::Write(long n, std::span<const uint8_t> record) {
+  WriteUnsynced(n, record);
+  if (durable_) Sync();
+}
+
+void RecordFile::Sync() {
+  if (fdatasync(fd_) != 0) ThrowErrno(errno, path_);
+}
+
+void RecordFile::WriteUnsynced(long n, std::span<const uint8_t> record) {
   if (n < 1) throw Error(kErrBadFileName, path_ + ": record " + std::to_string(n));
   off_t pos = static_cast<off_t>(n - 1) * static_cast<off_t>(record_size_);
   size_t want = std::min(record.size(), record_size_);
@@ -158,7 +167,6 @@ void RecordFile::Write(long n, std::span<const uint8_t> record) {
     }
     put += static_cast<size_t>(r);
   }
-  if (durable_ && fdatasync(fd_) != 0) ThrowErrno(errno, path_);
 }
 
 long RecordFile::Count() const {
@@ -169,37 +177,9 @@ long RecordFile::Count() const {
 }
 
 void WriteTextFile(std::string_view dos_path, std::string_view contents) {
-  std::string path = TranslatePath(dos_path);
-  // A fresh name of our own beside the file: never a file (or a symlink) somebody left there,
-  // and never the temporary file of another run writing the same file.
-  std::string tmp = path + ".XXXXXX";
-  int fd = mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) ThrowOpen(errno, path);
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  size_t put = 0;
-  while (put < contents.size()) {
-    ssize_t r = write(fd, contents.data() + put, contents.size() - put);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      close(fd);
-      unlink(tmp.c_str());
-      ThrowErrno(e, path);
-    }
-    put += static_cast<size_t>(r);
-  }
-  if (const int failed = SyncAndClose(fd); failed != 0) {
-    unlink(tmp.c_str());
-    ThrowErrno(failed, path);
-  }
-  if (rename(tmp.c_str(), path.c_str()) != 0) {
-    int e = errno;
-    unlink(tmp.c_str());
-    ThrowErrno(e, path);
-  }
-  SyncDirectory(DirectoryOf(path));
+  FileReplacement file(dos_path);
+  file.Write(contents);
+  file.Commit();
 }
 
 }  // namespace velp

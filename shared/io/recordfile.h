@@ -50,6 +50,13 @@ class RecordFile {
   // Writes record n (from 1); a gap before it is filled with zero bytes by the file system.
   void Write(long n, std::span<const uint8_t> record);
 
+  // Writes record n as Write does but without its sync, even on a durable file: a step of
+  // several records that a redo file covers writes them all, then calls Sync once.
+  void WriteUnsynced(long n, std::span<const uint8_t> record);
+
+  // Puts the records written so far on disk (fdatasync). Throws Error.
+  void Sync();
+
   // Number of records, a short last one included.
   long Count() const;
 

@@ -1,15 +1,30 @@
 // Putting a written file on disk and closing it as one step, so that no path leaves the
-// descriptor open: a failed sync still closes. And putting a directory's entries on disk.
+// descriptor open: a failed write or sync still closes. And putting a directory's entries on
+// disk.
 #ifndef VELP_SHARED_IO_SYNC_CLOSE_H_
 #define VELP_SHARED_IO_SYNC_CLOSE_H_
 
 #include <string>
+#include <string_view>
 
 namespace velp {
 
-// fdatasync(fd), then close(fd) whatever the sync gave. Returns 0, or the errno value of the
+// What goes to disk with the sync: the data and what finds it (fdatasync), or every piece of
+// metadata as well, the mode set with fchmod included (fsync).
+enum class SyncKind { kData, kAll };
+
+// Writes all of `data` to `fd`, resuming after a short write or a signal. Returns 0, or the
+// errno value of the write that failed. `fd` stays open.
+int WriteAll(int fd, std::string_view data);
+
+// Syncs `fd`, then closes it whatever the sync gave. Returns 0, or the errno value of the
 // first of the two that failed.
-int SyncAndClose(int fd);
+int SyncAndClose(int fd, SyncKind kind = SyncKind::kData);
+
+// The whole of a new file's contents put on disk: WriteAll, a kill point (the kill tests stop
+// a program between its write and its sync there), then SyncAndClose. `fd` is closed on every
+// path. Returns 0, or the errno value of the first step that failed.
+int WriteSyncAndClose(int fd, std::string_view data, SyncKind kind = SyncKind::kData);
 
 // fsync of directory `dir`, after a file in it was created, renamed or removed, so the change
 // outlasts a crash. A failure is an Error naming `dir` (76 when it is missing): the change

@@ -115,27 +115,11 @@ void WriteRedo(const std::string& path, const std::string& bytes) {
   KillPoint();
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) ThrowErrno(errno, path);
-  size_t put = 0;
   KillPoint();
-  while (put < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + put, bytes.size() - put);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int e = errno;
-      close(fd);
-      unlink(path.c_str());
-      ThrowErrno(e, path);
-    }
-    put += static_cast<size_t>(n);
-  }
-  KillPoint();
-  if (fdatasync(fd) != 0) {
-    const int e = errno;
-    close(fd);
+  if (const int failed = WriteSyncAndClose(fd, bytes); failed != 0) {
     unlink(path.c_str());
-    ThrowErrno(e, path);
+    ThrowErrno(failed, path);
   }
-  close(fd);
   SyncDirOf(path);
 }
 
@@ -145,12 +129,14 @@ void RemoveRedo(const std::string& path) {
   SyncDirOf(path);
 }
 
-// Writes the records into the tab, each on disk before the next (the tab is durable).
+// Writes the records into the tab in one pass and puts them on disk with one sync: until the
+// redo file goes, it covers a tab written only in part.
 void Apply(RecordFile& tab, const std::vector<CheckLineRecord>& records) {
   for (size_t n = 0; n < records.size(); ++n) {
     KillPoint();
-    tab.Write(static_cast<long>(n + 1), records[n].span());
+    tab.WriteUnsynced(static_cast<long>(n + 1), records[n].span());
   }
+  tab.Sync();
 }
 
 }  // namespace
