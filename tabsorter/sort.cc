@@ -3,14 +3,18 @@
 // file, so a sort stopped at any point leaves the tab as it was or as sorted.
 #include "tabsorter/sort.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <unordered_map>
+#include <utility>
 
 #include "shared/base/command_line.h"
 #include "shared/base/errors.h"
 #include "shared/base/numtext.h"
 #include "shared/io/file_shape.h"
+#include "shared/io/record_reader.h"
 #include "shared/io/recordfile.h"
 #include "shared/records/tab_redo.h"
 #include "shared/records/tape.h"
@@ -27,20 +31,17 @@ bool NeverMerged(const R& line) {
   return c == 'F' || c == 'f' || c == 'Z' || c == 'z' || line.Text(R::kCondiment) == "COND";
 }
 
-bool SameBytes(const R& a, const R& b, Field f) {
-  for (size_t i = f.offset; i < static_cast<size_t>(f.offset) + f.width; ++i) {
-    if (a.bytes[i] != b.bytes[i]) return false;
-  }
-  return true;
-}
-
 // Lines merge only where nobody would notice: the guest (patron), the kitchen (the whole sent
 // marker), and what the line is (its line code: a shot, a minus quantity; its condiment marker).
-bool Mergeable(const R& a, const R& b) {
-  for (Field f : {R::kDescription, R::kPatron, R::kSent, R::kLineCode, R::kCondiment}) {
-    if (!SameBytes(a, b, f)) return false;
+// A merge changes none of these fields, so a line's key stays what it was.
+constexpr Field kMergeKey[] = {R::kDescription, R::kPatron, R::kSent, R::kLineCode, R::kCondiment};
+
+std::string MergeKey(const R& line) {
+  std::string key;
+  for (Field f : kMergeKey) {
+    key.append(reinterpret_cast<const char*>(line.bytes.data()) + f.offset, f.width);
   }
-  return true;
+  return key;
 }
 
 // The sum of the field of `into` and `from`, in double precision, as decimal text. The sum is
@@ -91,16 +92,33 @@ std::vector<CheckLineRecord> Consolidate(const CheckLineRecord& header,
     fixed[i] = NeverMerged(lines[i]) ||
                (i + 1 < lines.size() && lines[i + 1].Text(R::kCondiment) == "COND");
   }
+  // The lines that may merge, grouped by key in the order they come. Each group holds the
+  // lines not yet merged, so the first line of a group takes in the later ones in one walk.
+  std::unordered_map<std::string, size_t> group_of_key;
+  std::vector<size_t> group(lines.size(), 0);
+  std::vector<std::vector<size_t>> members;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (fixed[i]) continue;
+    const auto [it, added] = group_of_key.try_emplace(MergeKey(lines[i]), members.size());
+    if (added) members.emplace_back();
+    group[i] = it->second;
+    members[it->second].push_back(i);
+  }
   std::vector<bool> merged(lines.size(), false);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (merged[i]) continue;
     out.push_back(lines[i]);
     if (fixed[i]) continue;
     R& line = out.back();
-    for (size_t k = i + 1; k < lines.size(); ++k) {
-      if (merged[k] || fixed[k] || !Mergeable(line, lines[k])) continue;
+    // Every line of the group before this one has been merged or taken, so it comes first.
+    std::vector<size_t>& rest = members[group[i]];
+    std::vector<size_t> kept;
+    for (size_t m = 1; m < rest.size(); ++m) {
+      const size_t k = rest[m];
       merged[k] = MergeInto(&line, lines[k]);
+      if (!merged[k]) kept.push_back(k);
     }
+    rest = std::move(kept);
   }
   out[0].SetInt(R::kProductPage, static_cast<double>(out.size() + 1));
   return out;
@@ -113,10 +131,14 @@ void SortTabFile(std::string_view dos_path) {
   tab.ReadRequired(1, header.span());
   const long next_free = header.Int(R::kProductPage);
   std::vector<R> lines;
-  for (long n = 2; n < next_free; ++n) {
-    R line;
-    tab.ReadRequired(n, line.span());
-    lines.push_back(line);
+  if (next_free > 2) {
+    lines.reserve(static_cast<size_t>(next_free - 2));
+    RecordReader reader(tab, 2, next_free - 1);
+    for (auto bytes = reader.Next(); !bytes.empty(); bytes = reader.Next()) {
+      lines.emplace_back();
+      std::copy(bytes.begin(), bytes.end(), lines.back().bytes.begin());
+    }
+    if (static_cast<long>(lines.size()) < next_free - 2) throw Error(kErrPastEnd, tab.path());
   }
   std::vector<R> out;
   try {
