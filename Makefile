@@ -3,7 +3,8 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build build-asan check test test-plain test-asan demo demo-reset bench clean
+.PHONY: all deps build build-asan check test test-plain test-asan package test-package demo demo-reset \
+        bench clean
 
 all: build
 
@@ -29,12 +30,28 @@ test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
+# The Debian package, built in a Release tree of its own without the tests and the test hooks,
+# with Debian's hardening flags: build-package/velp_VERSION_ARCH.deb.
+PACKAGE_DIR = build-package
+export DEB_BUILD_MAINT_OPTIONS = hardening=+all
+package: deps
+	@cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DVELP_TEST_HOOKS=OFF \
+	  "-DCMAKE_CXX_FLAGS=$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=$$(dpkg-buildflags --get LDFLAGS)" $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(PACKAGE_DIR) -j $(JOBS) --target package
+
+# The package as a site gets it: lintian, the example units, and a site made and a station
+# started from the package extracted into a temporary root (the plain build runs the test).
+test-package: package build
+	scripts/check-package.sh $(PACKAGE_DIR) build/bin/velp_tests
+
 # Layout and layering are checked before anything is built.
 check: deps
 	@scripts/check-format.sh
 	@scripts/check-layers.sh
 
-test: check test-plain test-asan
+test: check test-plain test-asan test-package
 
 demo: build
 	@scripts/demo.sh
@@ -46,4 +63,4 @@ bench: build
 	@[ -x build/bin/velp_bench ] && build/bin/velp_bench || echo "no benchmarks built"
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan $(PACKAGE_DIR)

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
-      libbenchmark-dev libvterm-dev tmux faketime clang-format)
+      libbenchmark-dev libvterm-dev tmux faketime clang-format
+      help2man lintian dpkg-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
