@@ -20,14 +20,15 @@ inline constexpr char kOutputFileName[] = "testqa.dat";
 // the number-to-text rule, padded to the column's width and never cut.
 std::string ExportLine(const CheckLineRecord& record);
 
-// The whole text of testqa.dat for the records of `dos_path`, each line ended with CR LF.
+// Writes the lines of the records of `dos_path`, each ended with CR LF, to the file `output`
+// anew: streamed through a temporary file that is renamed over it at the end, so a failure
+// leaves an existing `output` as it was. Memory stays the same whatever the size of the input.
 // Throws Error: 53 or 76 for a missing input (which is not created), 62 for a file without
 // record 1, 75 for an unreadable one or one that is no regular file; FileShapeError for a file
-// that is not a whole number of records.
-std::string ExportText(std::string_view dos_path);
+// that is not a whole number of records. Nothing is written for a refused input.
+void ExportFile(std::string_view dos_path, std::string_view output);
 
-// Exports the file named by `arg` to testqa.dat in the current directory, written whole through
-// a temporary file, so a failure leaves an existing testqa.dat as it was. Returns the exit
+// Exports the file named by `arg` to testqa.dat in the current directory. Returns the exit
 // status: 0, or 1 after one line on `err` naming the program, the file and the error.
 int RunExport(std::string arg, std::ostream& err);
 

@@ -4,17 +4,22 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <filesystem>
 #include <future>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "shared/base/command_line.h"
+#include "shared/base/numtext.h"
 #include "shared/records/checkline_record.h"
 #include "shared/records/tape.h"
 #include "tapeexport/export.h"
+#include "tapeexport/number_text.h"
 #include "tests/test_util.h"
 
 namespace velp::tapeexport {
@@ -194,6 +199,59 @@ TEST_F(TapeExportTest, ExportLineColumnsOfNote) {
   }
   EXPECT_FALSE(inside);
   EXPECT_EQ(columns, 23);
+}
+
+// The export writes its numbers without the shared formatter; every text must be the one the
+// shared rule writes. Decimal texts: every text of up to four characters from the characters
+// that matter to the leading-number rule, every text NumberToText gives for a wide range of
+// stored amounts, and random 8-character texts.
+TEST(TapeExportNumberTest, NumbersAreWrittenAsTheNumberToTextRuleWritesThem) {
+  char out[kNumberTextBytes];
+  auto check_decimal = [&](std::string_view text) {
+    const std::string want = StoredDecimalText(LeadingNumber(text));
+    ASSERT_EQ(std::string(out, StoredDecimal(text, out)), want) << "[" << text << "]";
+  };
+  const std::string alphabet = std::string(" +-.0159Ex", 10) + '\0' + 'd';
+  std::string text;
+  for (int length = 0; length <= 4; ++length) {
+    std::vector<size_t> digit(static_cast<size_t>(length), 0);
+    for (;;) {
+      text.clear();
+      for (size_t d : digit) text += alphabet[d];
+      check_decimal(text);
+      size_t i = 0;
+      for (; i < digit.size() && ++digit[i] == alphabet.size(); ++i) digit[i] = 0;
+      if (i == digit.size()) break;
+    }
+  }
+  for (int cents = -200000; cents <= 200000; cents += 7) {
+    check_decimal(FitText(NumberToText(static_cast<float>(cents) / 100), 8));
+  }
+  for (float v : {1e-8f, 3.5e-5f, 0.001f, 1234567.0f, 9999999.0f, 12345678.0f, 1e9f, -1e-7f}) {
+    check_decimal(FitText(NumberToText(v), 8));
+  }
+  uint32_t state = 1;
+  const std::string chars = "  0123456789.-+E";
+  for (int n = 0; n < 50000; ++n) {
+    text.clear();
+    for (int i = 0; i < 8; ++i) {
+      state = state * 1664525u + 1013904223u;
+      text += chars[(state >> 16) % chars.size()];
+    }
+    check_decimal(text);
+  }
+  for (int v = -32768; v <= 32767; ++v) {
+    ASSERT_EQ(std::string(out, IntegerText(v, out)), NumberToText(static_cast<float>(v)));
+  }
+  for (float v :
+       {0.0f, -0.0f, 1.0f, 26.0f, -3.0f, 2.5f, 0.1f, 9999999.0f, 1e7f, 12345678.0f, -1e-9f, 3.4e38f,
+        std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+    ASSERT_EQ(std::string(out, SingleText(v, out)), NumberToText(v)) << v;
+  }
+  for (uint32_t bits = 0; bits < 0xFFFFFFFFu - 999983u; bits += 999983u) {
+    const float v = std::bit_cast<float>(bits);
+    ASSERT_EQ(std::string(out, SingleText(v, out)), NumberToText(v)) << bits;
+  }
 }
 
 TEST_F(TapeExportTest, RecordOneOnlyGivesAnEmptyFile) {
