@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <exception>
 
-#include "pos/core/key_loop.h"
 #include "pos/core/station.h"
+#include "pos/mainscreen/station_loop.h"
 #include "shared/base/clock.h"
 #include "shared/base/command_line.h"
 #include "shared/base/errors.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "pos/core/outcome.h"
-#include "pos/core/startup.h"
+#include "pos/mainscreen/startup.h"
 #include "pos/utility/utility_menu.h"
 #include "shared/records/tape.h"
 #include "tests/pos_fixture.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "pos/core/key_loop.h"
 #include "pos/day/network_switch.h"
 #include "pos/day/status_line.h"
 #include "pos/day/z_out.h"
+#include "pos/mainscreen/main_keys.h"
 #include "shared/io/recordfile.h"
 #include "tests/pos_day_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "pos/core/key_loop.h"
+#include "pos/mainscreen/main_keys.h"
 #include "pos/utility/site_programs.h"
 #include "shared/io/recordfile.h"
 #include "shared/records/operator_record.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "pos/core/key_loop.h"
 #include "pos/day/cash_tender.h"
+#include "pos/mainscreen/main_keys.h"
 #include "tests/pos_day_fixture.h"
 
 namespace velp::pos_test {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pos/core/key_loop.h"
+#include "pos/mainscreen/main_keys.h"
+#include "pos/mainscreen/station_loop.h"
 #include "shared/records/status_record.h"
 #include "tests/pos_entry_site.h"
 #include "tests/pos_fixture.h"

@@ -164,7 +164,7 @@ TEST(PosEntryShot, PriceAndQuantityField) {
 }
 
 TEST(PosEntryShot, MarksTheLine) {
-  CheckLineRecord line = pos::BlankCheckLine();
+  CheckLineRecord line = CheckLineRecord::Blank();
   line.SetText(CheckLineRecord::kDescription, "A Very Long Beer Name");
   line.SetText(CheckLineRecord::kTax, " .18");
   std::string remark = pos::MakeShotLine(line, 4, {5, 0.3f, 5.3f}, false, 2);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "pos/core/access.h"
 #include "pos/core/handlers.h"
-#include "pos/core/startup.h"
-#include "pos/operators/signon.h"
+#include "pos/mainscreen/startup.h"
 #include "shared/base/setup_block.h"
 #include "shared/io/recordfile.h"
 #include "shared/records/operator_record.h"

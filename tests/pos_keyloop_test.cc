@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "pos/core/key_loop.h"
-#include "pos/core/startup.h"
-#include "pos/mainscreen/item_window.h"
-#include "pos/mainscreen/line_list.h"
+#include "pos/core/station_files.h"
+#include "pos/display/item_window.h"
+#include "pos/display/line_list.h"
+#include "pos/mainscreen/main_keys.h"
+#include "pos/mainscreen/station_loop.h"
 #include "shared/screen/screen.h"
 #include "tests/pos_fixture.h"
 

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "pos/core/help_screen.h"
-#include "pos/core/key_loop.h"
 #include "pos/core/screen_mode.h"
-#include "pos/core/startup.h"
+#include "pos/core/station_files.h"
+#include "pos/display/help_screen.h"
+#include "pos/mainscreen/main_keys.h"
+#include "pos/mainscreen/startup.h"
 #include "shared/screen/key_table.h"
 #include "tests/pos_fixture.h"
 

@@ -4,10 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "pos/core/key_loop.h"
 #include "pos/core/outcome.h"
-#include "pos/core/startup.h"
+#include "pos/mainscreen/main_keys.h"
 #include "pos/mainscreen/shifted_keys.h"
+#include "pos/mainscreen/startup.h"
+#include "pos/mainscreen/station_loop.h"
 #include "tests/pos_fixture.h"
 #include "tests/test_util.h"
 

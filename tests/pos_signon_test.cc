@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pos/core/key_loop.h"
+#include "pos/mainscreen/main_keys.h"
 #include "pos/operators/signon.h"
 #include "shared/screen/screen.h"
 #include "tests/pos_fixture.h"

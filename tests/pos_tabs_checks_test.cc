@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "pos/checks/guest_check.h"
-#include "pos/tabs/tab_screen.h"
 #include "pos/tabs/tab_view.h"
+#include "pos/tabscreen/tab_screen.h"
 #include "shared/screen/windows.h"
 #include "tests/pos_tabs_fixture.h"
 #include "tests/test_util.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pos/tabs/tab_screen.h"
 #include "pos/tabs/tab_view.h"
+#include "pos/tabscreen/tab_screen.h"
 #include "shared/records/checkline_record.h"
 #include "shared/records/status_record.h"
 #include "shared/screen/windows.h"

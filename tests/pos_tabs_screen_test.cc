@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "pos/tabs/tab_edit.h"
-#include "pos/tabs/tab_screen.h"
 #include "pos/tabs/tab_view.h"
 #include "pos/tabs/table_status.h"
+#include "pos/tabscreen/tab_screen.h"
 #include "shared/base/errors.h"
 #include "shared/records/checkline_record.h"
 #include "shared/records/tape.h"

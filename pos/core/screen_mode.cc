@@ -1,6 +1,6 @@
 #include "pos/core/screen_mode.h"
 
-#include "pos/operators/signon.h"
+#include "pos/core/access.h"
 
 namespace velp::pos {
 

@@ -14,8 +14,7 @@
 
 #include "pos/core/entry.h"
 #include "pos/core/handlers.h"
-#include "pos/entry/line_records.h"
-#include "pos/operators/operator_list.h"
+#include "pos/core/operator_list.h"
 #include "shared/base/setup_block.h"
 #include "shared/io/programs.h"
 #include "shared/io/recordfile.h"
@@ -64,7 +63,7 @@ struct StationFiles {
   std::optional<RecordFile> tape;
   // The tape record buffer: a line is filled in it over the record last written or read
   // through it, so the fields a writer leaves alone keep that record's values.
-  CheckLineRecord tape_record = BlankCheckLine();
+  CheckLineRecord tape_record = CheckLineRecord::Blank();
   // The number the last guest check was printed with: 0 at start, 1 to 9999 after; kept for
   // the run only.
   int printed_check_number = 0;

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "pos/core/startup.h"
 #include "pos/day/amount_entry.h"
 #include "shared/base/numtext.h"
 #include "shared/records/tape.h"

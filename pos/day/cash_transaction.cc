@@ -3,12 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "pos/core/access.h"
 #include "pos/core/drawer.h"
 #include "pos/day/amount_entry.h"
 #include "pos/day/day_records.h"
+#include "pos/display/menu_close.h"
 #include "pos/entry/line_store.h"
-#include "pos/operators/signon.h"
-#include "pos/utility/menu_close.h"
 #include "shared/screen/keys.h"
 #include "shared/screen/windows.h"
 

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <optional>
 
-#include "pos/core/startup.h"
+#include "pos/core/station_files.h"
 #include "pos/day/amount_entry.h"
 #include "pos/day/day_records.h"
 #include "pos/day/tape_naming.h"
-#include "pos/utility/menu_close.h"
+#include "pos/display/menu_close.h"
 #include "shared/base/numtext.h"
 #include "shared/records/tape.h"
 #include "shared/screen/colors.h"

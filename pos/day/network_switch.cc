@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pos/tabs/tab_screen.h"
+#include "pos/tabscreen/tab_screen.h"
 
 namespace velp::pos {
 

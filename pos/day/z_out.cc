@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "pos/core/startup.h"
+#include "pos/core/station_files.h"
 #include "shared/base/numtext.h"
 #include "shared/base/text.h"
 #include "shared/io/device.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "pos/display/line_list.h"
 #include "pos/entry/line_store.h"
 #include "pos/entry/tab_file.h"
-#include "pos/mainscreen/line_list.h"
 
 namespace velp::pos {
 namespace {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "pos/display/line_list.h"
 #include "pos/entry/line_store.h"
 #include "pos/entry/typed_number.h"
-#include "pos/mainscreen/line_list.h"
 #include "shared/screen/colors.h"
 #include "shared/screen/prompt_line.h"
 

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "pos/display/line_list.h"
 #include "pos/entry/amount_entry.h"
 #include "pos/entry/line_records.h"
 #include "pos/entry/line_store.h"
 #include "pos/entry/tab_file.h"
-#include "pos/mainscreen/line_list.h"
 #include "shared/base/numtext.h"
 #include "shared/records/tape.h"
 #include "shared/screen/colors.h"

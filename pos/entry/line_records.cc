@@ -20,12 +20,6 @@ void SetProductKey(CheckLineRecord& r, const ProductKey& key) {
 
 }  // namespace
 
-CheckLineRecord BlankCheckLine() {
-  CheckLineRecord r;
-  r.bytes.fill(' ');
-  return r;
-}
-
 bool IsItemClass(std::string_view line_class) {
   return line_class.size() == 1 &&
          std::string_view("fbdmFBDM").find(line_class[0]) != std::string_view::npos;

@@ -26,9 +26,6 @@ struct ProductKey {
   int key_index = 0;
 };
 
-// A record of blanks: the tape record buffer before any line went through it.
-CheckLineRecord BlankCheckLine();
-
 // True for the classes that can be sold: b, d, f, m in either case.
 bool IsItemClass(std::string_view line_class);
 

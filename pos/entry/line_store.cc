@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "pos/core/startup.h"
+#include "pos/core/station_files.h"
 #include "shared/records/status_record.h"
 #include "shared/records/tape.h"
 

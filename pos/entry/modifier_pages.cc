@@ -8,11 +8,11 @@
 #include <string>
 
 #include "pos/core/screen_mode.h"
+#include "pos/display/item_window.h"
+#include "pos/display/line_list.h"
 #include "pos/entry/line_records.h"
 #include "pos/entry/line_store.h"
 #include "pos/entry/tab_file.h"
-#include "pos/mainscreen/item_window.h"
-#include "pos/mainscreen/line_list.h"
 #include "shared/records/keyindex_record.h"
 #include "shared/records/tape.h"
 #include "shared/screen/keys.h"

@@ -2,11 +2,11 @@
 // and the screen follow.
 #include "pos/entry/ring_item.h"
 
+#include "pos/display/line_list.h"
 #include "pos/entry/line_pricing.h"
 #include "pos/entry/line_records.h"
 #include "pos/entry/line_store.h"
 #include "pos/entry/tab_file.h"
-#include "pos/mainscreen/line_list.h"
 #include "shared/records/tape.h"
 
 namespace velp::pos {

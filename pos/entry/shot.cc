@@ -3,10 +3,10 @@
 // before the screen shows it.
 #include "pos/entry/shot.h"
 
+#include "pos/display/line_list.h"
 #include "pos/entry/line_records.h"
 #include "pos/entry/line_store.h"
 #include "pos/entry/tab_file.h"
-#include "pos/mainscreen/line_list.h"
 #include "shared/base/numtext.h"
 #include "shared/screen/colors.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "pos/core/startup.h"
+#include "pos/core/station_files.h"
 #include "pos/entry/tab_file.h"
 #include "shared/records/status_record.h"
 

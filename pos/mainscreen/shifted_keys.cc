@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "pos/core/startup.h"
+#include "pos/core/station_files.h"
 #include "shared/io/programs.h"
 #include "shared/screen/windows.h"
 

@@ -1,21 +1,17 @@
 // Operators at the station: the sign-on request, sign-on of a number with its blind password,
-// sign-off, the operator change key, the access check and the name lookup, all against
-// PASSWORD.DAT (the record number is the operator number).
+// sign-off and the operator change key, against PASSWORD.DAT (the record number is the
+// operator number).
 #ifndef VELP_POS_OPERATORS_SIGNON_H_
 #define VELP_POS_OPERATORS_SIGNON_H_
 
 #include <string>
 
+#include "pos/core/access.h"
 #include "pos/core/outcome.h"
 #include "pos/core/station.h"
 #include "shared/records/operator_record.h"
 
 namespace velp::pos {
-
-// Record n of PASSWORD.DAT. A number that names no record of the file (below 1, or beyond its
-// last record) reads as a free record, so a mistyped number signs nobody on. The file is opened
-// in any case.
-OperatorRecord ReadOperator(Station& st, int n);
 
 // Asks for an operator number until one is signed on or switched to. Returns false when a
 // refused password asks for the main screen to be redrawn (the current operator is then the
@@ -36,14 +32,6 @@ Outcome SignOff(Station& st);
 
 // F5 (its key rule asks for no lines and no table): clears the current operator. kRedraw.
 Outcome OperatorChange(Station& st);
-
-// True when the current operator's access level L allows a function of level `required`
-// (required >= L, and L at least 1: a free record or a level below 1 grants nothing). Reads
-// the record afresh.
-bool AccessAllowed(Station& st, int required);
-
-// The 30-character name field of operator n.
-std::string OperatorName(Station& st, int n);
 
 }  // namespace velp::pos
 

@@ -6,8 +6,8 @@
 
 #include <optional>
 
+#include "pos/core/access.h"
 #include "pos/entry/tab_file.h"
-#include "pos/operators/signon.h"
 #include "pos/tabs/kitchen_ticket.h"
 #include "pos/tabs/open_tab.h"
 #include "pos/tabs/table_status.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "pos/core/access.h"
+#include "pos/display/line_list.h"
 #include "pos/entry/tab_file.h"
-#include "pos/mainscreen/line_list.h"
-#include "pos/operators/signon.h"
 #include "pos/tabs/open_tab.h"
 #include "shared/base/numtext.h"
 #include "shared/base/text.h"

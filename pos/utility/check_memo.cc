@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "pos/operators/signon.h"
-#include "pos/utility/menu_close.h"
+#include "pos/core/access.h"
+#include "pos/display/menu_close.h"
 #include "shared/screen/keys.h"
 #include "shared/screen/windows.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "pos/utility/menu_close.h"
+#include "pos/display/menu_close.h"
 #include "shared/base/numtext.h"
 #include "shared/screen/keys.h"
 #include "shared/screen/windows.h"

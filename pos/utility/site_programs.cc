@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "pos/utility/menu_close.h"
+#include "pos/display/menu_close.h"
 #include "shared/base/numtext.h"
 #include "shared/io/programs.h"
 #include "shared/screen/windows.h"

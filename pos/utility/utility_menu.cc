@@ -3,12 +3,12 @@
 #include <cmath>
 #include <string>
 
-#include "pos/core/help_screen.h"
+#include "pos/core/access.h"
 #include "pos/day/cash_transaction.h"
 #include "pos/day/drawer_opening.h"
-#include "pos/operators/signon.h"
+#include "pos/display/help_screen.h"
+#include "pos/display/menu_close.h"
 #include "pos/utility/check_memo.h"
-#include "pos/utility/menu_close.h"
 #include "pos/utility/price_level.h"
 #include "pos/utility/site_programs.h"
 #include "shared/base/numtext.h"

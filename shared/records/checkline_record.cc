@@ -30,6 +30,12 @@ CheckLineRecord CheckLineRecord::Initial() {
   return r;
 }
 
+CheckLineRecord CheckLineRecord::Blank() {
+  CheckLineRecord r;
+  r.bytes.fill(' ');
+  return r;
+}
+
 CheckLineRecord CheckLineRecord::EmptyTabHeader() {
   CheckLineRecord r = Initial();
   r.SetInt(kOperator, 0);

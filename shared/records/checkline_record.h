@@ -35,6 +35,8 @@ class CheckLineRecord : public FixedRecord<108> {
 
   // The record every record of a new tape holds before use.
   static CheckLineRecord Initial();
+  // A record of blanks: the tape record buffer before any line went through it.
+  static CheckLineRecord Blank();
   // A tab header of a tab never used: operator 0, next free record 2, the rest as Initial().
   static CheckLineRecord EmptyTabHeader();
 };

@@ -3,8 +3,8 @@
 // function keys F1-F10 have a table of their own by position in the function key list. An
 // action returns an outcome, or nothing to have the tests below it go on (the blank and Left
 // arrow keys change the page, then fall through to the ITEM window).
-#ifndef VELP_POS_CORE_KEY_LOOP_H_
-#define VELP_POS_CORE_KEY_LOOP_H_
+#ifndef VELP_POS_MAINSCREEN_MAIN_KEYS_H_
+#define VELP_POS_MAINSCREEN_MAIN_KEYS_H_
 
 #include <string>
 #include <string_view>
@@ -25,11 +25,6 @@ Outcome Dispatch(Station& st, const std::string& key);
 // dispatched.
 Outcome KeyLoopPass(Station& st);
 
-// Start-up, then the main loop acting on each outcome until the program ends. Returns the exit
-// status: 0 after Shift+F2; 1 when an error ended the program (the message is left on row 25,
-// the terminal given back and the message printed on stderr).
-int RunStation(Station& st);
-
 }  // namespace velp::pos
 
-#endif  // VELP_POS_CORE_KEY_LOOP_H_
+#endif  // VELP_POS_MAINSCREEN_MAIN_KEYS_H_

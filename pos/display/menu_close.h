@@ -1,7 +1,7 @@
 // How the utility menu and every function started from it end: the screen saved when the menu
 // opened comes back, the check number is written again and the key loop reads the next key.
-#ifndef VELP_POS_UTILITY_MENU_CLOSE_H_
-#define VELP_POS_UTILITY_MENU_CLOSE_H_
+#ifndef VELP_POS_DISPLAY_MENU_CLOSE_H_
+#define VELP_POS_DISPLAY_MENU_CLOSE_H_
 
 #include "pos/core/outcome.h"
 #include "pos/core/station.h"
@@ -14,4 +14,4 @@ Outcome CloseUtilityMenu(Station& st);
 
 }  // namespace velp::pos
 
-#endif  // VELP_POS_UTILITY_MENU_CLOSE_H_
+#endif  // VELP_POS_DISPLAY_MENU_CLOSE_H_

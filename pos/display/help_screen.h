@@ -1,8 +1,8 @@
 // The help screen: a page shown over whatever screen called it, until Esc. It returns to its
 // caller, which goes on in its own loop (the main screen with its next key, a sub-screen with
 // its own).
-#ifndef VELP_POS_CORE_HELP_SCREEN_H_
-#define VELP_POS_CORE_HELP_SCREEN_H_
+#ifndef VELP_POS_DISPLAY_HELP_SCREEN_H_
+#define VELP_POS_DISPLAY_HELP_SCREEN_H_
 
 #include <string_view>
 
@@ -16,4 +16,4 @@ void HelpScreen(Station& st, std::string_view help_file);
 
 }  // namespace velp::pos
 
-#endif  // VELP_POS_CORE_HELP_SCREEN_H_
+#endif  // VELP_POS_DISPLAY_HELP_SCREEN_H_

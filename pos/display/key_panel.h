@@ -1,6 +1,6 @@
 // The function key panel of the main screen: End switches between posbar and altkey.
-#ifndef VELP_POS_MAINSCREEN_KEY_PANEL_H_
-#define VELP_POS_MAINSCREEN_KEY_PANEL_H_
+#ifndef VELP_POS_DISPLAY_KEY_PANEL_H_
+#define VELP_POS_DISPLAY_KEY_PANEL_H_
 
 #include "pos/core/station.h"
 
@@ -14,4 +14,4 @@ void ToggleFunctionKeyPanel(Station& st);
 
 }  // namespace velp::pos
 
-#endif  // VELP_POS_MAINSCREEN_KEY_PANEL_H_
+#endif  // VELP_POS_DISPLAY_KEY_PANEL_H_

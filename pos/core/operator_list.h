@@ -1,7 +1,7 @@
 // The active operator list: the operators signed on at this station, in the order they signed
 // on, at most 20 (they fill row 25 of the table layout). Positions count from 1.
-#ifndef VELP_POS_OPERATORS_OPERATOR_LIST_H_
-#define VELP_POS_OPERATORS_OPERATOR_LIST_H_
+#ifndef VELP_POS_CORE_OPERATOR_LIST_H_
+#define VELP_POS_CORE_OPERATOR_LIST_H_
 
 #include <vector>
 
@@ -31,4 +31,4 @@ class OperatorList {
 
 }  // namespace velp::pos
 
-#endif  // VELP_POS_OPERATORS_OPERATOR_LIST_H_
+#endif  // VELP_POS_CORE_OPERATOR_LIST_H_

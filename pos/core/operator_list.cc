@@ -1,4 +1,4 @@
-#include "pos/operators/operator_list.h"
+#include "pos/core/operator_list.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "pos/tabs/tab_screen.h"
+#include "pos/tabscreen/tab_screen.h"
 
 #include <optional>
 
 #include "pos/checks/payment.h"
 #include "pos/checks/print_checks.h"
-#include "pos/core/help_screen.h"
+#include "pos/display/help_screen.h"
 #include "pos/tabs/tab_cursor.h"
 #include "pos/tabs/tab_edit.h"
 #include "pos/tabs/tab_switch.h"

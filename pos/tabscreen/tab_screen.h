@@ -3,8 +3,8 @@
 // waitress mode, the local tab directory) is part of its match, so a key refused in the
 // present state falls through to the beep. Every command returns kNextPass to stay or kLeave
 // once the screen has been left; the screen always ends back in the main screen's key loop.
-#ifndef VELP_POS_TABS_TAB_SCREEN_H_
-#define VELP_POS_TABS_TAB_SCREEN_H_
+#ifndef VELP_POS_TABSCREEN_TAB_SCREEN_H_
+#define VELP_POS_TABSCREEN_TAB_SCREEN_H_
 
 #include <span>
 #include <string>
@@ -35,4 +35,4 @@ Outcome RunTabScreen(TabView& v);
 
 }  // namespace velp::pos
 
-#endif  // VELP_POS_TABS_TAB_SCREEN_H_
+#endif  // VELP_POS_TABSCREEN_TAB_SCREEN_H_

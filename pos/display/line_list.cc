@@ -1,4 +1,4 @@
-#include "pos/mainscreen/line_list.h"
+#include "pos/display/line_list.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,7 @@
 // The ITEM window of the main screen: one product page with its title and the 26 products of
 // the keys "a" to "z", chosen through the key index table by category and page.
-#ifndef VELP_POS_MAINSCREEN_ITEM_WINDOW_H_
-#define VELP_POS_MAINSCREEN_ITEM_WINDOW_H_
+#ifndef VELP_POS_DISPLAY_ITEM_WINDOW_H_
+#define VELP_POS_DISPLAY_ITEM_WINDOW_H_
 
 #include "pos/core/station.h"
 
@@ -16,4 +16,4 @@ void ShowItemWindow(Station& st);
 
 }  // namespace velp::pos
 
-#endif  // VELP_POS_MAINSCREEN_ITEM_WINDOW_H_
+#endif  // VELP_POS_DISPLAY_ITEM_WINDOW_H_

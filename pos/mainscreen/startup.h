@@ -1,11 +1,10 @@
 // Start-up of the station and the two operations every other room ends with: the main screen
 // redraw and the entry reset.
-#ifndef VELP_POS_CORE_STARTUP_H_
-#define VELP_POS_CORE_STARTUP_H_
+#ifndef VELP_POS_MAINSCREEN_STARTUP_H_
+#define VELP_POS_MAINSCREEN_STARTUP_H_
 
 #include "pos/core/outcome.h"
 #include "pos/core/station.h"
-#include "shared/records/status_record.h"
 
 namespace velp::pos {
 
@@ -27,21 +26,6 @@ Outcome MainScreenRedraw(Station& st);
 // refused password.
 Outcome EntryReset(Station& st);
 
-// Index.dat records 1-5 as the key index table; records (or fields) the file does not hold
-// read as 99, the end of a page list.
-KeyIndexTable LoadKeyIndex(Station& st);
-
-// Record 1 of stat.dat. The file is opened for update (this station is its writer), so a
-// station that holds it makes this one wait.
-StatusRecord ReadStatusRecord(Station& st);
-
-// Writes record 1 of stat.dat (opened for update, closed again), on disk before it returns.
-void WriteStatusRecord(Station& st, const StatusRecord& status);
-
-// Opens Tape Path + tape name for update; a missing tape is error 53. A tape held by another
-// station ends the program at once: a station keeps its tape open while it runs.
-void OpenRegisterTape(Station& st);
-
 }  // namespace velp::pos
 
-#endif  // VELP_POS_CORE_STARTUP_H_
+#endif  // VELP_POS_MAINSCREEN_STARTUP_H_

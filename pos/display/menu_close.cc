@@ -1,4 +1,4 @@
-#include "pos/utility/menu_close.h"
+#include "pos/display/menu_close.h"
 
 #include "shared/base/numtext.h"
 #include "shared/screen/windows.h"

@@ -1,15 +1,16 @@
-#include "pos/core/key_loop.h"
+#include "pos/mainscreen/main_keys.h"
 
 #include <array>
-#include <cstdio>
 #include <string>
 
-#include "pos/core/help_screen.h"
-#include "pos/core/startup.h"
 #include "pos/day/drawer_lock.h"
 #include "pos/day/network_switch.h"
 #include "pos/day/status_line.h"
 #include "pos/day/z_out.h"
+#include "pos/display/help_screen.h"
+#include "pos/display/item_window.h"
+#include "pos/display/key_panel.h"
+#include "pos/display/line_list.h"
 #include "pos/entry/cancel_line.h"
 #include "pos/entry/change_quantity.h"
 #include "pos/entry/keyed_amount.h"
@@ -18,13 +19,10 @@
 #include "pos/entry/shot.h"
 #include "pos/entry/void_entry.h"
 #include "pos/mainscreen/enter_key.h"
-#include "pos/mainscreen/item_window.h"
-#include "pos/mainscreen/key_panel.h"
-#include "pos/mainscreen/line_list.h"
 #include "pos/mainscreen/shifted_keys.h"
 #include "pos/mainscreen/table_layout.h"
 #include "pos/operators/signon.h"
-#include "pos/tabs/tab_screen.h"
+#include "pos/tabscreen/tab_screen.h"
 #include "pos/utility/utility_menu.h"
 #include "shared/screen/keys.h"
 
@@ -199,14 +197,6 @@ const StationRule kKeyMap[] = {
      }},
 };
 
-// Problems met loading the screen library (a window that will not show, a missing file),
-// printed once the terminal is given back so a site can find why a window stays empty.
-void ReportLibraryProblems(const Station& st) {
-  for (const std::string& problem : st.console.manager().diagnostics()) {
-    std::fprintf(stderr, "velppos: %s\n", problem.c_str());
-  }
-}
-
 }  // namespace
 
 std::string_view MatchingRule(const Station& st, const std::string& key) {
@@ -226,34 +216,6 @@ Outcome KeyLoopPass(Station& st) {
   st.loop.last_key = st.console.WaitKey();
   st.loop.special_price_shift = false;
   return Dispatch(st, st.loop.last_key);
-}
-
-int RunStation(Station& st) {
-  try {
-    Outcome next = Startup(st);
-    for (;;) {
-      switch (next) {
-        case Outcome::kRedraw: next = MainScreenRedraw(st); break;
-        case Outcome::kFreshEntry: next = EntryReset(st); break;
-        case Outcome::kRestart: next = StartFromStatus(st); break;
-        case Outcome::kNextPass:
-        case Outcome::kLeave:
-          next = RunMode(Outcome::kNextPass, [&] { return KeyLoopPass(st); });
-          break;
-        case Outcome::kEnd:
-          st.console.backend().Suspend();
-          ReportLibraryProblems(st);
-          return 0;
-      }
-    }
-  } catch (const ProgramEnd& end) {
-    st.files.tape.reset();
-    st.console.Present();
-    st.console.backend().Suspend();
-    ReportLibraryProblems(st);
-    std::fprintf(stderr, "velppos: %s\n", end.StderrText().c_str());
-    return 1;
-  }
 }
 
 }  // namespace velp::pos

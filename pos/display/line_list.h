@@ -1,7 +1,7 @@
 // The line list of the main screen (the last five lines of the entry at rows 4-8, and the
 // Page Up / Page Down scrolling through it) and the totals panel beside it.
-#ifndef VELP_POS_MAINSCREEN_LINE_LIST_H_
-#define VELP_POS_MAINSCREEN_LINE_LIST_H_
+#ifndef VELP_POS_DISPLAY_LINE_LIST_H_
+#define VELP_POS_DISPLAY_LINE_LIST_H_
 
 #include "pos/core/station.h"
 
@@ -20,4 +20,4 @@ void ShowTotalsPanel(Station& st);
 
 }  // namespace velp::pos
 
-#endif  // VELP_POS_MAINSCREEN_LINE_LIST_H_
+#endif  // VELP_POS_DISPLAY_LINE_LIST_H_

@@ -1,4 +1,4 @@
-#include "pos/core/help_screen.h"
+#include "pos/display/help_screen.h"
 
 #include "shared/screen/keys.h"
 #include "shared/screen/windows.h"

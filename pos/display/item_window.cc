@@ -1,7 +1,7 @@
 // A product page is 27 records of ProdDB.DAT: the title, then the products of key index 1-26.
 // Keys "a"-"m" fill the left column of the window, "n"-"z" the right one; a text row ("T")
 // has its key letter blanked in cyan and its text shown in that colour.
-#include "pos/mainscreen/item_window.h"
+#include "pos/display/item_window.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "pos/mainscreen/key_panel.h"
+#include "pos/display/key_panel.h"
 
 #include <string>
 

@@ -1,0 +1,15 @@
+#include "pos/core/station.h"
+
+namespace velp::pos {
+
+WaitressMode WaitressModeOf(std::string_view text) {
+  if (text == "Y") return WaitressMode::kYes;
+  if (text == "N") return WaitressMode::kNo;
+  return WaitressMode::kUnset;
+}
+
+std::string TapeFileName(const Station& st) {
+  return st.config.setup.tape_path + st.files.tape_name;
+}
+
+}  // namespace velp::pos

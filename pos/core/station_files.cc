@@ -1,0 +1,69 @@
+// The files every room reaches through the station: stat.dat, the register tape it keeps open
+// and the key index read at start-up.
+#include "pos/core/station_files.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "shared/records/keyindex_record.h"
+#include "shared/records/tape.h"
+
+namespace velp::pos {
+
+KeyIndexTable LoadKeyIndex(Station& st) {
+  RecordFile f = st.handlers.Run(
+      [] { return RecordFile::Open(kKeyIndexFileName, KeyIndexRecord::kSize, {}); });
+  std::error_code ec;
+  uintmax_t size = std::filesystem::file_size(f.path(), ec);
+  if (ec) size = 0;
+  KeyIndexTable table{};
+  for (int c = 1; c <= KeyIndexRecord::kCategories; ++c) {
+    KeyIndexRecord rec;
+    st.handlers.Run([&] { f.Read(c, rec.span()); });
+    for (int p = 1; p <= KeyIndexRecord::kPages; ++p) {
+      Field field = KeyIndexRecord::Page(p);
+      uintmax_t end = (c - 1) * KeyIndexRecord::kSize + field.offset + field.width;
+      table[c - 1][p - 1] = end <= size ? rec.Int(field) : KeyIndexRecord::kEndOfList;
+    }
+  }
+  return table;
+}
+
+StatusRecord ReadStatusRecord(Station& st) {
+  return st.handlers.Run([&] { return ReadStatus(st.site, /*for_update=*/true); });
+}
+
+void WriteStatusRecord(Station& st, const StatusRecord& status) {
+  st.handlers.Run([&] { WriteStatus(st.site, status); });
+}
+
+namespace {
+
+// The tape is open for update at another station: not a short hold worth waiting for.
+struct TapeHeld {};
+
+}  // namespace
+
+void OpenRegisterTape(Station& st) {
+  st.files.tape.reset();  // an open of our own would hold the lock against the new one
+  try {
+    st.files.tape = st.handlers.Run([&] {
+      try {
+        return velp::OpenTape(TapeFileName(st));
+      } catch (const Error& e) {
+        if (e.number() == kErrFileHeld) throw TapeHeld{};
+        throw;
+      }
+    });
+  } catch (const TapeHeld&) {
+    // A station holds its tape for its whole run, so waiting for it would never end.
+    std::string text = "Tape " + st.files.tape_name + " is in use by another station";
+    MessageLine(st.console, kErrFileHeld, text);
+    throw ProgramEnd(text, "register tape " + TapeFileName(st) +
+                               " is open at another station; each station needs its own "
+                               "Tape Path in Setup.Var");
+  }
+}
+
+}  // namespace velp::pos
