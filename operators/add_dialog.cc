@@ -29,14 +29,14 @@ struct AddState {
 };
 
 const std::array<KeyRule<AddState, AddStep>, 3> kSaveKeys = {{
-    {"save", [](const AddState&, Key k) { return IsLetter(k, 'Y'); },
+    {"save", OnLetter('Y'),
      [](AddState& st, Key) -> std::optional<AddStep> {
        st.file.Write(st.number, st.record);
        return AddStep::kSaved;
      }},
-    {"type again", [](const AddState&, Key k) { return IsLetter(k, 'N'); },
+    {"type again", OnLetter('N'),
      [](AddState&, Key) -> std::optional<AddStep> { return AddStep::kAgain; }},
-    {"leave", [](const AddState&, Key k) { return IsChar(k, kEsc); },
+    {"leave", OnChar(kEsc),
      [](AddState&, Key) -> std::optional<AddStep> { return AddStep::kLeft; }},
 }};
 
@@ -73,10 +73,8 @@ void AddOperator(Console& console) {
   RunMode(AddStep::kAgain, [&] {
     TypeOperator(st);
     console.Send(ShowWindowCommand(window::kAddOperator4));
-    return RunMode(AddStep::kWait, [&] {
-      return DispatchKey<NoConditions, AddState, AddStep>(kSaveKeys, st, console.WaitKey(),
-                                                          AddStep::kWait);
-    });
+    return RunRules<NoConditions, AddState, AddStep>(kSaveKeys, st, AddStep::kWait,
+                                                     [&] { return console.WaitKey(); });
   });
   file.Close();
 }

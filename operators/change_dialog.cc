@@ -59,16 +59,16 @@ std::optional<ChangeStep> ChangeLevel(ChangeState& st, Key) {
 }
 
 const std::array<KeyRule<ChangeState, ChangeStep>, 5> kChoiceKeys = {{
-    {"save", [](const ChangeState&, Key k) { return IsLetter(k, 'X'); },
+    {"save", OnLetter('X'),
      [](ChangeState& st, Key) -> std::optional<ChangeStep> {
        st.file.Write(st.number, st.record);
        return ChangeStep::kSaved;
      }},
-    {"leave", [](const ChangeState&, Key k) { return IsChar(k, kEsc); },
+    {"leave", OnChar(kEsc),
      [](ChangeState&, Key) -> std::optional<ChangeStep> { return ChangeStep::kLeft; }},
-    {"name", [](const ChangeState&, Key k) { return IsChar(k, '1'); }, ChangeName},
-    {"password", [](const ChangeState&, Key k) { return IsChar(k, '2'); }, ChangePassword},
-    {"level", [](const ChangeState&, Key k) { return IsChar(k, '3'); }, ChangeLevel},
+    {"name", OnChar('1'), ChangeName},
+    {"password", OnChar('2'), ChangePassword},
+    {"level", OnChar('3'), ChangeLevel},
 }};
 
 }  // namespace
@@ -85,10 +85,8 @@ void ChangeOperator(Console& console) {
   ShowOperator(console, st.record);
   RunMode(ChangeStep::kChoose, [&] {
     console.Send(ShowWindowCommand(window::kChangeOperatorField));
-    return RunMode(ChangeStep::kWait, [&] {
-      return DispatchKey<NoConditions, ChangeState, ChangeStep>(kChoiceKeys, st, console.WaitKey(),
-                                                                ChangeStep::kWait);
-    });
+    return RunRules<NoConditions, ChangeState, ChangeStep>(kChoiceKeys, st, ChangeStep::kWait,
+                                                           [&] { return console.WaitKey(); });
   });
   file.Close();
 }

@@ -23,7 +23,7 @@ struct DeleteState {
 };
 
 const std::array<KeyRule<DeleteState, DeleteStep>, 2> kQuestionKeys = {{
-    {"delete", [](const DeleteState&, Key k) { return IsLetter(k, 'Y'); },
+    {"delete", OnLetter('Y'),
      [](DeleteState& st, Key) -> std::optional<DeleteStep> {
        st.file.Write(st.number, OperatorRecord::Free());
        return DeleteStep::kDeleted;
@@ -45,10 +45,8 @@ void DeleteOperator(Console& console) {
   ShowOperator(console, read.record);
   console.Send(ShowWindowCommand(window::kDeleteOperator1));
   DeleteState st{file, *number};
-  RunMode(DeleteStep::kWait, [&] {
-    return DispatchKey<NoConditions, DeleteState, DeleteStep>(kQuestionKeys, st, console.WaitKey(),
-                                                              DeleteStep::kWait);
-  });
+  RunRules<NoConditions, DeleteState, DeleteStep>(kQuestionKeys, st, DeleteStep::kWait,
+                                                  [&] { return console.WaitKey(); });
   file.Close();
 }
 

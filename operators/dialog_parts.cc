@@ -17,10 +17,6 @@ constexpr prompt::Stretch kNote{prompt::kCol, 77};  // columns 3 to 79
 
 }  // namespace
 
-bool IsLetter(Key key, char upper) {
-  return key.size() == 1 && std::toupper(static_cast<unsigned char>(key[0])) == upper;
-}
-
 bool HasValue(Key key, int value) { return LeadingNumber(key) == value; }
 
 void PutField(Console& console, const Place& place, const std::string& text) {

@@ -16,8 +16,6 @@ namespace velp::operators {
 
 using Key = const std::string&;
 
-// True for the letter in either case.
-bool IsLetter(Key key, char upper);
 // True when the key's numeric value (leading-number rule) is `value`.
 bool HasValue(Key key, int value);
 

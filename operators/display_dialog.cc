@@ -25,17 +25,17 @@ struct DisplayState {
 };
 
 const std::array<KeyRule<DisplayState, DisplayStep>, 3> kPagingKeys = {{
-    {"next", [](const DisplayState&, Key k) { return IsExtended(k, scan::kUp); },
+    {"next", OnExtended(scan::kUp),
      [](DisplayState& st, Key) -> std::optional<DisplayStep> {
        ++st.number;
        return DisplayStep::kShow;
      }},
-    {"previous", [](const DisplayState&, Key k) { return IsExtended(k, scan::kDown); },
+    {"previous", OnExtended(scan::kDown),
      [](DisplayState& st, Key) -> std::optional<DisplayStep> {
        --st.number;
        return DisplayStep::kShow;
      }},
-    {"leave", [](const DisplayState&, Key k) { return IsChar(k, kEsc); },
+    {"leave", OnChar(kEsc),
      [](DisplayState&, Key) -> std::optional<DisplayStep> { return DisplayStep::kLeft; }},
 }};
 
@@ -47,15 +47,14 @@ void DisplayOperators(Console& console) {
   OperatorFile file = OperatorFile::Open();
   RecordNote note(console);
   DisplayState st;
-  RunMode(DisplayStep::kShow, [&] {
+  RunRules<NoConditions, DisplayState, DisplayStep>(kPagingKeys, st, DisplayStep::kShow, [&] {
     if (st.number > kLast) st.number = kFirst;
     if (st.number < kFirst) st.number = kLast;
     const ReadResult read = file.Read(st.number);
     note.After(read, st.number);
     ShowOperator(console, read.record);
     ShowNumber(console, st.number);
-    return DispatchKey<NoConditions, DisplayState, DisplayStep>(kPagingKeys, st, console.WaitKey(),
-                                                                DisplayStep::kShow);
+    return console.WaitKey();
   });
   file.Close();
 }

@@ -28,8 +28,7 @@ std::optional<MenuStep> Run(Menu& m, Key) {
 }
 
 const std::array<KeyRule<Menu, MenuStep>, 5> kMenuKeys = {{
-    {"end", [](const Menu&, Key k) { return IsChar(k, kEsc); },
-     [](Menu&, Key) -> std::optional<MenuStep> { return MenuStep::kEnd; }},
+    {"end", OnChar(kEsc), [](Menu&, Key) -> std::optional<MenuStep> { return MenuStep::kEnd; }},
     {"add", [](const Menu&, Key k) { return HasValue(k, 1); }, Run<AddOperator>},
     {"change", [](const Menu&, Key k) { return HasValue(k, 2); }, Run<ChangeOperator>},
     {"delete", [](const Menu&, Key k) { return HasValue(k, 3); }, Run<DeleteOperator>},
@@ -41,10 +40,9 @@ const std::array<KeyRule<Menu, MenuStep>, 5> kMenuKeys = {{
 void RunMaintenance(Console& console) {
   console.Send(LoadLibraryCommand("posbar", CommandCase::kUpper));
   Menu menu{console};
-  RunMode(MenuStep::kMenu, [&] {
+  RunRules<NoConditions, Menu, MenuStep>(kMenuKeys, menu, MenuStep::kMenu, [&] {
     console.Send(ShowWindowCommand(window::kOperatorMenu));
-    return DispatchKey<NoConditions, Menu, MenuStep>(kMenuKeys, menu, console.WaitKey(),
-                                                     MenuStep::kMenu);
+    return console.WaitKey();
   });
 }
 

@@ -35,7 +35,7 @@ class CashTransactionTest : public DayFixture {};
 
 TEST_F(CashTransactionTest, CashOutWritesOneRecordAfterTheDrawerOpens) {
   // "Y" and "N" do nothing at the confirmation; "y" writes.
-  EXPECT_EQ(Menu(Join({Dialog("3", "20", kReason, "Y"), {"N", "y"}})), Outcome::kNextPass);
+  EXPECT_EQ(Menu(Join({Dialog("3", "20", kReason, "Y"), {"N", "y"}})), Outcome::kStay);
   EXPECT_EQ(Tape(2), CashRecord('C', " 20     ", "Float for the bar ti", "Cash Out Drawer     "));
   EXPECT_EQ(StatBytes(), StatOf("a122326.TAP", 2, 1));
   EXPECT_EQ(site.ReadFile(TestSite::kDrawerSpool), "\x07\x07\r\n");
@@ -73,7 +73,7 @@ TEST_F(CashTransactionTest, EscAtAnyWaitOrNThenEscWritesNothing) {
   const std::string tape = site.ReadFile("tapes/a122326.TAP");
   for (size_t i = 0; i < ways.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(Menu(ways[i]), Outcome::kNextPass);
+    EXPECT_EQ(Menu(ways[i]), Outcome::kStay);
     EXPECT_EQ(site.ReadFile("tapes/a122326.TAP"), tape);
     EXPECT_EQ(StatBytes(), StatOf("a122326.TAP", 1, 1));
     EXPECT_EQ(site.ReadFile(TestSite::kDrawerSpool), "");
@@ -86,16 +86,16 @@ TEST_F(CashTransactionTest, AccessLevelsAndWaitressMode) {
     const char* key;
     Outcome outcome;  // Esc closes whatever the option left open
   } rows[] = {
-      {3, "1", Outcome::kNextPass}, {3, "2", Outcome::kNextPass}, {3, "3", Outcome::kNextPass},
-      {7, "1", Outcome::kRedraw},   {7, "2", Outcome::kRedraw},   {7, "3", Outcome::kNextPass},
-      {5, "1", Outcome::kRedraw},   {5, "2", Outcome::kRedraw},   {5, "3", Outcome::kRedraw},
-      {5, "9", Outcome::kNextPass},
+      {3, "1", Outcome::kStay},   {3, "2", Outcome::kStay},   {3, "3", Outcome::kStay},
+      {7, "1", Outcome::kRedraw}, {7, "2", Outcome::kRedraw}, {7, "3", Outcome::kStay},
+      {5, "1", Outcome::kRedraw}, {5, "2", Outcome::kRedraw}, {5, "3", Outcome::kRedraw},
+      {5, "9", Outcome::kStay},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.op) + " option " + row.key);
     StartAs(row.op);
     Keys({row.key});
-    if (row.outcome == Outcome::kNextPass) Keys({kEscKey});
+    if (row.outcome == Outcome::kStay) Keys({kEscKey});
     EXPECT_EQ(pos::UtilityMenu(st()), row.outcome);
     EXPECT_EQ(backend().keys_left(), 0u);
   }
@@ -107,10 +107,10 @@ TEST_F(CashTransactionTest, WaitressModeIgnoresOneAndThreeAndKeepsTheDrawerShut)
   MakeStation(block);
   StartAs(3);
   // 1 and 3 leave the menu waiting: the 9 after them starts the overring.
-  EXPECT_EQ(Menu(Join({{"1", "3"}, Dialog("9", "5", "r", "y")})), Outcome::kNextPass);
+  EXPECT_EQ(Menu(Join({{"1", "3"}, Dialog("9", "5", "r", "y")})), Outcome::kStay);
   EXPECT_EQ(Tape(2).substr(7, 1), "O");
   EXPECT_EQ(site.ReadFile(TestSite::kDrawerSpool), "") << "a waiting-staff station never opens it";
-  EXPECT_EQ(Menu({"2", kEscKey}), Outcome::kNextPass) << "the memo is still allowed";
+  EXPECT_EQ(Menu({"2", kEscKey}), Outcome::kStay) << "the memo is still allowed";
 }
 
 TEST_F(CashTransactionTest, ADrawerThatCannotBeWrittenEndsBeforeTheRecordIsWritten) {

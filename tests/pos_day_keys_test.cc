@@ -113,14 +113,14 @@ TEST_F(DayKeysTest, StatusLineShowsTheFourDigitYearAndTheLevelFromOne) {
             "Date - 03-05-2026  Time - 21:07:03  Tape - a122326.TAP  Price 3     Hit ESC");
   StartAs(3);
   const std::string row2 = Text(2, 1, 80);
-  EXPECT_EQ(Key(ShiftF(3), {kEscKey}), Outcome::kNextPass);
+  EXPECT_EQ(Key(ShiftF(3), {kEscKey}), Outcome::kStay);
   EXPECT_EQ(Text(25, 1, 80), std::string(80, ' '));
   EXPECT_EQ(Text(2, 1, 80), row2);
 }
 
 TEST_F(DayKeysTest, DrawerLockSignsTheOperatorOffOnlyWithAnEmptyEntry) {
   st().entry.table = 2;
-  EXPECT_EQ(Key(ShiftF(9)), Outcome::kNextPass);
+  EXPECT_EQ(Key(ShiftF(9)), Outcome::kStay);
   EXPECT_EQ(st().signed_on.current, 3);
   st().entry.table = 0;
   Keys({ShiftF(9), "x", kEnterKey});
@@ -139,12 +139,12 @@ TEST_F(DayKeysTest, DrawerLockSignsTheOperatorOffOnlyWithAnEmptyEntry) {
 }
 
 TEST_F(DayKeysTest, NetworkSwitchFollowsTheSetupAndTheEntry) {
-  EXPECT_EQ(Key(ShiftF(6)), Outcome::kNextPass);
+  EXPECT_EQ(Key(ShiftF(6)), Outcome::kStay);
   EXPECT_EQ(st().files.table_file, "tables.dat") << "Network Tables N changes nothing";
   EXPECT_EQ(st().files.tab_directory, "c:\\PROD\\");
   st().config.setup.network_tables = "Y";
   st().entry.AddLine({1, "Beer", 3.5f});
-  EXPECT_EQ(Key(ShiftF(6)), Outcome::kNextPass);
+  EXPECT_EQ(Key(ShiftF(6)), Outcome::kStay);
   EXPECT_EQ(st().files.table_file, pos::kNetworkTableFile);
   EXPECT_EQ(st().files.tab_directory, pos::kNetworkTabDirectory);
   // The start-up from stat.dat (after the site command) sets them back.
@@ -155,7 +155,7 @@ TEST_F(DayKeysTest, NetworkSwitchFollowsTheSetupAndTheEntry) {
 
 TEST_F(DayKeysTest, ExitEndsOnlyWithAnEmptyEntry) {
   st().entry.AddLine({1, "Beer", 3.5f});
-  EXPECT_EQ(Key(ShiftF(2)), Outcome::kNextPass);
+  EXPECT_EQ(Key(ShiftF(2)), Outcome::kStay);
   EXPECT_TRUE(st().files.tape->is_open());
   st().entry.ClearLines();
   st().entry.table = 2;  // a selected table does not hold it back

@@ -25,13 +25,13 @@ class UtilityMenuTest : public DayFixture {};
 
 TEST_F(UtilityMenuTest, F9OpensOnlyWithAnEmptyEntry) {
   st().entry.AddLine({1, "Beer", 3.5f});
-  EXPECT_EQ(pos::Dispatch(st(), F(9)), Outcome::kNextPass);
+  EXPECT_EQ(pos::Dispatch(st(), F(9)), Outcome::kStay);
   st().entry.ClearLines();
   st().entry.table = 2;
-  EXPECT_EQ(pos::Dispatch(st(), F(9)), Outcome::kNextPass);
+  EXPECT_EQ(pos::Dispatch(st(), F(9)), Outcome::kStay);
   st().entry.table = 0;
   EXPECT_EQ(Press({F(9), kEscKey}, [&] { return pos::Dispatch(st(), st().console.WaitKey()); }),
-            Outcome::kNextPass);
+            Outcome::kStay);
 }
 
 TEST_F(UtilityMenuTest, SevenZeroLettersAndOtherKeysDoNothingAndEscRestoresTheScreen) {
@@ -39,7 +39,7 @@ TEST_F(UtilityMenuTest, SevenZeroLettersAndOtherKeysDoNothingAndEscRestoresTheSc
   Keys({"7", "0", "x", ".", F(3), kEnterKey});
   EXPECT_THROW(pos::UtilityMenu(st()), ScriptEnded);
   EXPECT_EQ(st().files.check_number, 1);
-  EXPECT_EQ(Menu({"7", "0", kEscKey}), Outcome::kNextPass);
+  EXPECT_EQ(Menu({"7", "0", kEscKey}), Outcome::kStay);
   EXPECT_EQ(screen().RowText(2) + screen().RowText(11), before);
 }
 
@@ -50,16 +50,16 @@ TEST_F(UtilityMenuTest, ShiftF1ShowsHelpThreeAndComesBackToTheMenu) {
   EXPECT_EQ(Text(1, 1, 15), "HELP SCREEN ONE");
   StartAs(3);
   // Esc leaves the help; the menu then reads "6" and "3".
-  EXPECT_EQ(Menu({ShiftF(1), kEscKey, "6", "3"}), Outcome::kNextPass);
+  EXPECT_EQ(Menu({ShiftF(1), kEscKey, "6", "3"}), Outcome::kStay);
   EXPECT_EQ(st().loop.price_level, 2);
 }
 
 TEST_F(UtilityMenuTest, PriceLevelTakesOneToFiveOnly) {
-  EXPECT_EQ(Menu({"6", "0", "6", "9", "q", F(1), "5"}), Outcome::kNextPass);
+  EXPECT_EQ(Menu({"6", "0", "6", "9", "q", F(1), "5"}), Outcome::kStay);
   EXPECT_EQ(st().loop.price_level, 4);
-  EXPECT_EQ(Menu({"6", kEscKey}), Outcome::kNextPass);
+  EXPECT_EQ(Menu({"6", kEscKey}), Outcome::kStay);
   EXPECT_EQ(st().loop.price_level, 4);
-  EXPECT_EQ(Menu({"6", "1"}), Outcome::kNextPass);
+  EXPECT_EQ(Menu({"6", "1"}), Outcome::kStay);
   EXPECT_EQ(st().loop.price_level, 0);
 }
 
@@ -71,10 +71,10 @@ TEST_F(UtilityMenuTest, PriceLevelThreeRingsTheNextItemAtPriceThree) {
   products[1].SetText(ProductRecord::kClass, "b");
   for (int n = 1; n <= 5; ++n) products[1].SetDecimal(ProductRecord::Price(n), n + 0.25f);
   testing::WriteRecords(site.Path("ProdDB.DAT"), products);
-  EXPECT_EQ(Menu({"6", "3"}), Outcome::kNextPass);
+  EXPECT_EQ(Menu({"6", "3"}), Outcome::kStay);
   EXPECT_EQ(st().loop.price_level, 2);
   Keys({"a"});
-  pos::KeyLoopPass(st());
+  MainPass(st());
   EXPECT_EQ(Tape(2).substr(16, 8), " 3.25   ");
   EXPECT_EQ(Tape(2).substr(60, 9), "House Red");
 }
@@ -84,10 +84,10 @@ TEST_F(UtilityMenuTest, CheckMemoIsFortyCharactersAndNAsksAgain) {
   EXPECT_EQ(
       Menu(Join(
           {{"2"}, Type("FIRST"), {kEnterKey, "x", "N"}, Type("HAPPY HOUR 5-7"), {kEnterKey, "y"}})),
-      Outcome::kNextPass);
+      Outcome::kStay);
   EXPECT_EQ(st().config.setup.check_memo, "HAPPY HOUR 5-7" + std::string(26, ' '));
-  EXPECT_EQ(Menu(Join({{"2"}, Type("LOST"), {kEnterKey, kEscKey}})), Outcome::kNextPass);
-  EXPECT_EQ(Menu(Join({{"2"}, Type("LOST"), {kEscKey}})), Outcome::kNextPass);
+  EXPECT_EQ(Menu(Join({{"2"}, Type("LOST"), {kEnterKey, kEscKey}})), Outcome::kStay);
+  EXPECT_EQ(Menu(Join({{"2"}, Type("LOST"), {kEscKey}})), Outcome::kStay);
   EXPECT_EQ(st().config.setup.check_memo, "HAPPY HOUR 5-7" + std::string(26, ' '));
   EXPECT_NE(site.ReadFile("Setup.Var").find("THANK YOU"), std::string::npos)
       << "Setup.Var is not written";
@@ -153,7 +153,7 @@ class UtilityProgramsTest : public DayFixture {
 TEST_F(UtilityProgramsTest, CheckProgramGetsTheTablesWithTheirSignBlank) {
   Program("check");
   EXPECT_EQ(pos::CheckProgramArguments(st()), std::vector<std::string>{" 6"});
-  EXPECT_EQ(Menu({"5"}), Outcome::kNextPass);
+  EXPECT_EQ(Menu({"5"}), Outcome::kStay);
   EXPECT_EQ(site.ReadFile("check.args"), "1| 6|");
   EXPECT_EQ(backend().suspends(), 1);
   EXPECT_EQ(backend().resumes(), 1);
@@ -167,12 +167,12 @@ TEST_F(UtilityProgramsTest, OperatorMaintenanceRunsVelpoper) {
     looked_up = std::string(name);
     return site.Path("fake_oper");
   };
-  EXPECT_EQ(Menu({"4"}), Outcome::kNextPass);
+  EXPECT_EQ(Menu({"4"}), Outcome::kStay);
   EXPECT_EQ(looked_up, "VELPOPER.EXE");
   EXPECT_EQ(site.ReadFile("fake_oper.args"), "0|");
   // Without the program the menu closes all the same.
   st().find_program = [](std::string_view) { return std::nullopt; };
-  EXPECT_EQ(Menu({"4"}), Outcome::kNextPass);
+  EXPECT_EQ(Menu({"4"}), Outcome::kStay);
 }
 
 TEST_F(UtilityProgramsTest, OperatorMaintenanceIsForLevelOneOnly) {
@@ -187,7 +187,7 @@ TEST_F(UtilityProgramsTest, OperatorMaintenanceIsForLevelOneOnly) {
     EXPECT_FALSE(std::filesystem::exists(site.Path("fake_oper.args"))) << "velpoper ran";
   }
   StartAs(3);  // ALICE at level 1
-  EXPECT_EQ(Menu({"4"}), Outcome::kNextPass);
+  EXPECT_EQ(Menu({"4"}), Outcome::kStay);
   EXPECT_EQ(site.ReadFile("fake_oper.args"), "0|");
 }
 

@@ -72,7 +72,7 @@ TEST_F(DrawerOpeningTest, ShowsTheWindowAndStartsTheNewTapeWithTheCashTyped) {
   EXPECT_EQ(StatBytes(), StatOf("a122326.TAP", 1, 1)) << "nothing before the answer";
 
   StartAs(3);
-  EXPECT_EQ(Menu(Join({{"1"}, Type("a12.5"), {kEnterKey, "Y"}})), Outcome::kNextPass);
+  EXPECT_EQ(Menu(Join({{"1"}, Type("a12.5"), {kEnterKey, "Y"}})), Outcome::kStay);
   EXPECT_EQ(StatBytes(), StatOf("b122326.TAP", 1, 1));
   const std::string tape = site.ReadFile("tapes/b122326.TAP");
   ASSERT_EQ(tape.size(), 54000u);
@@ -113,7 +113,7 @@ TEST_F(DrawerOpeningTest, EscAnywhereChangesNothing) {
       {"1", kEscKey}, {"1", "a", "5", kEscKey}, {"1", "x", "N", kEscKey}};
   for (const auto& keys : ways) {
     Keys(keys);
-    EXPECT_EQ(pos::UtilityMenu(st()), Outcome::kNextPass);
+    EXPECT_EQ(pos::UtilityMenu(st()), Outcome::kStay);
     EXPECT_EQ(StatBytes(), StatOf("a122326.TAP", 1, 1));
     EXPECT_FALSE(std::filesystem::exists(site.Path("tapes/b122326.TAP")));
     EXPECT_EQ(st().files.tape_name, "a122326.TAP");
@@ -134,7 +134,7 @@ TEST_F(DrawerOpeningTest, NoLetterLeftRefusesTheOpeningOnRowTwentyFive) {
   testing::WriteFileBytes(site.Path("stat.dat"), StatOf("z122326.TAP", 1, 7));
   StartAs(3);
   const std::string main_screen = Text(2, 1, 80);
-  EXPECT_EQ(Menu({"1"}), Outcome::kNextPass);
+  EXPECT_EQ(Menu({"1"}), Outcome::kStay);
   EXPECT_EQ(Text(25, 3, std::string(pos::kNoTapeName).size()), pos::kNoTapeName);
   EXPECT_EQ(Text(2, 1, 80), main_screen);
   EXPECT_EQ(StatBytes(), StatOf("z122326.TAP", 1, 7));

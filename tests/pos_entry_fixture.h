@@ -44,7 +44,7 @@ class PosEntryFixture : public PosFixture {
   void More(const std::vector<std::string>& keys) {
     Keys(keys);
     try {
-      for (;;) pos::KeyLoopPass(st());
+      for (;;) MainPass(st());
     } catch (const ScriptEnded&) {
     }
   }

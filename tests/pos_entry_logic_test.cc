@@ -91,13 +91,13 @@ TEST(PosEntryAmountEntry, RestartsAtTheSecondPointAndTheSeventhCharacter) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.typed);
-    AmountEntry entry;
+    AmountEntry entry(pos::kSpecialAmountWidth);
     AmountEntry::Step last = AmountEntry::Step::kIgnored;
     for (const char* c = row.typed; *c; ++c) last = entry.Feed(*c);
     EXPECT_EQ(entry.text(), row.text);
     EXPECT_EQ(last == AmountEntry::Step::kRestarted, row.restarted_last);
   }
-  AmountEntry entry;
+  AmountEntry entry(pos::kSpecialAmountWidth);
   for (char c : std::string("2.50")) entry.Feed(c);
   EXPECT_FLOAT_EQ(entry.Value(), 2.5f);
 }

@@ -9,19 +9,33 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "pos/core/station.h"
+#include "pos/mainscreen/main_keys.h"
 #include "shared/base/clock.h"
 #include "shared/io/site.h"
 #include "shared/screen/console.h"
+#include "shared/screen/key_table.h"
 #include "shared/screen/keys.h"
 #include "tests/pos_test_site.h"
 #include "tests/support/test_backend.h"
 #include "tests/test_util.h"
 
 namespace velp::pos_test {
+
+// One pass of the main screen: its next key read and dispatched.
+inline pos::Outcome MainPass(pos::Station& st) { return pos::Dispatch(st, pos::ReadMainKey(st)); }
+
+// The name of the rule of `rules` that `key` finds in state `st`, "" when none.
+template <class State, class Outcome>
+std::string_view RuleName(std::span<const KeyRule<State, Outcome>> rules, const State& st,
+                          const std::string& key) {
+  const KeyRule<State, Outcome>* rule = FindRule(rules, st, key);
+  return rule != nullptr ? rule->name : std::string_view();
+}
 
 inline std::string F(int n) { return ExtendedKey(scan::F(n)); }
 inline std::string ShiftF(int n) { return ExtendedKey(scan::ShiftF(n)); }

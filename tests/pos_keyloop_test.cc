@@ -84,7 +84,7 @@ TEST_F(PosKeyLoopTest, DispatchOrder) {
     SetupBlock block = site.setup();
     block.waitress_mode = row.waitress;
     MakeStation(block);
-    EXPECT_EQ(pos::MatchingRule(st(), row.key), row.rule);
+    EXPECT_EQ(RuleName(pos::MainScreenRules(), st(), row.key), row.rule);
   }
 }
 
@@ -347,7 +347,7 @@ TEST_F(PosKeyLoopTest, HomeAndF10AreIgnoredWithLines) {
   Keys({ExtendedKey(scan::kHome), F(10)});
   EXPECT_THROW(
       {
-        for (;;) ASSERT_EQ(pos::KeyLoopPass(st()), Outcome::kNextPass);
+        for (;;) ASSERT_EQ(MainPass(st()), Outcome::kStay);
       },
       ScriptEnded);
   EXPECT_EQ(Shown(1, 1, 12), "VELP STATION");
@@ -369,7 +369,7 @@ TEST_F(PosKeyLoopTest, ExitEndsOnlyAnEmptyEntry) {
   EXPECT_EQ(Run(kSignOnAlice), -1);
   st().entry.AddLine({1, "Beer", 3});
   st().entry.AddLine({1, "Wine", 4});
-  EXPECT_EQ(pos::Dispatch(st(), ShiftF(2)), Outcome::kNextPass);
+  EXPECT_EQ(pos::Dispatch(st(), ShiftF(2)), Outcome::kStay);
 }
 
 TEST_F(PosKeyLoopTest, SignOffAndOperatorChangeGoThroughTheRedraw) {

@@ -40,13 +40,13 @@ const TallyRule kTallyRules[] = {
        return std::nullopt;
      }},
     {.name = "guarded",
-     .matches = [](const Tally&, const std::string& key) { return key == "b"; },
+     .key = [](const Tally&, const std::string& key) { return key == "b"; },
      .action = [](Tally& t, const std::string&) -> std::optional<int> {
        t.ran.push_back("guarded");
        return kIdle;
      },
      .level = 3,
-     .guard = EntryGuard::kEmpty},
+     .guard = Guard::kEmpty},
     {"done", IsKey,
      [](Tally& t, const std::string&) -> std::optional<int> {
        t.ran.push_back("done");
@@ -67,7 +67,7 @@ TEST(KeyTable, FirstMatchActsAndNothingFallsThroughToTheNextRule) {
   t = {};
   EXPECT_EQ(DispatchKey<NoConditions>(Rules(), t, std::string("c"), kIdle), kIdle);
   EXPECT_TRUE(t.ran.empty());
-  EXPECT_EQ(MatchingRule(Rules(), t, std::string("b"))->name, "add then fall through");
+  EXPECT_EQ(FindRule(Rules(), t, std::string("b"))->name, "add then fall through");
 }
 
 // Conditions that refuse: a refused rule ends the dispatch, whatever follows it.
@@ -76,7 +76,7 @@ struct Refuse {
     t.ran.push_back("asked level");
     return false;
   }
-  static bool Holds(const Tally&, EntryGuard) { return refuse_guard ? false : true; }
+  static bool Holds(const Tally&, Guard) { return refuse_guard ? false : true; }
   static inline bool refuse_guard = false;
 };
 
@@ -115,12 +115,12 @@ const StationRule kSubScreen[] = {
     {"mark", [](const pos::Station&, const std::string& k) { return k == "m"; },
      [](pos::Station& st, const std::string&) -> std::optional<Outcome> {
        Marks::seen.push_back(st.console.screen().RowText(3).substr(2, 10));
-       return Outcome::kNextPass;
+       return Outcome::kStay;
      }},
     {"help", [](const pos::Station&, const std::string& k) { return k == ShiftF(1); },
      [](pos::Station& st, const std::string&) -> std::optional<Outcome> {
        pos::HelpScreen(st, "help1.scr");
-       return Outcome::kNextPass;
+       return Outcome::kStay;
      }},
     {"leave", [](const pos::Station&, const std::string& k) { return k == kEscKey; },
      [](pos::Station&, const std::string&) -> std::optional<Outcome> { return Outcome::kLeave; }},
@@ -145,7 +145,7 @@ TEST_F(PosModesTest, HelpFromASubScreenReturnsToThatSubScreen) {
   // Inside help "m" is only a key read and ignored; after Esc the sub-screen's own table takes
   // the next "m", with its screen back, and the next Esc leaves the sub-screen.
   Keys({"m", ShiftF(1), "m", kEscKey, "m", kEscKey});
-  EXPECT_EQ(RunSubScreen(), Outcome::kNextPass) << "leaving goes on in the caller";
+  EXPECT_EQ(RunSubScreen(), Outcome::kStay) << "leaving goes on in the caller";
   EXPECT_EQ(Marks::seen, (std::vector<std::string>{"SUB SCREEN", "SUB SCREEN"}));
   EXPECT_EQ(backend().keys_left(), 0u);
 }
@@ -178,7 +178,7 @@ TEST_F(PosModesTest, ASubScreenReadsTensOfThousandsOfKeysInConstantStack) {
   }
   keys.push_back(kEscKey);
   Keys(keys);
-  EXPECT_EQ(RunSubScreen(), Outcome::kNextPass);
+  EXPECT_EQ(RunSubScreen(), Outcome::kStay);
   EXPECT_EQ(Marks::seen.size(), 10000u);
   EXPECT_EQ(backend().keys_left(), 0u);
   EXPECT_GT(stack.reads, 30000);

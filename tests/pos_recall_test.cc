@@ -43,7 +43,7 @@ TEST_F(PosCheckRecallTest, RunsRecallWithTheTapePathAroundAClosedTape) {
   screen().Locate(1, 1);
   ASSERT_TRUE(st().files.tape && st().files.tape->is_open());
   const std::string before = Text(1, 1, 80);
-  EXPECT_EQ(pos::CheckRecall(st()), Outcome::kNextPass);
+  EXPECT_EQ(pos::CheckRecall(st()), Outcome::kStay);
   EXPECT_EQ(looked_up, "VELPRCAL");
   EXPECT_EQ(site.ReadFile("recall_args"), "1|C:\\TAPES\\|");
   EXPECT_EQ(site.ReadFile("recall_fds").find(TestSite::kTapeName), std::string::npos)
@@ -57,17 +57,17 @@ TEST_F(PosCheckRecallTest, RunsRecallWithTheTapePathAroundAClosedTape) {
 
 TEST_F(PosCheckRecallTest, OnlyWithoutLinesAndTable) {
   st().entry.AddLine({1, "Beer", 3});
-  EXPECT_EQ(pos::Dispatch(st(), ShiftF(8)), Outcome::kNextPass);
+  EXPECT_EQ(pos::Dispatch(st(), ShiftF(8)), Outcome::kStay);
   st().entry.ClearLines();
   st().entry.table = 2;
-  EXPECT_EQ(pos::Dispatch(st(), ShiftF(8)), Outcome::kNextPass);
+  EXPECT_EQ(pos::Dispatch(st(), ShiftF(8)), Outcome::kStay);
   EXPECT_EQ(backend().suspends(), 0);
   EXPECT_TRUE(looked_up.empty());
 }
 
 TEST_F(PosCheckRecallTest, MissingProgramChangesNothing) {
   st().find_program = [](std::string_view) { return std::optional<std::string>(); };
-  EXPECT_EQ(pos::Dispatch(st(), ShiftF(8)), Outcome::kNextPass);
+  EXPECT_EQ(pos::Dispatch(st(), ShiftF(8)), Outcome::kStay);
   EXPECT_EQ(backend().suspends(), 0);
   EXPECT_TRUE(st().files.tape->is_open());
 }

@@ -175,11 +175,11 @@ TEST_F(PosSignOnTest, OperatorChangeOnlyOnAnEmptyEntry) {
   // The condition is part of F5's key rule, so the key goes through the key map.
   SignOnThreeAndFive();
   st().entry.AddLine({1, "Beer", 3});
-  EXPECT_EQ(pos::Dispatch(st(), F(5)), Outcome::kNextPass);
+  EXPECT_EQ(pos::Dispatch(st(), F(5)), Outcome::kStay);
   EXPECT_EQ(st().signed_on.current, 5);
   st().entry.ClearLines();
   st().entry.table = 2;
-  EXPECT_EQ(pos::Dispatch(st(), F(5)), Outcome::kNextPass);
+  EXPECT_EQ(pos::Dispatch(st(), F(5)), Outcome::kStay);
   st().entry.table = 0;
   EXPECT_EQ(pos::Dispatch(st(), F(5)), Outcome::kRedraw);
   EXPECT_EQ(st().signed_on.current, 0);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pos/tabs/tab_edit.h"
@@ -338,7 +339,7 @@ TEST_F(PosTabsScreenTest, TheKeyTableAsksSplitModeWaitressModeAndTheTabDirectory
     st().files.tab_directory = c.tab_directory;
     pos::TabView v(st());
     v.split = c.split;
-    EXPECT_EQ(pos::MatchingTabRule(v, c.key), c.rule);
+    EXPECT_EQ(RuleName(pos::TabScreenRules(), std::as_const(v), c.key), c.rule);
   }
 }
 

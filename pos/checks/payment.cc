@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "pos/checks/close_check.h"
+#include "pos/core/screen_mode.h"
 #include "shared/base/numtext.h"
 #include "shared/screen/colors.h"
 #include "shared/screen/keys.h"
@@ -11,13 +12,8 @@
 namespace velp::pos {
 namespace {
 
-using Key = const std::string&;
-using Result = std::optional<Outcome>;
-
 constexpr int kTenderCol = 53;
 constexpr char kAmountPicture[] = "####.##";
-
-Result Stay() { return Outcome::kNextPass; }
 
 int TenderLetter(Key k) {
   if (k.size() != 1) return 0;
@@ -25,10 +21,6 @@ int TenderLetter(Key k) {
   if (ch >= 'A' && ch <= 'G') return ch - 'A' + 1;
   if (ch >= 'a' && ch <= 'g') return ch - 'a' + 1;
   return 0;
-}
-
-bool IsLetter(Key k, char upper) {
-  return k.size() == 1 && (k[0] == upper || k[0] == upper - 'A' + 'a');
 }
 
 // F1-F10 by number, 0 for any other key.
@@ -59,11 +51,10 @@ float TypedAmount(PaymentView& p, int row) {
   return static_cast<float>(LeadingNumber(p.entry));
 }
 
-const PaymentRule kPaymentKeyMap[] = {
-    {"leave", [](const PaymentView&, Key k) { return IsChar(k, kEsc); },
-     [](PaymentView&, Key) -> Result { return Outcome::kLeave; }},
+const PaymentRule kPaymentRules[] = {
+    {"leave", OnChar(kEsc), [](PaymentView&, Key) -> Result { return Outcome::kLeave; }},
     {"tender", [](const PaymentView&, Key k) { return TenderLetter(k) != 0; },
-     [](PaymentView& p, Key k) {
+     [](PaymentView& p, Key k) -> Result {
        Console& c = p.tab.st.console;
        c.Color(color::kNormal);
        c.WriteAt(p.tender_row, kTenderCol, p.tender);
@@ -72,24 +63,24 @@ const PaymentRule kPaymentKeyMap[] = {
        c.Color(color::kBrightOnBlue);
        c.WriteAt(p.tender_row, kTenderCol, p.tender);
        c.Color(color::kNormal);
-       return Stay();
+       return Outcome::kStay;
      }},
-    {"tendered", [](const PaymentView&, Key k) { return IsLetter(k, 'T'); },
-     [](PaymentView& p, Key) {
+    {"tendered", OnLetter('T'),
+     [](PaymentView& p, Key) -> Result {
        ShowAmount(p, 20, TypedAmount(p, 20));
-       return Stay();
+       return Outcome::kStay;
      }},
-    {"handed over", [](const PaymentView&, Key k) { return IsLetter(k, 'M'); },
-     [](PaymentView& p, Key) {
+    {"handed over", OnLetter('M'),
+     [](PaymentView& p, Key) -> Result {
        ShowHandedOver(p, TypedAmount(p, 21));
-       return Stay();
+       return Outcome::kStay;
      }},
     {"quick tender", [](const PaymentView&, Key k) { return QuickTenderKey(k) != 0; },
-     [](PaymentView& p, Key k) {
+     [](PaymentView& p, Key k) -> Result {
        ShowHandedOver(p, QuickTender(QuickTenderKey(k)));
-       return Stay();
+       return Outcome::kStay;
      }},
-    {"close check", [](const PaymentView&, Key k) { return IsChar(k, kEnter); },
+    {"close check", OnChar(kEnter),
      [](PaymentView& p, Key) -> Result {
        CloseCheck(p.tab);
        return Outcome::kLeave;
@@ -98,15 +89,14 @@ const PaymentRule kPaymentKeyMap[] = {
 
 }  // namespace
 
-std::span<const PaymentRule> PaymentKeyMap() { return kPaymentKeyMap; }
+std::span<const PaymentRule> PaymentRules() { return kPaymentRules; }
 
 void Payment(TabView& v) {
   v.st.console.Send(ShowWindowCommand(window::kPayment));
   PaymentView p(v);
-  RunMode(Outcome::kNextPass, [&] {
+  RunRules<NoConditions>(PaymentRules(), p, Outcome::kStay, [&] {
     v.last_key = v.st.console.WaitKey();
-    return DispatchKey<NoConditions, PaymentView, Outcome>(kPaymentKeyMap, p, v.last_key,
-                                                           Outcome::kNextPass);
+    return v.last_key;
   });
 }
 

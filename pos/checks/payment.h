@@ -25,7 +25,8 @@ struct PaymentView {
 
 using PaymentRule = KeyRule<PaymentView, Outcome>;
 
-std::span<const PaymentRule> PaymentKeyMap();
+// The PAYMENT window's key table, in dispatch order.
+std::span<const PaymentRule> PaymentRules();
 
 // Shows the PAYMENT window and runs it until Esc (nothing is written) or Enter (the check is
 // closed and the PROC window waits for Esc).

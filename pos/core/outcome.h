@@ -2,7 +2,7 @@
 //
 // Every screen that reads keys (the main screen, and each sub-screen such as help, the tab
 // screen or the utility menu) runs its own loop and returns an outcome to whoever started it;
-// nothing calls a loop from inside a function. kNextPass keeps the present screen reading keys,
+// nothing calls a loop from inside a function. kStay keeps the present screen reading keys,
 // kLeave ends a sub-screen (its caller reads its next key), and the others end every sub-screen
 // and are carried out by the main loop. So a shift of thousands of keys never grows the stack.
 #ifndef VELP_POS_CORE_OUTCOME_H_
@@ -11,7 +11,7 @@
 namespace velp::pos {
 
 enum class Outcome {
-  kNextPass,    // read the next key in the present screen
+  kStay,        // read the next key in the present screen
   kLeave,       // leave the present sub-screen; its caller reads its next key
   kFreshEntry,  // back to the main screen: entry reset, then the key loop (no redraw)
   kRedraw,      // back to the main screen: redraw, which goes on with the entry reset

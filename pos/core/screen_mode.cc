@@ -6,32 +6,24 @@ namespace velp::pos {
 
 bool StationConditions::Allowed(Station& st, int level) { return AccessAllowed(st, level); }
 
-bool StationConditions::Holds(const Station& st, EntryGuard guard) {
+bool StationConditions::Holds(const Station& st, Guard guard) {
   switch (guard) {
-    case EntryGuard::kAny: return true;
-    case EntryGuard::kNoLines: return !st.entry.has_lines();
-    case EntryGuard::kEmpty: return st.entry.empty();
+    case Guard::kAny: return true;
+    case Guard::kNoLines: return !st.entry.has_lines();
+    case Guard::kEmpty: return st.entry.empty();
+    case Guard::kNotWaitress: return st.config.waitress != WaitressMode::kYes;
   }
   return true;
 }
 
 Outcome DispatchStationKey(std::span<const StationRule> rules, Station& st,
                            const std::string& key) {
-  return DispatchKey<StationConditions>(rules, st, key, Outcome::kNextPass);
-}
-
-std::string_view MatchingRuleName(std::span<const StationRule> rules, const Station& st,
-                                  const std::string& key) {
-  const StationRule* rule = MatchingRule(rules, st, key);
-  return rule ? rule->name : std::string_view();
+  return DispatchKey<StationConditions>(rules, st, key, Outcome::kStay);
 }
 
 Outcome RunSubScreen(Station& st, std::span<const StationRule> rules) {
-  Outcome outcome = RunMode(Outcome::kNextPass, [&] {
-    std::string key = st.console.WaitKey();
-    return DispatchStationKey(rules, st, key);
-  });
-  return outcome == Outcome::kLeave ? Outcome::kNextPass : outcome;
+  return LeftSubScreen(
+      RunRules<StationConditions>(rules, st, Outcome::kStay, [&] { return st.console.WaitKey(); }));
 }
 
 }  // namespace velp::pos

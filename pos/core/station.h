@@ -80,8 +80,6 @@ enum class Panel { kPosbar, kAltkey };
 
 // The main key loop's own state.
 struct KeyLoopState {
-  std::string last_key;
-  bool special_price_shift = false;  // set by Shift+F7, cleared on every key
   Panel panel = Panel::kPosbar;
   int scroll_position = 0;
   bool modifier_pending = false;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "pos/day/amount_entry.h"
+#include "pos/entry/amount_entry.h"
 #include "shared/base/numtext.h"
 #include "shared/records/tape.h"
 #include "shared/screen/colors.h"
@@ -35,7 +35,7 @@ Outcome CloseDirectSale(Station& st) {
   AdvanceCheckNumber(st);
   float change = 0;
   for (;;) {
-    std::optional<std::string> text = ReadAmountText(st, 12, 58, [&] {
+    std::optional<std::string> text = ReadAmountText(c, 12, 58, kCashAmountWidth, [&] {
       c.Color(color::kFlashGrey);
       c.WriteAt(12, 56, kTriangle);
       c.Color(color::kNormal);

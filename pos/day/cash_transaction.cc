@@ -5,17 +5,15 @@
 
 #include "pos/core/access.h"
 #include "pos/core/drawer.h"
-#include "pos/day/amount_entry.h"
 #include "pos/day/day_records.h"
 #include "pos/display/menu_close.h"
+#include "pos/entry/amount_entry.h"
 #include "pos/entry/line_store.h"
 #include "shared/screen/keys.h"
 #include "shared/screen/windows.h"
 
 namespace velp::pos {
 namespace {
-
-constexpr int kCashOutLevel = 2;
 
 enum class Step { kWritten, kLeft, kAgain };
 
@@ -25,7 +23,7 @@ Step RunDialog(Station& st, const WindowArea& window, const CashKind& kind) {
   c.Send(ShowWindowCommand(window));
   c.Send(ShowWindowCommand(window::kCashPrompt1));
   std::optional<std::string> text =
-      ReadAmountText(st, 15, 46, [&] { c.WriteAt(15, 46, std::string(8, ' ')); });
+      ReadAmountText(c, 15, 46, kCashAmountWidth, [&] { c.WriteAt(15, 46, std::string(8, ' ')); });
   if (!text) return Step::kLeft;
   const float amount = AmountOf(*text);
   c.Send(ShowWindowCommand(window::kCashPrompt2));
@@ -49,8 +47,8 @@ Step RunDialog(Station& st, const WindowArea& window, const CashKind& kind) {
 }  // namespace
 
 Outcome CashOut(Station& st) {
-  for (;;) {
-    if (!AccessAllowed(st, kCashOutLevel)) return Outcome::kRedraw;
+  for (bool again = false;; again = true) {
+    if (again && !AccessAllowed(st, kCashOutLevel)) return Outcome::kRedraw;
     if (RunDialog(st, window::kCashOut, kCashOut) != Step::kAgain) return CloseUtilityMenu(st);
   }
 }

@@ -10,8 +10,11 @@
 
 namespace velp::pos {
 
-// Option 3, after the menu has refused it in waitress mode: the access check for level 2 (a
-// refusal redraws the main screen), then the dialog; "n" asks the access check again.
+// The access level a cash out needs.
+inline constexpr int kCashOutLevel = 2;
+
+// Option 3, after the menu's guard (never in waitress mode) and its access check for level 2:
+// the dialog; "n" asks the access check again (a refusal redraws the main screen).
 Outcome CashOut(Station& st);
 
 // Option 9: no access check; the drawer stays shut in waitress mode.

@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "pos/core/station_files.h"
-#include "pos/day/amount_entry.h"
 #include "pos/day/day_records.h"
 #include "pos/day/tape_naming.h"
 #include "pos/display/menu_close.h"
+#include "pos/entry/amount_entry.h"
 #include "shared/base/numtext.h"
 #include "shared/records/tape.h"
 #include "shared/screen/colors.h"
@@ -44,7 +44,7 @@ bool ChangeStartingCash(Station& st, float& starting_cash) {
   c.WriteAt(18, 56, "Cash");
   c.Color(color::kNormal);
   std::optional<std::string> text =
-      ReadAmountText(st, 18, 67, [&] { c.WriteAt(18, 67, std::string(8, ' ')); });
+      ReadAmountText(c, 18, 67, kCashAmountWidth, [&] { c.WriteAt(18, 67, std::string(8, ' ')); });
   if (!text) return false;
   starting_cash = AmountOf(*text);
   c.WriteAt(18, 67, FormatPicture("####.##", starting_cash));
@@ -111,14 +111,14 @@ Outcome DrawerOpening(Station& st) {
     c.Color(color::kNormal);
     c.Locate(11, 33);
     std::string key = c.WaitKey();
-    if (IsChar(key, 'Y') || IsChar(key, 'y')) {
+    if (IsLetter(key, 'Y')) {
       // Another station may have made a tape of this name while the window was up.
       if (TapeExists(setup.tape_path, *name)) return Refuse(st);
       StartNewTape(st, *name, starting_cash);
       return CloseUtilityMenu(st);
     }
     if (IsChar(key, kEsc)) return CloseUtilityMenu(st);
-    if ((IsChar(key, 'A') || IsChar(key, 'a')) && !ChangeStartingCash(st, starting_cash)) {
+    if (IsLetter(key, 'A') && !ChangeStartingCash(st, starting_cash)) {
       return CloseUtilityMenu(st);
     }
   }

@@ -7,10 +7,10 @@
 namespace velp::pos {
 
 Outcome NetworkTablesSwitch(Station& st) {
-  if (st.config.setup.network_tables == "N") return Outcome::kNextPass;
+  if (st.config.setup.network_tables == "N") return Outcome::kStay;
   st.files.table_file = kNetworkTableFile;
   st.files.tab_directory = kNetworkTabDirectory;
-  if (!st.entry.empty()) return Outcome::kNextPass;
+  if (!st.entry.empty()) return Outcome::kStay;
   st.console.WriteAt(25, 10, std::string(55, ' '));
   return TabScreen(st);
 }

@@ -27,7 +27,7 @@ Outcome RegisterStatusLine(Station& st) {
   while (!IsChar(c.WaitKey(), kEsc)) {
   }
   prompt::Clear(c, kStatusLine);
-  return Outcome::kNextPass;
+  return Outcome::kStay;
 }
 
 }  // namespace velp::pos

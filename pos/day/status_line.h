@@ -14,7 +14,7 @@ namespace velp::pos {
 // level shown as 1 to 5.
 std::string StatusLineText(const LocalTime& now, const std::string& tape_name, float price_level);
 
-// Shows the line, reads keys until Esc, blanks the line. Returns kNextPass (no redraw).
+// Shows the line, reads keys until Esc, blanks the line. Returns kStay (no redraw).
 Outcome RegisterStatusLine(Station& st);
 
 }  // namespace velp::pos

@@ -54,7 +54,7 @@ Outcome ZOutReport(Station& st) {
   c.WriteAt(8, 66, FormatPicture("######.##", total));
   prompt::Show(c, "Type P to print Z-out information. Any other key to exit.");
   std::string key = c.WaitKey();
-  if (IsChar(key, 'P') || IsChar(key, 'p')) {
+  if (IsLetter(key, 'P')) {
     const std::string printout = ZOutPrintout(st.config.setup.station_name, st.site.Now(),
                                               st.signed_on.current, total, tape_name);
     std::optional<Device> printer =

@@ -22,10 +22,10 @@ void MarkCancelled(CheckLineRecord& r) {
 
 Outcome CancelLastLine(Station& st) {
   Entry& e = st.entry;
-  if (e.line_count() < 1) return Outcome::kNextPass;
+  if (e.line_count() < 1) return Outcome::kStay;
   if (e.table == 0) {
     const long r = TapeRecordCount(st);
-    if (r < 2) return Outcome::kNextPass;  // the tape holds no line to cancel
+    if (r < 2) return Outcome::kStay;  // the tape holds no line to cancel
     ReadTapeRecord(st, r);
     MarkCancelled(st.files.tape_record);
     RewriteTapeRecord(st, r);
@@ -41,7 +41,7 @@ Outcome CancelLastLine(Station& st) {
     }
     ShowLineList(st, e.line_count());
     ShowTotalsPanel(st);
-    return Outcome::kNextPass;
+    return Outcome::kStay;
   }
   bool cancelled = false;
   const bool sound = WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord& header) {
@@ -57,10 +57,10 @@ Outcome CancelLastLine(Station& st) {
     WriteTabRecord(st, tab, last, line);
     cancelled = true;
   });
-  if (!sound || !cancelled) return Outcome::kNextPass;
+  if (!sound || !cancelled) return Outcome::kStay;
   e.line(e.line_count()).description = kCancelledItem;
   ShowLineList(st, e.line_count());
-  return Outcome::kNextPass;
+  return Outcome::kStay;
 }
 
 }  // namespace velp::pos

@@ -11,7 +11,7 @@ namespace velp::pos {
 
 // Only with lines in the entry. In a direct sale the running total and the last line's price,
 // tax and amount are worked out again from the entry's lines that are not cancelled. Returns
-// kNextPass.
+// kStay.
 Outcome CancelLastLine(Station& st);
 
 }  // namespace velp::pos

@@ -35,15 +35,15 @@ std::optional<float> Ask(Station& st, const char* prompt, bool quantity) {
 
 Outcome ChangeQuantity(Station& st) {
   Entry& e = st.entry;
-  if (e.line_count() != 1 || e.table != 0) return Outcome::kNextPass;
+  if (e.line_count() != 1 || e.table != 0) return Outcome::kStay;
   const long r = TapeRecordCount(st);
-  if (r < 2) return Outcome::kNextPass;
+  if (r < 2) return Outcome::kStay;
   ReadTapeRecord(st, r);
   st.console.Color(color::kNormal);
   const std::optional<float> quantity = Ask(st, kNewQuantityPrompt, true);
-  if (!quantity) return Outcome::kNextPass;
+  if (!quantity) return Outcome::kStay;
   const std::optional<float> amount = Ask(st, kNewTotalPrompt, false);
-  if (!amount) return Outcome::kNextPass;
+  if (!amount) return Outcome::kStay;
   st.files.tape_record.SetInt(CheckLineRecord::kQuantity, *quantity);
   st.files.tape_record.SetDecimal(CheckLineRecord::kAmount, *amount);
   RewriteTapeRecord(st, r);
@@ -52,7 +52,7 @@ Outcome ChangeQuantity(Station& st) {
   line.amount = *amount;
   ShowLineList(st, e.line_count());
   e.quantity = 1;
-  return Outcome::kNextPass;
+  return Outcome::kStay;
 }
 
 }  // namespace velp::pos

@@ -14,7 +14,7 @@ inline constexpr char kNewTotalPrompt[] = "Enter Total Dollars - ";
 
 // Entered after the access check. Only a direct sale of exactly one line is changed; with a
 // table nothing happens (the tape holds no line of that entry). Esc at either question leaves
-// everything as it was. Returns kNextPass.
+// everything as it was. Returns kStay.
 Outcome ChangeQuantity(Station& st);
 
 }  // namespace velp::pos

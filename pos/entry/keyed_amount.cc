@@ -20,29 +20,13 @@ namespace {
 // The typed amount, or nothing after Esc.
 std::optional<float> ReadAmount(Station& st, bool coupon) {
   Console& c = st.console;
-  AmountEntry entry;
-  auto restart = [&] {
-    entry.Clear();
-    c.WriteAt(8, 66, std::string(8, ' '));
-  };
-  restart();
-  for (;;) {
-    const std::string key = c.WaitKey();
-    if (IsChar(key, kEsc)) return std::nullopt;
-    if (IsChar(key, kEnter)) {
-      if (SpecialAmountAccepted(entry.Value(), coupon, st.config.setup.special_price_limit)) {
-        return entry.Value();
-      }
-      restart();
-      continue;
-    }
-    if (key.size() != 1) continue;
-    switch (entry.Feed(key[0])) {
-      case AmountEntry::Step::kTyped: c.WriteAt(8, 66, entry.text()); break;
-      case AmountEntry::Step::kRestarted: restart(); break;
-      case AmountEntry::Step::kIgnored: break;
-    }
-  }
+  const std::optional<std::string> text = ReadAmountText(
+      c, 8, 66, kSpecialAmountWidth, [&] { c.WriteAt(8, 66, std::string(8, ' ')); },
+      [&](float value) {
+        return SpecialAmountAccepted(value, coupon, st.config.setup.special_price_limit);
+      });
+  if (!text) return std::nullopt;
+  return AmountOf(*text);
 }
 
 void RestoreLabels(Station& st) {
@@ -57,8 +41,8 @@ void RestoreLabels(Station& st) {
 }  // namespace
 
 Outcome SpecialPrice(Station& st, bool coupon) {
-  if (st.config.setup.special_price_limit == 0 && !coupon) return Outcome::kNextPass;
-  if (RefuseWhenFull(st)) return Outcome::kNextPass;
+  if (st.config.setup.special_price_limit == 0 && !coupon) return Outcome::kStay;
+  if (RefuseWhenFull(st)) return Outcome::kStay;
   Console& c = st.console;
   Entry& e = st.entry;
   c.Color(color::kHighlight);
@@ -75,7 +59,7 @@ Outcome SpecialPrice(Station& st, bool coupon) {
       c.WriteAt(8, 66, std::string(8, ' '));
     }
     RestoreLabels(st);
-    return Outcome::kNextPass;
+    return Outcome::kStay;
   }
 
   const float amount = coupon ? -*value : *value;
@@ -93,7 +77,7 @@ Outcome SpecialPrice(Station& st, bool coupon) {
     e.quantity = 1;
     if (!written) {
       RestoreLabels(st);
-      return Outcome::kNextPass;
+      return Outcome::kStay;
     }
   }
 
@@ -109,7 +93,7 @@ Outcome SpecialPrice(Station& st, bool coupon) {
     c.Color(color::kNormal);
   }
   RestoreLabels(st);
-  return Outcome::kNextPass;
+  return Outcome::kStay;
 }
 
 }  // namespace velp::pos

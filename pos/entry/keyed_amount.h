@@ -10,7 +10,7 @@
 namespace velp::pos {
 
 // Entered after the access check. Reads the amount and writes the line to the tape or the tab;
-// Esc gives up the special price and leaves the entry as it was. Returns kNextPass.
+// Esc gives up the special price and leaves the entry as it was. Returns kStay.
 Outcome SpecialPrice(Station& st, bool coupon);
 
 }  // namespace velp::pos

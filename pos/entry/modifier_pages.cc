@@ -139,18 +139,15 @@ void ShowSavedPage(Station& st) {
   ShowItemWindow(st);
 }
 
-using Key = const std::string&;
-using Result = std::optional<Outcome>;
-
 // The modifier pages' keys: "+" leaves, Space turns to the other page of the category, a letter
 // applies its modifier, and every other key (Esc too) is read and ignored.
 const StationRule kModifierPageRules[] = {
-    {"leave", [](const Station&, Key k) { return IsChar(k, '+'); },
+    {"leave", OnChar('+'),
      [](Station& st, Key) -> Result {
        ShowSavedPage(st);
        return Outcome::kLeave;
      }},
-    {"other page", [](const Station&, Key k) { return IsChar(k, ' '); },
+    {"other page", OnChar(' '),
      [](Station& st, Key) -> Result {
        Entry& e = st.entry;
        if (e.page == 14 && !IsEnd(st, e.category, 15)) {
@@ -159,15 +156,14 @@ const StationRule kModifierPageRules[] = {
          e.page = 14;
        }
        ShowItemWindow(st);
-       return Outcome::kNextPass;
+       return Outcome::kStay;
      }},
-    {"modifier", [](const Station&, Key k) { return k.size() == 1 && k[0] >= 'a' && k[0] <= 'z'; },
+    {"modifier", OnLowerLetter(),
      [](Station& st, Key k) -> Result {
        ApplyModifier(st, k[0] - 'a' + 1);
-       return Outcome::kNextPass;
+       return Outcome::kStay;
      }},
-    {"ignored", [](const Station&, Key) { return true; },
-     [](Station&, Key) -> Result { return Outcome::kNextPass; }},
+    {"ignored", OnAnyKey(), [](Station&, Key) -> Result { return Outcome::kStay; }},
 };
 
 }  // namespace
@@ -187,7 +183,7 @@ bool ModifierMatches(std::string_view modifier_class, std::string_view line_clas
 
 Outcome ModifierPages(Station& st) {
   Entry& e = st.entry;
-  if (!e.has_lines()) return Outcome::kNextPass;
+  if (!e.has_lines()) return Outcome::kStay;
   e.modifier.saved_category = e.category;
   e.modifier.saved_page = e.page;
 
@@ -201,7 +197,7 @@ Outcome ModifierPages(Station& st) {
     e.modifier.line_class = last >= 2 ? st.files.tape_record.Text(R::kLineClass) : "";
   } else if (!e.modifier.active && !FindTabModifiedLine(st)) {
     ShowSavedPage(st);
-    return Outcome::kNextPass;
+    return Outcome::kStay;
   }
 
   const int category = ModifierCategory(e.modifier.line_class);
@@ -209,7 +205,7 @@ Outcome ModifierPages(Station& st) {
   if (category != 0 && IsEnd(st, category, 14) && !IsEnd(st, category, 15)) page = 15;
   if (category == 0 || IsEnd(st, category, page)) {
     ShowSavedPage(st);
-    return Outcome::kNextPass;
+    return Outcome::kStay;
   }
   e.category = category;
   e.page = page;

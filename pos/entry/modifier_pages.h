@@ -23,7 +23,7 @@ bool ModifierMatches(std::string_view modifier_class, std::string_view line_clas
 // class (page 14, or 15 when 14 ends the list), then reads keys: a letter applies that
 // modifier, Space turns to the other page, "+" shows the page from before and returns; every
 // other key is ignored. Nothing opens without lines, for a class without modifier pages, or
-// when both pages end the list. Returns kNextPass.
+// when both pages end the list. Returns kStay.
 Outcome ModifierPages(Station& st);
 
 }  // namespace velp::pos

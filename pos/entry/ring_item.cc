@@ -13,14 +13,14 @@ namespace velp::pos {
 
 Outcome RingItem(Station& st, int key_index) {
   Entry& e = st.entry;
-  if (st.config.waitress == WaitressMode::kYes && e.table == 0) return Outcome::kNextPass;
+  if (st.config.waitress == WaitressMode::kYes && e.table == 0) return Outcome::kStay;
   e.modifier.active = false;
   const ProductRecord product = ReadProduct(st, e.product_page, key_index);
   if (!IsItemClass(product.Text(ProductRecord::kClass))) {
     e.quantity = 1;
-    return Outcome::kNextPass;
+    return Outcome::kStay;
   }
-  if (RefuseWhenFull(st)) return Outcome::kNextPass;
+  if (RefuseWhenFull(st)) return Outcome::kStay;
 
   const float unit_price = static_cast<float>(product.Decimal(PriceFieldOfLevel(st)));
   const LinePrice price =
@@ -43,7 +43,7 @@ Outcome RingItem(Station& st, int key_index) {
       });
     });
     e.quantity = 1;
-    if (!written) return Outcome::kNextPass;
+    if (!written) return Outcome::kStay;
   }
 
   e.AddLine(EntryLine{quantity, product.Text(ProductRecord::kName), price.price, record});
@@ -57,7 +57,7 @@ Outcome RingItem(Station& st, int key_index) {
     e.running_total += price.amount;
     ShowTotalsPanel(st);
   }
-  return Outcome::kNextPass;
+  return Outcome::kStay;
 }
 
 }  // namespace velp::pos

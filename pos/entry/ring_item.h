@@ -12,7 +12,7 @@ namespace velp::pos {
 // Rings key index i (1-26) of the product page shown. A product that cannot be sold rings
 // nothing and sets the quantity back to 1; a 101st line is refused with a beep; in waitress
 // mode "Y" nothing is rung without a table. A product whose modifiers flag is set has the
-// modifier pages open at the next pass. Returns kNextPass.
+// modifier pages open at the next pass. Returns kStay.
 Outcome RingItem(Station& st, int key_index);
 
 }  // namespace velp::pos

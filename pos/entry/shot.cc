@@ -61,19 +61,19 @@ void ShowShot(Station& st, const Shotted& shot) {
 
 Outcome Shot(Station& st, char key) {
   Entry& e = st.entry;
-  if (e.line_count() < 1) return Outcome::kNextPass;
+  if (e.line_count() < 1) return Outcome::kStay;
   const int level = key == '=' ? 4 : 3;
   if (e.table == 0) {
     const long r = TapeRecordCount(st);
-    if (r < 2) return Outcome::kNextPass;
+    if (r < 2) return Outcome::kStay;
     ReadTapeRecord(st, r);
-    if (!TakesAShot(st.files.tape_record)) return Outcome::kNextPass;
+    if (!TakesAShot(st.files.tape_record)) return Outcome::kStay;
     const Shotted shot = MakeShot(st, st.files.tape_record, level, /*direct_sale=*/true);
     RewriteTapeRecord(st, r);
     ShowShot(st, shot);
     ShowTotalsPanel(st);
     e.quantity = 1;
-    return Outcome::kNextPass;
+    return Outcome::kStay;
   }
   std::optional<Shotted> shot;
   WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord& header) {
@@ -91,7 +91,7 @@ Outcome Shot(Station& st, char key) {
   });
   if (shot) ShowShot(st, *shot);
   e.quantity = 1;
-  return Outcome::kNextPass;
+  return Outcome::kStay;
 }
 
 }  // namespace velp::pos

@@ -11,7 +11,7 @@
 namespace velp::pos {
 
 // `key` is '`' or '='. A line becomes a shot at most once; a condiment line, and a line that
-// is no product sale (a special, a coupon, a cancelled line), never does. Returns kNextPass.
+// is no product sale (a special, a coupon, a cancelled line), never does. Returns kStay.
 Outcome Shot(Station& st, char key);
 
 }  // namespace velp::pos

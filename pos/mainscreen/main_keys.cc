@@ -1,6 +1,5 @@
 #include "pos/mainscreen/main_keys.h"
 
-#include <array>
 #include <string>
 
 #include "pos/day/drawer_lock.h"
@@ -29,16 +28,10 @@
 namespace velp::pos {
 namespace {
 
-using Key = const std::string&;
-using Result = std::optional<Outcome>;
+constexpr Guard kNoLines = Guard::kNoLines;
+constexpr Guard kEmpty = Guard::kEmpty;
 
-constexpr EntryGuard kNoLines = EntryGuard::kNoLines;
-constexpr EntryGuard kEmpty = EntryGuard::kEmpty;
-
-bool IsExt(Key k, uint8_t code) { return IsExtended(k, code); }
-bool IsShiftF(Key k, int n) { return IsExtended(k, scan::ShiftF(n)); }
-
-Result Next() { return Outcome::kNextPass; }
+KeySpec ShiftF(int n) { return OnExtended(scan::ShiftF(n)); }
 
 // The position (1-10) of an extended key in the function key list, 0 when it is not there.
 int FunctionKeyPosition(const Station& st, Key k) {
@@ -47,6 +40,7 @@ int FunctionKeyPosition(const Station& st, Key k) {
   return pos == std::string::npos ? 0 : static_cast<int>(pos) + 1;
 }
 
+// F1-F10 are found by their place in the function key list the station was set up with.
 template <int N>
 bool IsFunctionKey(const Station& st, Key k) {
   return FunctionKeyPosition(st, k) == N;
@@ -57,165 +51,150 @@ Result Category(Station& st, Key) {
   st.entry.category = N;
   st.entry.page = 1;
   ShowItemWindow(st);
-  return Next();
+  return Outcome::kStay;
 }
 
-const StationRule kFunctionKeyMap[] = {
-    {.name = "category 1", .matches = IsFunctionKey<1>, .action = Category<1>},
-    {.name = "category 2", .matches = IsFunctionKey<2>, .action = Category<2>},
-    {.name = "category 3", .matches = IsFunctionKey<3>, .action = Category<3>},
-    {.name = "category 4", .matches = IsFunctionKey<4>, .action = Category<4>},
+const StationRule kFunctionKeyRules[] = {
+    {"category 1", IsFunctionKey<1>, Category<1>},
+    {"category 2", IsFunctionKey<2>, Category<2>},
+    {"category 3", IsFunctionKey<3>, Category<3>},
+    {"category 4", IsFunctionKey<4>, Category<4>},
     {.name = "operator change",
-     .matches = IsFunctionKey<5>,
+     .key = IsFunctionKey<5>,
      .action = [](Station& st, Key) -> Result { return OperatorChange(st); },
      .guard = kEmpty},
-    {.name = "tab screen",
-     .matches = IsFunctionKey<6>,
-     .action = [](Station& st, Key) -> Result { return TabScreen(st); }},
+    {"tab screen", IsFunctionKey<6>, [](Station& st, Key) -> Result { return TabScreen(st); }},
     {.name = "special price",
-     .matches = IsFunctionKey<7>,
-     .action = [](Station& st, Key) -> Result {
-       return SpecialPrice(st, st.loop.special_price_shift);
-     },
+     .key = IsFunctionKey<7>,
+     .action = [](Station& st, Key) -> Result { return SpecialPrice(st, /*coupon=*/false); },
      .level = 1},
-    {.name = "cancel last line",
-     .matches = IsFunctionKey<8>,
-     .action = [](Station& st, Key) -> Result { return CancelLastLine(st); }},
+    {"cancel last line", IsFunctionKey<8>,
+     [](Station& st, Key) -> Result { return CancelLastLine(st); }},
     {.name = "utility menu",
-     .matches = IsFunctionKey<9>,
+     .key = IsFunctionKey<9>,
      .action = [](Station& st, Key) -> Result { return UtilityMenu(st); },
      .guard = kEmpty},
     {.name = "tab number entry",
-     .matches = IsFunctionKey<10>,
+     .key = IsFunctionKey<10>,
      .action = [](Station& st, Key) -> Result { return TabNumberEntry(st); },
      .guard = kNoLines},
 };
 
-const StationRule kKeyMap[] = {
-    {"void entry", [](const Station&, Key k) { return IsChar(k, kEsc); },
-     [](Station& st, Key) -> Result { return VoidEntry(st); }},
+const StationRule kMainScreenRules[] = {
+    {"void entry", OnChar(kEsc), [](Station& st, Key) -> Result { return VoidEntry(st); }},
     {"shot", [](const Station&, Key k) { return IsChar(k, '`') || IsChar(k, '='); },
      [](Station& st, Key k) -> Result { return Shot(st, k[0]); }},
-    {"minus quantity", [](const Station&, Key k) { return IsChar(k, '-'); },
-     [](Station& st, Key) {
+    {"minus quantity", OnChar('-'),
+     [](Station& st, Key) -> Result {
        st.entry.quantity = st.config.setup.minus_quantity;
-       return Next();
+       return Outcome::kStay;
      }},
-    {"quantity zero", [](const Station&, Key k) { return IsExt(k, scan::kInsert); },
-     [](Station& st, Key) {
+    {"quantity zero", OnExtended(scan::kInsert),
+     [](Station& st, Key) -> Result {
        st.entry.quantity = 0;
-       return Next();
+       return Outcome::kStay;
      }},
-    {"function key panel", [](const Station&, Key k) { return IsExt(k, scan::kEnd); },
-     [](Station& st, Key) {
+    {"function key panel", OnExtended(scan::kEnd),
+     [](Station& st, Key) -> Result {
        ToggleFunctionKeyPanel(st);
-       return Next();
+       return Outcome::kStay;
      }},
-    {"help", [](const Station&, Key k) { return IsShiftF(k, 1); },
-     [](Station& st, Key) {
+    {"help", ShiftF(1),
+     [](Station& st, Key) -> Result {
        HelpScreen(st, "help1.scr");
-       return Next();
+       return Outcome::kStay;
      }},
     {.name = "exit",
-     .matches = [](const Station&, Key k) { return IsShiftF(k, 2); },
+     .key = ShiftF(2),
      .action = [](Station& st, Key) -> Result { return ExitKey(st); },
      .guard = kNoLines},
-    {"register status line", [](const Station&, Key k) { return IsShiftF(k, 3); },
+    {"register status line", ShiftF(3),
      [](Station& st, Key) -> Result { return RegisterStatusLine(st); }},
     {.name = "change quantity",
-     .matches = [](const Station&, Key k) { return IsShiftF(k, 4); },
+     .key = ShiftF(4),
      .action = [](Station& st, Key) -> Result { return ChangeQuantity(st); },
      .level = 1},
-    {"sign-off", [](const Station&, Key k) { return IsShiftF(k, 5); },
-     [](Station& st, Key) -> Result { return SignOff(st); }},
-    {"network tables switch",
-     [](const Station& st, Key k) {
-       return IsShiftF(k, 6) && st.config.waitress == WaitressMode::kNo;
-     },
-     [](Station& st, Key) -> Result { return NetworkTablesSwitch(st); }},
+    {"sign-off", ShiftF(5), [](Station& st, Key) -> Result { return SignOff(st); }},
+    {.name = "network tables switch",
+     .key = ShiftF(6),
+     .action = [](Station& st, Key) -> Result { return NetworkTablesSwitch(st); },
+     .when = [](const Station& st, Key) { return st.config.waitress == WaitressMode::kNo; }},
     {.name = "coupon",
-     .matches = [](const Station&, Key k) { return IsShiftF(k, 7); },
-     .action = [](Station& st, Key) -> Result {
-       st.loop.special_price_shift = true;
-       return SpecialPrice(st, true);
-     },
+     .key = ShiftF(7),
+     .action = [](Station& st, Key) -> Result { return SpecialPrice(st, /*coupon=*/true); },
      .level = 1},
     {.name = "check recall",
-     .matches = [](const Station&, Key k) { return IsShiftF(k, 8); },
+     .key = ShiftF(8),
      .action = [](Station& st, Key) -> Result { return CheckRecall(st); },
      .guard = kEmpty},
     {.name = "drawer lock",
-     .matches = [](const Station&, Key k) { return IsShiftF(k, 9); },
+     .key = ShiftF(9),
      .action = [](Station& st, Key) -> Result { return DrawerLock(st); },
      .guard = kEmpty},
-    {"z-out", [](const Station&, Key k) { return IsShiftF(k, 10); },
-     [](Station& st, Key) -> Result { return ZOutReport(st); }},
-    {"modifier pages", [](const Station&, Key k) { return IsChar(k, '+'); },
-     [](Station& st, Key) -> Result { return ModifierPages(st); }},
-    {"digit quantity",
-     [](const Station&, Key k) { return k.size() == 1 && k[0] > '/' && k[0] < ':'; },
-     [](Station& st, Key k) {
+    {"z-out", ShiftF(10), [](Station& st, Key) -> Result { return ZOutReport(st); }},
+    {"modifier pages", OnChar('+'), [](Station& st, Key) -> Result { return ModifierPages(st); }},
+    {"digit quantity", OnDigit(),
+     [](Station& st, Key k) -> Result {
        st.entry.quantity = static_cast<float>(k[0] - '0');
-       return Next();
+       return Outcome::kStay;
      }},
-    {"enter", [](const Station&, Key k) { return IsChar(k, kEnter); },
-     [](Station& st, Key) -> Result { return EnterKey(st); }},
-    {"ring item", [](const Station&, Key k) { return k.size() == 1 && k[0] >= 'a' && k[0] <= 'z'; },
+    {"enter", OnChar(kEnter), [](Station& st, Key) -> Result { return EnterKey(st); }},
+    {"ring item", OnLowerLetter(),
      [](Station& st, Key k) -> Result { return RingItem(st, k[0] - 'a' + 1); }},
     {.name = "table layout",
-     .matches = [](const Station&, Key k) { return IsExt(k, scan::kHome); },
+     .key = OnExtended(scan::kHome),
      .action = [](Station& st, Key) -> Result { return TableLayout(st); },
      .guard = kNoLines},
     {"function key", [](const Station& st, Key k) { return FunctionKeyPosition(st, k) != 0; },
-     [](Station& st, Key k) -> Result { return DispatchStationKey(kFunctionKeyMap, st, k); }},
-    {"next page", [](const Station&, Key k) { return IsChar(k, ' '); },
+     [](Station& st, Key k) -> Result { return DispatchStationKey(kFunctionKeyRules, st, k); }},
+    {"next page", OnChar(' '),
      [](Station& st, Key) -> Result {
        st.entry.page += 1;
        return std::nullopt;
      }},
-    {"first page", [](const Station&, Key k) { return IsExt(k, scan::kLeft); },
+    {"first page", OnExtended(scan::kLeft),
      [](Station& st, Key) -> Result {
        st.entry.page = 1;
        st.entry.category = 5;
        return std::nullopt;
      }},
-    {"scroll up", [](const Station&, Key k) { return IsExt(k, scan::kPageUp); },
-     [](Station& st, Key) {
+    {"scroll up", OnExtended(scan::kPageUp),
+     [](Station& st, Key) -> Result {
        ScrollLineList(st, -1);
-       return Next();
+       return Outcome::kStay;
      }},
-    {"scroll down", [](const Station&, Key k) { return IsExt(k, scan::kPageDown); },
-     [](Station& st, Key) {
+    {"scroll down", OnExtended(scan::kPageDown),
+     [](Station& st, Key) -> Result {
        ScrollLineList(st, +1);
-       return Next();
+       return Outcome::kStay;
      }},
-    {"item window", [](const Station&, Key) { return true; },
-     [](Station& st, Key) {
+    {"item window", OnAnyKey(),
+     [](Station& st, Key) -> Result {
        if (st.entry.page < 1) st.entry.page = 1;
        ShowItemWindow(st);
-       return Next();
+       return Outcome::kStay;
      }},
 };
 
 }  // namespace
 
-std::string_view MatchingRule(const Station& st, const std::string& key) {
-  return MatchingRuleName(kKeyMap, st, key);
-}
+std::span<const StationRule> MainScreenRules() { return kMainScreenRules; }
 
 Outcome Dispatch(Station& st, const std::string& key) {
-  return DispatchStationKey(kKeyMap, st, key);
+  return DispatchStationKey(kMainScreenRules, st, key);
 }
 
-Outcome KeyLoopPass(Station& st) {
+std::string ReadMainKey(Station& st) {
   if (st.loop.modifier_pending) {
     st.loop.modifier_pending = false;
-    Outcome outcome = ModifierPages(st);
-    if (outcome != Outcome::kNextPass) return outcome;
+    ModifierPages(st);
   }
-  st.loop.last_key = st.console.WaitKey();
-  st.loop.special_price_shift = false;
-  return Dispatch(st, st.loop.last_key);
+  return st.console.WaitKey();
+}
+
+Outcome RunMainScreen(Station& st) {
+  return RunRules<StationConditions>(MainScreenRules(), st, Outcome::kStay,
+                                     [&] { return ReadMainKey(st); });
 }
 
 }  // namespace velp::pos

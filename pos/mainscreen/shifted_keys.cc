@@ -16,7 +16,7 @@ Outcome ExitKey(Station& st) {
 
 Outcome CheckRecall(Station& st) {
   std::optional<std::string> program = st.find_program("VELPRCAL");
-  if (!program) return Outcome::kNextPass;
+  if (!program) return Outcome::kStay;
   Console& c = st.console;
   if (st.files.tape) st.files.tape->Close();
   c.Send(SaveScreenCommand(kViewBuffer));
@@ -26,7 +26,7 @@ Outcome CheckRecall(Station& st) {
   c.backend().Resume();
   OpenRegisterTape(st);
   c.Send(RestoreScreenCommand(kViewBuffer, CommandCase::kUpper));
-  return Outcome::kNextPass;
+  return Outcome::kStay;
 }
 
 }  // namespace velp::pos

@@ -68,12 +68,11 @@ Outcome EntryReset(Station& st) {
   c.Color(color::kNormal);
   c.WriteAt(10, 6, "Press SHIFT+F1 for help");
   c.Color(color::kBright);
-  st.loop.last_key.clear();
   e.page = 1;
   e.category = 5;
   ShowItemWindow(st);
   e.quantity = 1;
-  return Outcome::kNextPass;
+  return Outcome::kStay;
 }
 
 }  // namespace velp::pos

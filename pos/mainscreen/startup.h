@@ -22,7 +22,7 @@ Outcome StartFromStatus(Station& st);
 Outcome MainScreenRedraw(Station& st);
 
 // Clears the entry, shows the check number, signs an operator on when nobody is, shows the
-// operator number, the help hint and the ITEM window. Returns kNextPass, or kRedraw after a
+// operator number, the help hint and the ITEM window. Returns kStay, or kRedraw after a
 // refused password.
 Outcome EntryReset(Station& st);
 

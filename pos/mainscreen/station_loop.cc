@@ -29,10 +29,8 @@ int RunStation(Station& st) {
         case Outcome::kRedraw: next = MainScreenRedraw(st); break;
         case Outcome::kFreshEntry: next = EntryReset(st); break;
         case Outcome::kRestart: next = StartFromStatus(st); break;
-        case Outcome::kNextPass:
-        case Outcome::kLeave:
-          next = RunMode(Outcome::kNextPass, [&] { return KeyLoopPass(st); });
-          break;
+        case Outcome::kStay:
+        case Outcome::kLeave: next = RunMainScreen(st); break;
         case Outcome::kEnd:
           st.console.backend().Suspend();
           ReportLibraryProblems(st);

@@ -117,7 +117,7 @@ Outcome TablePrompt(Station& st) {
       c.Send(RestoreScreenCommand(kViewBuffer));
       // The saved screen may show a banner that Home has since cleared.
       ShowBannerRow(st);
-      return Outcome::kNextPass;
+      return Outcome::kStay;
     }
     std::optional<int> table = ChosenTable(st, LeadingNumber(field));
     if (!table) {
@@ -129,7 +129,7 @@ Outcome TablePrompt(Station& st) {
     c.Send(RestoreScreenCommand(kViewBuffer));
     prompt::Clear(c, prompt::kSeventy);
     ShowBannerRow(st);
-    return Outcome::kNextPass;
+    return Outcome::kStay;
   }
 }
 

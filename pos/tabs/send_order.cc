@@ -84,7 +84,7 @@ Outcome SendOrder(Station& st) {
   // The tab is read first, so a damaged one leaves the table file as it was too.
   std::optional<OpenedTab> tab =
       OpenSoundTab(st, TabFileName(st.files.tab_directory, static_cast<float>(st.entry.table)));
-  if (!tab) return Outcome::kNextPass;
+  if (!tab) return Outcome::kStay;
   const long next_free = NextFreeRecord(tab->header);
   if (next_free == 2) {
     st.handlers.Run([&] { tab->file.Close(); });

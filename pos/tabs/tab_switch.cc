@@ -15,8 +15,6 @@ std::string Digits(int table) {
   return text;
 }
 
-bool IsDigit(const std::string& key) { return key.size() == 1 && key[0] >= '0' && key[0] <= '9'; }
-
 }  // namespace
 
 bool ShowNextOpenTab(TabView& v) {

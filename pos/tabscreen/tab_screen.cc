@@ -4,6 +4,7 @@
 
 #include "pos/checks/payment.h"
 #include "pos/checks/print_checks.h"
+#include "pos/core/screen_mode.h"
 #include "pos/display/help_screen.h"
 #include "pos/tabs/tab_cursor.h"
 #include "pos/tabs/tab_edit.h"
@@ -15,137 +16,143 @@
 namespace velp::pos {
 namespace {
 
-using Key = const std::string&;
-using Result = std::optional<Outcome>;
-
-Result Stay() { return Outcome::kNextPass; }
-
 Result Leave(TabView& v) {
   LeaveTabScreen(v);
   return Outcome::kLeave;
 }
 
 // Stays when the tab reached is shown, leaves when it has no tab.
-Result ShownOrLeave(TabView& v, bool shown) { return shown ? Stay() : Leave(v); }
+Result ShownOrLeave(TabView& v, bool shown) { return shown ? Outcome::kStay : Leave(v); }
 
-bool IsLetter(Key k, char upper) {
-  return k.size() == 1 && (k[0] == upper || k[0] == upper - 'A' + 'a');
-}
-bool IsDigitKey(Key k) { return k.size() == 1 && k[0] >= '0' && k[0] <= '9'; }
-bool SplitOff(const TabView& v) { return !v.split; }
+bool SplitOff(const TabView& v, Key) { return !v.split; }
+bool SplitOn(const TabView& v, Key) { return v.split; }
 
-template <char Upper>
-bool LetterSplitOff(const TabView& v, Key k) {
-  return IsLetter(k, Upper) && SplitOff(v);
-}
+// The tab screen's conditions: no access levels; a waiting-staff station is refused what a
+// rule guards against it.
+struct TabConditions {
+  static bool Allowed(TabView&, int) { return true; }
+  static bool Holds(const TabView& v, Guard guard) {
+    return guard != Guard::kNotWaitress || !v.waitress();
+  }
+};
 
-const TabRule kTabKeyMap[] = {
-    {"leave", [](const TabView&, Key k) { return IsChar(k, kEsc); },
-     [](TabView& v, Key) { return Leave(v); }},
-    {"one more", LetterSplitOff<'D'>,
-     [](TabView& v, Key) {
+const TabRule kTabScreenRules[] = {
+    {"leave", OnChar(kEsc), [](TabView& v, Key) { return Leave(v); }},
+    {.name = "one more",
+     .key = OnLetter('D'),
+     .action = [](TabView& v, Key) -> Result {
        OneMore(v);
-       return Stay();
-     }},
-    {"sort", LetterSplitOff<'S'>, [](TabView& v, Key) { return ShownOrLeave(v, SortTab(v)); }},
-    {"patron", [](const TabView& v, Key k) { return IsDigitKey(k) && v.split; },
-     [](TabView& v, Key k) {
-       SetPatron(v, k[0]);
-       return Stay();
-     }},
-    {"split mode", [](const TabView&, Key k) { return IsLetter(k, 'L'); },
-     [](TabView& v, Key) {
-       SwitchSplitMode(v);
-       return Stay();
-     }},
-    {"next open tab",
-     [](const TabView& v, Key k) { return IsExtended(k, scan::F(6)) && SplitOff(v); },
-     [](TabView& v, Key) { return ShownOrLeave(v, ShowNextOpenTab(v)); }},
-    {"cursor up", [](const TabView&, Key k) { return IsExtended(k, scan::kUp); },
-     [](TabView& v, Key) {
-       CursorUp(v);
-       return Stay();
-     }},
-    {"cursor down", [](const TabView&, Key k) { return IsExtended(k, scan::kDown); },
-     [](TabView& v, Key) {
-       CursorDown(v);
-       return Stay();
-     }},
-    {"void line", [](const TabView& v, Key k) { return IsExtended(k, scan::F(8)) && SplitOff(v); },
-     [](TabView& v, Key) {
-       VoidLine(v);
-       return Stay();
-     }},
-    {"previous page", [](const TabView&, Key k) { return IsExtended(k, scan::kPageUp); },
-     [](TabView& v, Key) {
-       PreviousPage(v);
-       return Stay();
-     }},
-    {"next page", [](const TabView&, Key k) { return IsExtended(k, scan::kPageDown); },
-     [](TabView& v, Key) {
-       NextPage(v);
-       return Stay();
-     }},
-    {"help", [](const TabView&, Key k) { return IsExtended(k, scan::ShiftF(1)); },
-     [](TabView& v, Key) {
-       HelpScreen(v.st, "TABHELP.SCR");
-       return Stay();
-     }},
-    {"payment",
-     [](const TabView& v, Key k) {
-       return IsChar(k, kEnter) && v.st.config.waitress == WaitressMode::kNo && SplitOff(v);
+       return Outcome::kStay;
      },
-     [](TabView& v, Key) {
-       Payment(v);
-       return Leave(v);
+     .when = SplitOff},
+    {.name = "sort",
+     .key = OnLetter('S'),
+     .action = [](TabView& v, Key) { return ShownOrLeave(v, SortTab(v)); },
+     .when = SplitOff},
+    {.name = "patron",
+     .key = OnDigit(),
+     .action = [](TabView& v, Key k) -> Result {
+       SetPatron(v, k[0]);
+       return Outcome::kStay;
+     },
+     .when = SplitOn},
+    {"split mode", OnLetter('L'),
+     [](TabView& v, Key) -> Result {
+       SwitchSplitMode(v);
+       return Outcome::kStay;
      }},
-    {"guests", LetterSplitOff<'E'>,
-     [](TabView& v, Key) {
+    {.name = "next open tab",
+     .key = OnExtended(scan::F(6)),
+     .action = [](TabView& v, Key) { return ShownOrLeave(v, ShowNextOpenTab(v)); },
+     .when = SplitOff},
+    {"cursor up", OnExtended(scan::kUp),
+     [](TabView& v, Key) -> Result {
+       CursorUp(v);
+       return Outcome::kStay;
+     }},
+    {"cursor down", OnExtended(scan::kDown),
+     [](TabView& v, Key) -> Result {
+       CursorDown(v);
+       return Outcome::kStay;
+     }},
+    {.name = "void line",
+     .key = OnExtended(scan::F(8)),
+     .action = [](TabView& v, Key) -> Result {
+       VoidLine(v);
+       return Outcome::kStay;
+     },
+     .when = SplitOff,
+     .guard = Guard::kNotWaitress},
+    {"previous page", OnExtended(scan::kPageUp),
+     [](TabView& v, Key) -> Result {
+       PreviousPage(v);
+       return Outcome::kStay;
+     }},
+    {"next page", OnExtended(scan::kPageDown),
+     [](TabView& v, Key) -> Result {
+       NextPage(v);
+       return Outcome::kStay;
+     }},
+    {"help", OnExtended(scan::ShiftF(1)),
+     [](TabView& v, Key) -> Result {
+       HelpScreen(v.st, "TABHELP.SCR");
+       return Outcome::kStay;
+     }},
+    {.name = "payment",
+     .key = OnChar(kEnter),
+     .action =
+         [](TabView& v, Key) {
+           Payment(v);
+           return Leave(v);
+         },
+     .when = [](const TabView& v,
+                Key) { return v.st.config.waitress == WaitressMode::kNo && !v.split; }},
+    {.name = "guests",
+     .key = OnLetter('E'),
+     .action = [](TabView& v, Key) -> Result {
        EnterGuests(v);
-       return Stay();
-     }},
-    {"print checks", LetterSplitOff<'P'>,
-     [](TabView& v, Key) {
-       PrintGuestChecks(v);
-       return Leave(v);
-     }},
-    {"add to tab", [](const TabView& v, Key k) { return IsLetter(k, 'A') && v.LocalTabs(); },
-     [](TabView& v, Key) { return Leave(v); }},
-    {"another tab", [](const TabView&, Key k) { return IsDigitKey(k); },
-     [](TabView& v, Key k) {
+       return Outcome::kStay;
+     },
+     .when = SplitOff},
+    {.name = "print checks",
+     .key = OnLetter('P'),
+     .action =
+         [](TabView& v, Key) {
+           PrintGuestChecks(v);
+           return Leave(v);
+         },
+     .when = SplitOff},
+    {.name = "add to tab",
+     .key = OnLetter('A'),
+     .action = [](TabView& v, Key) { return Leave(v); },
+     .when = [](const TabView& v, Key) { return v.LocalTabs(); }},
+    {"another tab", OnDigit(),
+     [](TabView& v, Key k) -> Result {
        std::optional<std::string> digits = ReadTabNumber(v, k[0]);
-       if (!digits) return Stay();
+       if (!digits) return Outcome::kStay;
        return ShownOrLeave(v, ShowTabNumbered(v, *digits));
      }},
-    {"beep", [](const TabView&, Key) { return true; },
-     [](TabView& v, Key) {
+    {"beep", OnAnyKey(),
+     [](TabView& v, Key) -> Result {
        v.st.console.Beep();
-       return Stay();
+       return Outcome::kStay;
      }},
 };
 
 }  // namespace
 
-std::span<const TabRule> TabKeyMap() { return kTabKeyMap; }
-
-std::string_view MatchingTabRule(const TabView& v, const std::string& key) {
-  const TabRule* rule = MatchingRule<TabView, Outcome>(kTabKeyMap, v, key);
-  return rule ? rule->name : std::string_view();
-}
+std::span<const TabRule> TabScreenRules() { return kTabScreenRules; }
 
 Outcome RunTabScreen(TabView& v) {
-  Outcome outcome = RunMode(Outcome::kNextPass, [&] {
+  return LeftSubScreen(RunRules<TabConditions>(TabScreenRules(), v, Outcome::kStay, [&] {
     DrawCursorBar(v);
     v.last_key = v.st.console.WaitKey();
-    v.st.loop.last_key = v.last_key;
-    return DispatchKey<NoConditions, TabView, Outcome>(kTabKeyMap, v, v.last_key,
-                                                       Outcome::kNextPass);
-  });
-  return outcome == Outcome::kLeave ? Outcome::kNextPass : outcome;
+    return v.last_key;
+  }));
 }
 
 Outcome TabScreen(Station& st) {
-  if (st.entry.has_lines() || st.entry.table != 0) return Outcome::kNextPass;
+  if (st.entry.has_lines() || st.entry.table != 0) return Outcome::kStay;
   Console& c = st.console;
   c.WriteAt(25, 10, std::string(55, ' '));
   TabView v(st);
@@ -156,7 +163,7 @@ Outcome TabScreen(Station& st) {
   std::string digits = std::to_string(table);
   if (!OpenShownTab(v, digits)) {
     LeaveTabScreen(v);
-    return Outcome::kNextPass;
+    return Outcome::kStay;
   }
   return RunTabScreen(v);
 }

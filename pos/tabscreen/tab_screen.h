@@ -1,14 +1,13 @@
 // The tab screen (F6): the open tabs one at a time, with a key loop of its own. Its key table
 // is read in order and the first rule that matches decides; a rule's condition (split mode,
 // waitress mode, the local tab directory) is part of its match, so a key refused in the
-// present state falls through to the beep. Every command returns kNextPass to stay or kLeave
+// present state falls through to the beep. Every command returns kStay to stay or kLeave
 // once the screen has been left; the screen always ends back in the main screen's key loop.
 #ifndef VELP_POS_TABSCREEN_TAB_SCREEN_H_
 #define VELP_POS_TABSCREEN_TAB_SCREEN_H_
 
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "pos/core/outcome.h"
 #include "pos/core/station.h"
@@ -20,14 +19,11 @@ namespace velp::pos {
 using TabRule = KeyRule<TabView, Outcome>;
 
 // The tab screen's key table, in dispatch order.
-std::span<const TabRule> TabKeyMap();
-
-// The name of the first rule that `key` matches in the present state.
-std::string_view MatchingTabRule(const TabView& v, const std::string& key);
+std::span<const TabRule> TabScreenRules();
 
 // F6 on the main screen: with lines in the entry or a table current nothing happens;
 // otherwise the next open tab is shown and the screen runs until it is left. Returns
-// kNextPass (the main screen reads its next key).
+// kStay (the main screen reads its next key).
 Outcome TabScreen(Station& st);
 
 // The tab screen's loop over a tab already shown: the cursor bar, a key, its rule.

@@ -10,15 +10,14 @@
 namespace velp::pos {
 namespace {
 
-constexpr int kMemoLevel = 1;
 constexpr int kMemoWidth = 40;
 
 }  // namespace
 
 Outcome CheckMemo(Station& st) {
   Console& c = st.console;
-  for (;;) {
-    if (!AccessAllowed(st, kMemoLevel)) return Outcome::kRedraw;
+  for (bool again = false;; again = true) {
+    if (again && !AccessAllowed(st, kCheckMemoLevel)) return Outcome::kRedraw;
     c.Send(ShowWindowCommand(window::kCheckMemo));
     c.WriteAt(15, 34, st.config.setup.check_memo);
     const std::string memo = c.FieldInput(18, 34, kMemoWidth, /*echo=*/true);
@@ -27,11 +26,11 @@ Outcome CheckMemo(Station& st) {
     for (;;) {
       std::string key = c.WaitKey();
       if (IsChar(key, kEsc)) return CloseUtilityMenu(st);
-      if (IsChar(key, 'Y') || IsChar(key, 'y')) {
+      if (IsLetter(key, 'Y')) {
         st.config.setup.check_memo = memo;
         return CloseUtilityMenu(st);
       }
-      if (IsChar(key, 'N') || IsChar(key, 'n')) break;
+      if (IsLetter(key, 'N')) break;
     }
   }
 }

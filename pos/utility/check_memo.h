@@ -8,9 +8,13 @@
 
 namespace velp::pos {
 
-// The access check for level 1 (a refusal redraws the main screen), then the "comm" window:
-// the memo now, a 40-character field for the new one, "Y" to accept (the memo is then the
-// field, blank-padded to 40), "N" to ask again from the access check, Esc to leave it as it is.
+// The access level a new check memo needs.
+inline constexpr int kCheckMemoLevel = 1;
+
+// Option 2, after the menu's access check for level 1: the "comm" window: the memo now, a
+// 40-character field for the new one, "Y" to accept (the memo is then the field, blank-padded
+// to 40), "N" to ask again from the access check (a refusal redraws the main screen), Esc to
+// leave it as it is.
 Outcome CheckMemo(Station& st);
 
 }  // namespace velp::pos

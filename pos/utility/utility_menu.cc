@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "pos/core/access.h"
 #include "pos/day/cash_transaction.h"
 #include "pos/day/drawer_opening.h"
 #include "pos/display/help_screen.h"
@@ -17,9 +16,6 @@
 
 namespace velp::pos {
 namespace {
-
-using Key = const std::string&;
-using Result = std::optional<Outcome>;
 
 constexpr int kDrawerOpeningLevel = 1;
 // Operator maintenance changes every operator's password and access level, so it is for the
@@ -38,33 +34,36 @@ bool IsOption(const Station&, Key k) {
   return OptionOf(k) == N;
 }
 
-bool Waitress(const Station& st) { return st.config.waitress == WaitressMode::kYes; }
-
-const StationRule kMenuRules[] = {
-    {"close", [](const Station&, Key k) { return IsChar(k, kEsc); },
-     [](Station& st, Key) -> Result { return CloseUtilityMenu(st); }},
-    {"help", [](const Station&, Key k) { return IsExtended(k, scan::ShiftF(1)); },
+// An option refused to the signed-on operator goes back to the main screen.
+const StationRule kUtilityMenuRules[] = {
+    {"close", OnChar(kEsc), [](Station& st, Key) -> Result { return CloseUtilityMenu(st); }},
+    {"help", OnExtended(scan::ShiftF(1)),
      [](Station& st, Key) -> Result {
        HelpScreen(st, "help3.scr");
-       return Outcome::kNextPass;
+       return Outcome::kStay;
      }},
-    {"open drawer and tape", IsOption<1>,
-     [](Station& st, Key) -> Result {
-       if (Waitress(st)) return Outcome::kNextPass;
-       if (!AccessAllowed(st, kDrawerOpeningLevel)) return Outcome::kRedraw;
-       return DrawerOpening(st);
-     }},
-    {"check memo", IsOption<2>, [](Station& st, Key) -> Result { return CheckMemo(st); }},
-    {"cash out", IsOption<3>,
-     [](Station& st, Key) -> Result {
-       if (Waitress(st)) return Outcome::kNextPass;
-       return CashOut(st);
-     }},
-    {"operator maintenance", IsOption<4>,
-     [](Station& st, Key) -> Result {
-       if (!AccessAllowed(st, kOperatorMaintenanceLevel)) return Outcome::kRedraw;
-       return OperatorMaintenance(st);
-     }},
+    {.name = "open drawer and tape",
+     .key = IsOption<1>,
+     .action = [](Station& st, Key) -> Result { return DrawerOpening(st); },
+     .level = kDrawerOpeningLevel,
+     .guard = Guard::kNotWaitress,
+     .denied = Outcome::kRedraw},
+    {.name = "check memo",
+     .key = IsOption<2>,
+     .action = [](Station& st, Key) -> Result { return CheckMemo(st); },
+     .level = kCheckMemoLevel,
+     .denied = Outcome::kRedraw},
+    {.name = "cash out",
+     .key = IsOption<3>,
+     .action = [](Station& st, Key) -> Result { return CashOut(st); },
+     .level = kCashOutLevel,
+     .guard = Guard::kNotWaitress,
+     .denied = Outcome::kRedraw},
+    {.name = "operator maintenance",
+     .key = IsOption<4>,
+     .action = [](Station& st, Key) -> Result { return OperatorMaintenance(st); },
+     .level = kOperatorMaintenanceLevel,
+     .denied = Outcome::kRedraw},
     {"check program", IsOption<5>, [](Station& st, Key) -> Result { return CheckProgram(st); }},
     {"price level", IsOption<6>, [](Station& st, Key) -> Result { return PriceLevel(st); }},
     {"site command", IsOption<8>, [](Station& st, Key) -> Result { return SiteCommand(st); }},
@@ -73,13 +72,13 @@ const StationRule kMenuRules[] = {
 
 }  // namespace
 
-std::span<const StationRule> UtilityMenuRules() { return kMenuRules; }
+std::span<const StationRule> UtilityMenuRules() { return kUtilityMenuRules; }
 
 Outcome UtilityMenu(Station& st) {
   Console& c = st.console;
   c.Send(SaveScreenCommand(kViewBuffer));
   c.Send(ShowWindowCommand(window::kUtility));
-  return RunSubScreen(st, kMenuRules);
+  return RunSubScreen(st, kUtilityMenuRules);
 }
 
 }  // namespace velp::pos

@@ -37,6 +37,13 @@ inline bool IsExtended(const std::string& key, uint8_t scan_code) {
   return key.size() == 2 && key[0] == '\0' && static_cast<uint8_t>(key[1]) == scan_code;
 }
 inline bool IsChar(const std::string& key, char c) { return key.size() == 1 && key[0] == c; }
+// The letter `upper` typed in either case.
+inline bool IsLetter(const std::string& key, char upper) {
+  return key.size() == 1 && (key[0] == upper || key[0] == upper - 'A' + 'a');
+}
+inline bool IsDigit(const std::string& key) {
+  return key.size() == 1 && key[0] >= '0' && key[0] <= '9';
+}
 
 }  // namespace velp
 
