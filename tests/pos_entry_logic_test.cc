@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "pos/entry/amount_entry.h"
-#include "pos/entry/line_pricing.h"
 #include "pos/entry/line_records.h"
 #include "pos/entry/modifier_pages.h"
+#include "pos/entry/priced_line.h"
 #include "pos/entry/tab_file.h"
 #include "pos/entry/typed_number.h"
 #include "shared/base/clock.h"
@@ -44,13 +44,14 @@ TEST(PosEntryPricing, LinePrices) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    pos::LinePrice p =
-        pos::PriceLine(row.unit, row.quantity, row.taxable, {0.06f, 0.5f, row.rounding_unit});
+    const pos::PricingRules rules{0.06f, 0.5f, row.rounding_unit};
+    const pos::PricedLine p = pos::PriceLine(row.unit, row.quantity, row.taxable, rules);
     EXPECT_EQ(NumberToText(p.price), row.price);
     EXPECT_EQ(NumberToText(p.tax), row.tax);
     EXPECT_EQ(NumberToText(p.amount), row.amount);
-    EXPECT_EQ(p.quantity_field, row.quantity_field);
-    EXPECT_EQ(p.line_code, row.line_code);
+    const pos::QuantityFields q = pos::QuantityFieldsOf(row.quantity, rules);
+    EXPECT_EQ(q.quantity, row.quantity_field);
+    EXPECT_EQ(q.line_code, row.line_code);
   }
 }
 
@@ -132,7 +133,7 @@ TEST(PosEntryTypedNumber, WholeTextMustBeANumber) {
 }
 
 TEST(PosEntryShot, PriceAndQuantityField) {
-  pos::ShotPrice shot = pos::PriceShot(3, 1.5f, 1, true, 0.06f);
+  pos::PricedLine shot = pos::PriceShot(3, 1.5f, 1, true, 0.06f);
   EXPECT_EQ(NumberToText(shot.price), " 4.5");
   EXPECT_EQ(NumberToText(shot.tax), " .27");
   EXPECT_EQ(NumberToText(shot.amount), " 4.77");

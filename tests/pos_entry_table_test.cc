@@ -2,6 +2,7 @@
 // an empty header when the table has none. Tab files compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,48 @@ TEST_F(PosEntryTableTest, ADamagedHeaderIsNeverWritten) {
     EXPECT_EQ(st().entry.line_count(), 0);
     EXPECT_EQ(Shown(25, 3, 45), "   63  Damaged tab header in c:\\PROD\\tab1.chk");
   }
+}
+
+// The tab sorter stopped at each of its steps, then a line rung on the tab: the stopped sort is
+// completed (or dropped) before the line is written, so the line is in the tab exactly once,
+// after the tab's lines as they were or as sorted.
+TEST_F(PosEntryTableTest, ALineRungAfterAStoppedSortIsKeptOnce) {
+  // The lines of a tab: records 2 to the header's next free record - 1.
+  auto lines_of = [](const std::string& tab) {
+    const long next_free = static_cast<unsigned char>(tab[8]);
+    return tab.substr(108, static_cast<size_t>(next_free - 2) * 108);
+  };
+  Ring(Join({kTable1, {"a", "b", "a", kEnterKey}}));
+  const std::string before = Tab(1);
+  const std::string tab_path = site.Path("PROD/tab1.chk");
+  auto sort = [&](int kill_at) {
+    testing::RunOptions options;
+    options.cwd = site.dir();
+    if (kill_at > 0) options.env = {"VELP_TEST_KILL_AT=" + std::to_string(kill_at)};
+    return testing::RunProgram(std::string(VELP_BIN_DIR) + "/velptsrt", {"c:\\PROD\\tab1.chk"},
+                               options);
+  };
+  ASSERT_EQ(sort(0).status, 0);
+  const std::string sorted = lines_of(Tab(1));
+  ASSERT_EQ(sorted.size(), 2u * 108) << "the two pints merge";
+  int stopped = 0;
+  for (int step = 1;; ++step) {
+    SCOPED_TRACE("the sort killed at step " + std::to_string(step));
+    ASSERT_LT(step, 100);
+    testing::WriteFileBytes(tab_path, before);
+    if (sort(step).status == 0) break;
+    ++stopped;
+    Restart(site.setup());
+    Ring(Join({kTable1, {"c"}}));
+    const std::string lines = lines_of(Tab(1));
+    ASSERT_GE(lines.size(), 108u);
+    EXPECT_EQ(lines.substr(lines.size() - 108 + 60, 5), "Chips") << "the rung line ends the tab";
+    const std::string earlier = lines.substr(0, lines.size() - 108);
+    EXPECT_TRUE(earlier == lines_of(before) || earlier == sorted)
+        << "the tab's lines are as before the sort or as sorted";
+    EXPECT_FALSE(std::filesystem::exists(tab_path + ".redo"));
+  }
+  EXPECT_GT(stopped, 0);
 }
 
 }  // namespace

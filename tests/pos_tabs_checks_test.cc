@@ -67,7 +67,7 @@ class PosTabsChecksTest : public PosTabsFixture {
     Ring({});
     view_ = std::make_unique<pos::TabView>(st());
     st().console.Send(SaveScreenCommand(kViewBuffer));
-    ASSERT_TRUE(pos::OpenShownTab(*view_, "2"));
+    ASSERT_TRUE(pos::OpenShownTab(*view_, 2));
     Keys(keys);
     try {
       pos::RunTabScreen(*view_);

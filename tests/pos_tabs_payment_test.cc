@@ -28,7 +28,7 @@ class PosTabsPaymentTest : public PosTabsFixture {
     Ring({});
     view_ = std::make_unique<pos::TabView>(st());
     st().console.Send(SaveScreenCommand(kViewBuffer));
-    ASSERT_TRUE(pos::OpenShownTab(*view_, "2"));
+    ASSERT_TRUE(pos::OpenShownTab(*view_, 2));
     Keys(Join({{kEnterKey}, keys}));
     try {
       pos::RunTabScreen(*view_);

@@ -56,7 +56,7 @@ class PosTabsScreenTest : public PosTabsFixture {
     Ring({});
     view_ = std::make_unique<pos::TabView>(st());
     st().console.Send(SaveScreenCommand(kViewBuffer));
-    ASSERT_TRUE(pos::OpenShownTab(*view_, "2"));
+    ASSERT_TRUE(pos::OpenShownTab(*view_, 2));
     TabKeys(keys);
   }
   // More keys in the tab screen; returns when the script ends or the screen is left.
@@ -182,10 +182,11 @@ TEST_F(PosTabsScreenTest, AnotherTabByNumberIsOpenedAsTyped) {
   EXPECT_EQ(Text(3, 32, 4), "   5");
   TabKeys({"3", kEscKey});
   EXPECT_EQ(Text(3, 32, 4), "   5");
-  TabKeys({"0", "5", kEnterKey});  // "05" names tab05.chk, which has no tab: the screen is left
-  EXPECT_TRUE(std::filesystem::exists(site.Path("PROD/tab05.chk")));
-  EXPECT_EQ(st().entry.table, 0);
-  EXPECT_EQ(Text(3, 32, 4), "    ") << "the main screen is back";
+  TabKeys({"0", "5", kEnterKey});  // "05" is table 5: its tab is shown, no tab05.chk is made
+  EXPECT_FALSE(std::filesystem::exists(site.Path("PROD/tab05.chk")));
+  EXPECT_EQ(st().entry.table, 5);
+  EXPECT_EQ(Text(3, 32, 4), "   5");
+  EXPECT_EQ(Row(8).substr(5, 4), "Wine");
 }
 
 // A number the table file holds no record for, or above the Number of Tables, is refused as

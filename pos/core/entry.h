@@ -25,7 +25,7 @@ struct EntryLine {
   float quantity = 0;
   std::string description;
   float amount = 0;
-  long record = 0;  // its record in the tab; 0 for a line on the tape
+  long record = 0;  // its record on the tape or in the tab
 };
 
 class Entry {

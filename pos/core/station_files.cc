@@ -66,4 +66,16 @@ void OpenRegisterTape(Station& st) {
   }
 }
 
+long TapeRecordCount(Station& st) { return ReadStatusRecord(st).Int(StatusRecord::kRecordCount); }
+
+long AppendTapeRecord(Station& st) {
+  // The append is one operation: it can only fail with a held file (70) at its first step,
+  // opening stat.dat, before anything is written, so a repeat never writes twice.
+  const long r = st.handlers.Run([&] {
+    return AppendToTape(st.site, *st.files.tape, st.files.tape_record, st.files.check_number);
+  });
+  st.entry.quantity = 1;
+  return r;
+}
+
 }  // namespace velp::pos

@@ -23,6 +23,13 @@ void WriteStatusRecord(Station& st, const StatusRecord& status);
 // station ends the program at once: a station keeps its tape open while it runs.
 void OpenRegisterTape(Station& st);
 
+// The register tape record count from stat.dat.
+long TapeRecordCount(Station& st);
+
+// Appends the tape record buffer to the register tape (on disk before this returns) and sets
+// the quantity for the next item to 1. Returns the record number.
+long AppendTapeRecord(Station& st);
+
 }  // namespace velp::pos
 
 #endif  // VELP_POS_CORE_STATION_FILES_H_

@@ -5,10 +5,10 @@
 
 #include "pos/core/access.h"
 #include "pos/core/drawer.h"
+#include "pos/core/station_files.h"
 #include "pos/day/day_records.h"
 #include "pos/display/menu_close.h"
 #include "pos/entry/amount_entry.h"
-#include "pos/entry/line_store.h"
 #include "shared/screen/keys.h"
 #include "shared/screen/windows.h"
 

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "pos/display/products.h"
 #include "shared/records/keyindex_record.h"
 #include "shared/records/product_record.h"
 #include "shared/screen/colors.h"
@@ -15,19 +16,11 @@ namespace {
 
 using ProductPage = std::array<ProductRecord, 27>;
 
-// The 27 records of product page `base`, each read under the handler in force; records the file
-// does not hold read as blanks.
+// The 27 records of product page `base`; records the file does not hold read as blanks.
 ProductPage ReadProductPage(Station& st, long base) {
-  RecordFile f =
-      st.handlers.Run([] { return RecordFile::Open(kProductFileName, ProductRecord::kSize, {}); });
+  ProductFile file(st);
   ProductPage page;
-  for (int i = 0; i < static_cast<int>(page.size()); ++i) {
-    // A page below 0 or past the end of the file shows blank products.
-    const bool read = base >= 0 && st.handlers.Run([&] {
-      return f.Read(ProductRecord::RecordOf(base, i), page[i].span());
-    });
-    if (!read) page[i].bytes.fill(' ');
-  }
+  for (int i = 0; i < static_cast<int>(page.size()); ++i) page[i] = file.Read(base, i);
   return page;
 }
 

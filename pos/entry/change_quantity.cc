@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pos/display/line_list.h"
-#include "pos/entry/line_store.h"
+#include "pos/entry/open_sale.h"
 #include "pos/entry/typed_number.h"
 #include "shared/screen/colors.h"
 #include "shared/screen/prompt_line.h"
@@ -35,18 +35,26 @@ std::optional<float> Ask(Station& st, const char* prompt, bool quantity) {
 
 Outcome ChangeQuantity(Station& st) {
   Entry& e = st.entry;
-  if (e.line_count() != 1 || e.table != 0) return Outcome::kStay;
-  const long r = TapeRecordCount(st);
-  if (r < 2) return Outcome::kStay;
-  ReadTapeRecord(st, r);
+  OpenSale sale(st);
+  // Only a direct sale's single line: a tab's lines reach the tape only when it is paid.
+  if (e.line_count() != 1 || !sale.direct()) return Outcome::kStay;
+  std::optional<long> r;
+  sale.Change([&](SaleLines& lines) {
+    r = lines.OwnLast();
+    if (r) lines.Read(*r);
+  });
+  if (!r) return Outcome::kStay;
   st.console.Color(color::kNormal);
   const std::optional<float> quantity = Ask(st, kNewQuantityPrompt, true);
   if (!quantity) return Outcome::kStay;
   const std::optional<float> amount = Ask(st, kNewTotalPrompt, false);
   if (!amount) return Outcome::kStay;
-  st.files.tape_record.SetInt(CheckLineRecord::kQuantity, *quantity);
-  st.files.tape_record.SetDecimal(CheckLineRecord::kAmount, *amount);
-  RewriteTapeRecord(st, r);
+  sale.Change([&](SaleLines& lines) {
+    CheckLineRecord& line = lines.Read(*r);
+    line.SetInt(CheckLineRecord::kQuantity, *quantity);
+    line.SetDecimal(CheckLineRecord::kAmount, *amount);
+    lines.Rewrite(*r);
+  });
   EntryLine& line = e.line(1);
   line.quantity = *quantity;
   line.amount = *amount;

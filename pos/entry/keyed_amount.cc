@@ -8,9 +8,8 @@
 #include "pos/entry/amount_entry.h"
 #include "pos/entry/line_records.h"
 #include "pos/entry/line_store.h"
-#include "pos/entry/tab_file.h"
+#include "pos/entry/open_sale.h"
 #include "shared/base/numtext.h"
-#include "shared/records/tape.h"
 #include "shared/screen/colors.h"
 #include "shared/screen/keys.h"
 
@@ -45,6 +44,7 @@ Outcome SpecialPrice(Station& st, bool coupon) {
   if (RefuseWhenFull(st)) return Outcome::kStay;
   Console& c = st.console;
   Entry& e = st.entry;
+  OpenSale sale(st);
   c.Color(color::kHighlight);
   c.WriteAt(19, 12, coupon ? kCouponLabel : kSpecialPriceLabel);
   c.Color(color::kFlashRed);
@@ -53,7 +53,7 @@ Outcome SpecialPrice(Station& st, bool coupon) {
   const std::optional<float> value = ReadAmount(st, coupon);
   if (!value) {
     // Esc gives up the special price alone: the entry and its lines stay as they were.
-    if (e.table == 0) {
+    if (sale.direct()) {
       ShowTotalsPanel(st);
     } else {
       c.WriteAt(8, 66, std::string(8, ' '));
@@ -64,27 +64,21 @@ Outcome SpecialPrice(Station& st, bool coupon) {
 
   const float amount = coupon ? -*value : *value;
   const LineOrigin origin = OriginNow(st);
-  long record = 0;
-  if (e.table == 0) {
-    FillSpecialLine(st.files.tape_record, coupon, *value, origin, /*table=*/0);
-    AppendTapeRecord(st);
-  } else {
-    const bool written = WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord&) {
-      record = AppendTabRecord(st, tab, /*product_or_special=*/true, [&](CheckLineRecord& line) {
-        FillSpecialLine(line, coupon, *value, origin, st.entry.table);
+  const std::optional<long> record =
+      sale.Append(LineKind::kSale, [&](CheckLineRecord& line, bool direct_sale) {
+        FillSpecialLine(line, coupon, *value, origin, direct_sale, e.table);
       });
-    });
-    e.quantity = 1;
-    if (!written) {
-      RestoreLabels(st);
-      return Outcome::kStay;
-    }
+  e.quantity = 1;
+  if (!record) {
+    RestoreLabels(st);
+    return Outcome::kStay;
   }
 
-  e.AddLine(EntryLine{1, coupon ? "Coupon/Comp/Promo" : "Special Price", amount, record});
+  e.AddLine(EntryLine{1, coupon ? "Coupon/Comp/Promo" : "Special Price", amount, *record});
   ShowLineList(st, e.line_count());
-  if (e.table == 0) {
-    e.running_total += amount;
+  if (sale.direct()) {
+    // The totals panel of a special shows its amount alone.
+    sale.SetRunningTotal(e.running_total + amount);
     c.WriteAt(4, 67, FormatPicture("####.##", amount));
     c.WriteAt(5, 67, "   0.00");
     c.WriteAt(6, 67, "   0.00");

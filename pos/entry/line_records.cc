@@ -26,22 +26,21 @@ bool IsItemClass(std::string_view line_class) {
 }
 
 void FillProductLine(CheckLineRecord& r, const ProductRecord& product, const ProductKey& key,
-                     const LinePrice& price, const LineOrigin& origin, bool direct_sale) {
+                     const PricedLine& price, const QuantityFields& quantity,
+                     const LineOrigin& origin, bool direct_sale) {
   const std::string cls = product.Text(ProductRecord::kClass);
   SetOrigin(r, origin);
   r.SetText(R::kLineClass, direct_sale ? ToUpper(cls) : cls);
   SetProductKey(r, key);
-  r.SetInt(R::kQuantity, price.quantity_field);
-  r.SetDecimal(R::kPrice, price.price);
-  r.SetDecimal(R::kTax, price.tax);
-  r.SetDecimal(R::kAmount, price.amount);
+  r.SetInt(R::kQuantity, quantity.quantity);
+  price.StoreIn(r);
   r.SetText(R::kRemark, "");
   r.SetText(R::kDescription, product.Text(ProductRecord::kName));
   r.SetText(R::kReferenceNumber, product.Text(ProductRecord::kReferenceNumber));
   r.SetText(R::kReferenceFlag, product.Text(ProductRecord::kReferenceFlag));
   r.SetText(R::kCondiment, product.Text(ProductRecord::kCondiment));
   r.SetText(R::kSent, "");
-  r.SetText(R::kLineCode, price.line_code);
+  r.SetText(R::kLineCode, quantity.line_code);
   if (direct_sale) {
     r.SetText(R::kPatron, " ");
     r.SetText(R::kTable, "");
@@ -52,8 +51,7 @@ void FillProductLine(CheckLineRecord& r, const ProductRecord& product, const Pro
 }
 
 void FillSpecialLine(CheckLineRecord& r, bool coupon, float value, const LineOrigin& origin,
-                     int table) {
-  const bool direct_sale = table == 0;
+                     bool direct_sale, int table) {
   const float amount = coupon ? -value : value;
   SetOrigin(r, origin);
   r.SetText(R::kLineClass, coupon ? "U" : "S");
@@ -104,22 +102,13 @@ void FillModifierLine(CheckLineRecord& r, const ProductRecord& modifier, const P
   r.SetText(R::kReferenceCodes, modifier.Text(ProductRecord::kReferenceCodes));
 }
 
-ShotPrice PriceShot(float last_price, float shot_price, float line_quantity, bool taxable,
-                    float tax_rate) {
-  ShotPrice shot;
-  shot.price = last_price + shot_price * line_quantity;
-  shot.tax = taxable ? shot.price * tax_rate : 0.0f;
-  shot.amount = shot.price + shot.tax;
-  return shot;
-}
-
 float ShotQuantityField(float next_quantity, int level, bool direct_sale, float stored) {
   if (!direct_sale) return next_quantity < 1 || next_quantity > 9 ? 1 : stored;
   const float q = next_quantity + (level == 4 ? 1.0f : 0.0f);
   return q < 1 || q > 9 ? 1 : q;
 }
 
-std::string MakeShotLine(CheckLineRecord& r, int level, const ShotPrice& shot, bool taxable,
+std::string MakeShotLine(CheckLineRecord& r, int level, const PricedLine& shot, bool taxable,
                          float quantity_field) {
   r.SetInt(R::kQuantity, quantity_field);
   r.SetDecimal(R::kPrice, shot.price);

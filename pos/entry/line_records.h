@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "pos/entry/line_pricing.h"
+#include "pos/entry/priced_line.h"
 #include "shared/records/business_day.h"
 #include "shared/records/checkline_record.h"
 #include "shared/records/product_record.h"
@@ -33,7 +33,8 @@ bool IsItemClass(std::string_view line_class);
 // patron " ", table two blanks); a tab line sets every field but 18, 20 and 21 (the class as
 // stored, patron "1").
 void FillProductLine(CheckLineRecord& r, const ProductRecord& product, const ProductKey& key,
-                     const LinePrice& price, const LineOrigin& origin, bool direct_sale);
+                     const PricedLine& price, const QuantityFields& quantity,
+                     const LineOrigin& origin, bool direct_sale);
 
 inline constexpr char kSpecialPriceText[] = "Special Price    ";
 inline constexpr char kCouponText[] = "Coupon/Comp/Promo";
@@ -43,7 +44,7 @@ inline constexpr char kCouponText[] = "Coupon/Comp/Promo";
 // tax as the text "0" and the table number as two blanks, and leaves field 21; a tab line
 // writes the tax as the decimal text of 0 and the table number, and leaves field 21.
 void FillSpecialLine(CheckLineRecord& r, bool coupon, float value, const LineOrigin& origin,
-                     int table);
+                     bool direct_sale, int table);
 
 // A modifier (condiment) line: price, tax and amount " 0", "COND". Line code is left as the
 // buffer holds it (the modified line on the tape, the header on a tab); a direct sale leaves
@@ -51,18 +52,6 @@ void FillSpecialLine(CheckLineRecord& r, bool coupon, float value, const LineOri
 // leaves the table number.
 void FillModifierLine(CheckLineRecord& r, const ProductRecord& modifier, const ProductKey& key,
                       const LineOrigin& origin, bool direct_sale);
-
-// The new values of a line turned into a shot.
-struct ShotPrice {
-  float price = 0;
-  float tax = 0;
-  float amount = 0;
-};
-
-// The last line's price plus the shot price times the line's quantity; tax on the new price
-// when the product is taxed, otherwise 0.
-ShotPrice PriceShot(float last_price, float shot_price, float line_quantity, bool taxable,
-                    float tax_rate);
 
 // What field 7 of a shot line holds. A direct sale writes the quantity for the next item
 // (plus 1 for level 4), a tab line keeps `stored`; both write 1 instead when the quantity for
@@ -72,7 +61,7 @@ float ShotQuantityField(float next_quantity, int level, bool direct_sale, float 
 // Marks `r` as a shot of `level` (3: " S", "06"; 4: " R", "07"): price, amount, quantity, the
 // tax only for a taxed product, the remark (first 18 characters of the description and the
 // suffix) and "SHOT". Returns the remark text.
-std::string MakeShotLine(CheckLineRecord& r, int level, const ShotPrice& shot, bool taxable,
+std::string MakeShotLine(CheckLineRecord& r, int level, const PricedLine& shot, bool taxable,
                          float quantity_field);
 
 }  // namespace velp::pos

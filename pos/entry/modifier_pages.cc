@@ -10,11 +10,12 @@
 #include "pos/core/screen_mode.h"
 #include "pos/display/item_window.h"
 #include "pos/display/line_list.h"
+#include "pos/display/products.h"
 #include "pos/entry/line_records.h"
 #include "pos/entry/line_store.h"
-#include "pos/entry/tab_file.h"
+#include "pos/entry/open_sale.h"
+#include "pos/entry/priced_line.h"
 #include "shared/records/keyindex_record.h"
-#include "shared/records/tape.h"
 #include "shared/screen/keys.h"
 
 namespace velp::pos {
@@ -26,65 +27,12 @@ bool IsEnd(const Station& st, int category, int page) {
   return ProductPageOf(st, category, page) == KeyIndexRecord::kEndOfList;
 }
 
-bool IsCondiment(const CheckLineRecord& line) {
-  return line.Text(R::kCondiment).substr(0, 4) == "COND";
-}
-
-// The modified line of a table: this entry's own last line that is no condiment, found by the
-// records its lines were written to, since another station ringing onto a shared tab may have
-// written past them; failing that, the last line before the entry's that is no condiment
-// (a line rung earlier). False when there is none, or the tab's header is damaged.
-bool FindTabModifiedLine(Station& st) {
-  Entry& e = st.entry;
-  bool found = false;
-  WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord& header) {
-    const long next_free = header.Int(R::kProductPage);
-    CheckLineRecord line;
-    auto take = [&](long r, int position) {
-      e.modifier.record = r;
-      e.modifier.position = position;
-      e.modifier.line_class = line.Text(R::kLineClass);
-      found = true;
-    };
-    // The search goes on below the lowest own line looked at (position k, record r).
-    int anchor_k = e.line_count() + 1;
-    long anchor_r = next_free;
-    for (int k = e.line_count(); k >= 1; --k) {
-      const long r = e.line(k).record;
-      if (r < 2 || r >= anchor_r) break;
-      ReadTabRecord(st, tab, r, line);
-      if (!IsCondiment(line)) return take(r, k);
-      anchor_k = k;
-      anchor_r = r;
-    }
-    for (long r = anchor_r - 1; r >= 2; --r) {
-      ReadTabRecord(st, tab, r, line);
-      if (!IsCondiment(line)) return take(r, anchor_k - static_cast<int>(anchor_r - r));
-    }
-  });
-  return found;
-}
-
-// The modifier's price added to the modified line, worked out again with the modifier's tax
-// flag; returns the line's new price, tax and amount.
-struct Modified {
-  float price = 0;
-  float tax = 0;
-  float amount = 0;
-};
-
-Modified AddModifier(const Station& st, float price, const ProductRecord& modifier) {
-  Modified m;
-  m.price = price + static_cast<float>(modifier.Decimal(PriceFieldOfLevel(st)));
-  m.tax = FlagSet(modifier, ProductRecord::kTaxable) ? m.price * st.config.setup.tax_rate : 0.0f;
-  m.amount = m.price + m.tax;
-  return m;
-}
-
-void SetModified(CheckLineRecord& line, const Modified& m) {
-  line.SetDecimal(R::kPrice, m.price);
-  line.SetDecimal(R::kTax, m.tax);
-  line.SetDecimal(R::kAmount, m.amount);
+// The modifier's price added to the modified line's price `base`, the tax worked out again
+// on the new price with the modifier's tax flag.
+PricedLine AddModifier(const Station& st, float base, const ProductRecord& modifier) {
+  const float price = base + static_cast<float>(modifier.Decimal(PriceFieldOfLevel(st)));
+  return PricedLine::Of(
+      price, TaxOn(price, 1, FlagSet(modifier, ProductRecord::kTaxable), st.config.setup.tax_rate));
 }
 
 void ApplyModifier(Station& st, int j) {
@@ -95,31 +43,23 @@ void ApplyModifier(Station& st, int j) {
   if (!ModifierMatches(modifier.Text(ProductRecord::kClass), e.modifier.line_class)) return;
   const ProductKey key{e.product_page, j};
   const LineOrigin origin = OriginNow(st);
-  Modified m;
+  OpenSale sale(st);
+  PricedLine m;
   long record = 0;
-  if (e.table == 0) {
-    ReadTapeRecord(st, e.modifier.record);
-    m = AddModifier(st, e.price, modifier);
-    SetModified(st.files.tape_record, m);
-    RewriteTapeRecord(st, e.modifier.record);
-    FillModifierLine(st.files.tape_record, modifier, key, origin, /*direct_sale=*/true);
-    AppendTapeRecord(st);
-    e.running_total = e.running_total - (e.price + e.tax) + m.amount;
-  } else {
-    bool written = false;
-    WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord&) {
-      CheckLineRecord line;
-      ReadTabRecord(st, tab, e.modifier.record, line);
-      m = AddModifier(st, static_cast<float>(line.Decimal(R::kPrice)), modifier);
-      SetModified(line, m);
-      WriteTabRecord(st, tab, e.modifier.record, line);
-      record = AppendTabRecord(st, tab, /*product_or_special=*/false, [&](CheckLineRecord& out) {
-        FillModifierLine(out, modifier, key, origin, /*direct_sale=*/false);
-      });
-      written = true;
+  const bool written = sale.Change([&](SaleLines& lines) {
+    CheckLineRecord& line = lines.Read(e.modifier.record);
+    // A direct sale adds to the price of the modified line as last worked out; a tab to the
+    // price its line holds.
+    m = AddModifier(st, sale.direct() ? e.price : static_cast<float>(line.Decimal(R::kPrice)),
+                    modifier);
+    m.StoreIn(line);
+    lines.Rewrite(e.modifier.record);
+    record = lines.Append(LineKind::kModifier, [&](CheckLineRecord& out, bool direct_sale) {
+      FillModifierLine(out, modifier, key, origin, direct_sale);
     });
-    if (!written) return;
-  }
+  });
+  if (!written) return;
+  sale.SetRunningTotal(e.running_total - (e.price + e.tax) + m.amount);
   e.modifier.active = true;
   e.price = m.price;
   e.tax = m.tax;
@@ -127,7 +67,7 @@ void ApplyModifier(Station& st, int j) {
   if (e.modifier.position >= 1 && e.modifier.position <= e.line_count()) {
     e.line(e.modifier.position).amount = m.price;
   }
-  if (e.table == 0) ShowTotalsPanel(st);
+  sale.ShowTotals();
   e.AddLine(EntryLine{1, name, 0, record});
   ShowLineList(st, e.line_count());
 }
@@ -186,16 +126,7 @@ Outcome ModifierPages(Station& st) {
   if (!e.has_lines()) return Outcome::kStay;
   e.modifier.saved_category = e.category;
   e.modifier.saved_page = e.page;
-
-  if (e.table == 0) {
-    const long last = TapeRecordCount(st);
-    if (!e.modifier.active) {
-      e.modifier.record = last;
-      e.modifier.position = e.line_count();
-    }
-    if (last >= 2) ReadTapeRecord(st, last);
-    e.modifier.line_class = last >= 2 ? st.files.tape_record.Text(R::kLineClass) : "";
-  } else if (!e.modifier.active && !FindTabModifiedLine(st)) {
+  if (!OpenSale(st).FixModifiedLine(e.modifier)) {
     ShowSavedPage(st);
     return Outcome::kStay;
   }

@@ -4,9 +4,10 @@
 #include "pos/entry/shot.h"
 
 #include "pos/display/line_list.h"
+#include "pos/display/products.h"
 #include "pos/entry/line_records.h"
 #include "pos/entry/line_store.h"
-#include "pos/entry/tab_file.h"
+#include "pos/entry/open_sale.h"
 #include "shared/base/numtext.h"
 #include "shared/screen/colors.h"
 
@@ -21,7 +22,7 @@ bool TakesAShot(const CheckLineRecord& line) {
 }
 
 struct Shotted {
-  ShotPrice price;
+  PricedLine price;
   std::string remark;
 };
 
@@ -41,13 +42,13 @@ Shotted MakeShot(Station& st, CheckLineRecord& line, int level, bool direct_sale
   return shot;
 }
 
-// The entry and the line list after line n became a shot.
-void ShowShot(Station& st, const Shotted& shot) {
+// The entry and the line list after the entry's last line became a shot.
+void ShowShot(Station& st, OpenSale& sale, const Shotted& shot) {
   Entry& e = st.entry;
   EntryLine& line = e.line(e.line_count());
   line.amount = shot.price.price;
   line.description = shot.remark;
-  e.running_total = e.running_total - e.amount + shot.price.amount;
+  sale.SetRunningTotal(e.running_total - e.amount + shot.price.amount);
   e.price = shot.price.price;
   e.tax = shot.price.tax;
   e.amount = shot.price.amount;
@@ -55,6 +56,7 @@ void ShowShot(Station& st, const Shotted& shot) {
   st.console.Color(color::kRed);
   st.console.WriteAt(8, 37, FormatPicture("####.##", shot.price.price));
   st.console.Color(color::kNormal);
+  sale.ShowTotals();
 }
 
 }  // namespace
@@ -63,34 +65,20 @@ Outcome Shot(Station& st, char key) {
   Entry& e = st.entry;
   if (e.line_count() < 1) return Outcome::kStay;
   const int level = key == '=' ? 4 : 3;
-  if (e.table == 0) {
-    const long r = TapeRecordCount(st);
-    if (r < 2) return Outcome::kStay;
-    ReadTapeRecord(st, r);
-    if (!TakesAShot(st.files.tape_record)) return Outcome::kStay;
-    const Shotted shot = MakeShot(st, st.files.tape_record, level, /*direct_sale=*/true);
-    RewriteTapeRecord(st, r);
-    ShowShot(st, shot);
-    ShowTotalsPanel(st);
-    e.quantity = 1;
-    return Outcome::kStay;
-  }
+  OpenSale sale(st);
   std::optional<Shotted> shot;
-  WithCurrentTab(st, [&](RecordFile& tab, CheckLineRecord& header) {
-    // The entry's own last line, which another station ringing onto a shared tab may have
-    // written past.
-    const long next_free = header.Int(R::kProductPage);
-    const long own = e.line(e.line_count()).record;
-    const long r = own != 0 ? own : next_free - 1;
-    if (r < 2 || r >= next_free) return;
-    CheckLineRecord line;
-    ReadTabRecord(st, tab, r, line);
+  sale.Change([&](SaleLines& lines) {
+    const std::optional<long> r = lines.OwnLast();
+    if (!r) return;
+    CheckLineRecord& line = lines.Read(*r);
     if (!TakesAShot(line)) return;
-    shot = MakeShot(st, line, level, /*direct_sale=*/false);
-    WriteTabRecord(st, tab, r, line);
+    shot = MakeShot(st, line, level, sale.direct());
+    lines.Rewrite(*r);
   });
-  if (shot) ShowShot(st, *shot);
-  e.quantity = 1;
+  if (shot) ShowShot(st, sale, *shot);
+  // A tab's shot key always ends with the quantity back at 1; a direct sale's only once the
+  // line became a shot.
+  if (shot || !sale.direct()) e.quantity = 1;
   return Outcome::kStay;
 }
 

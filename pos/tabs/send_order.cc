@@ -9,7 +9,6 @@
 #include "pos/core/access.h"
 #include "pos/entry/tab_file.h"
 #include "pos/tabs/kitchen_ticket.h"
-#include "pos/tabs/open_tab.h"
 #include "pos/tabs/table_status.h"
 #include "shared/io/device.h"
 #include "shared/records/tape.h"
@@ -82,8 +81,7 @@ void Deselect(Station& st) {
 
 Outcome SendOrder(Station& st) {
   // The tab is read first, so a damaged one leaves the table file as it was too.
-  std::optional<OpenedTab> tab =
-      OpenSoundTab(st, TabFileName(st.files.tab_directory, static_cast<float>(st.entry.table)));
+  std::optional<OpenedTab> tab = OpenSoundTab(st, CurrentTabName(st));
   if (!tab) return Outcome::kStay;
   const long next_free = NextFreeRecord(tab->header);
   if (next_free == 2) {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <optional>
 
+#include "pos/entry/priced_line.h"
 #include "pos/tabs/kitchen_ticket.h"
 #include "pos/tabs/print_time.h"
 #include "shared/base/numtext.h"
@@ -32,15 +33,14 @@ bool RaiseByOne(CheckLineRecord& line, float tax_rate) {
   if (std::toupper(static_cast<unsigned char>(cls[0])) == 'F') return false;
   const float old_quantity = static_cast<float>(line.Int(R::kQuantity));
   const float quantity = old_quantity + 1;
-  const float old_price = static_cast<float>(line.Decimal(R::kPrice));
-  const bool taxed = line.Decimal(R::kTax) > 0;
-  const float unit = old_quantity != 0 ? old_price / old_quantity : 0.0f;
-  const float price = old_quantity != 0 ? unit * quantity : old_price;
-  const float tax = taxed ? unit * tax_rate * quantity : static_cast<float>(line.Decimal(R::kTax));
+  const PricedLine old = PricedLine::Stored(line);
+  const bool taxed = old.tax > 0;
+  const float unit = old_quantity != 0 ? old.price / old_quantity : 0.0f;
+  const float price = old_quantity != 0 ? unit * quantity : old.price;
+  // A line whose tax is not above 0 keeps its tax.
+  const float tax = taxed ? TaxOn(unit, quantity, true, tax_rate) : old.tax;
   line.SetInt(R::kQuantity, quantity);
-  line.SetDecimal(R::kPrice, price);
-  line.SetDecimal(R::kTax, tax);
-  line.SetDecimal(R::kAmount, price + tax);
+  PricedLine::Of(price, tax).StoreIn(line);
   return true;
 }
 

@@ -7,24 +7,14 @@
 #include "shared/screen/keys.h"
 
 namespace velp::pos {
-namespace {
-
-std::string Digits(int table) {
-  std::string text = NumberToText(static_cast<float>(table));
-  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
-  return text;
-}
-
-}  // namespace
-
 bool ShowNextOpenTab(TabView& v) {
   CloseShownTab(v);
   const int table = NextOpenTab(v.st, v.st.entry.table);
   v.cursor_row = kFirstLineRow;
-  return OpenShownTab(v, Digits(table));
+  return OpenShownTab(v, table);
 }
 
-std::optional<std::string> ReadTabNumber(TabView& v, char first) {
+std::optional<int> ReadTabNumber(TabView& v, char first) {
   std::string digits(1, first);
   Console& c = v.st.console;
   for (;;) {
@@ -35,14 +25,15 @@ std::optional<std::string> ReadTabNumber(TabView& v, char first) {
   }
   // A table the file holds no record for is refused like one out of range, one digit or two,
   // so its status is never written past the end of the file.
-  if (!TableHeld(v.st, static_cast<int>(LeadingNumber(digits)))) return std::nullopt;
-  return digits;
+  const int table = static_cast<int>(LeadingNumber(digits));
+  if (!TableHeld(v.st, table)) return std::nullopt;
+  return table;
 }
 
-bool ShowTabNumbered(TabView& v, const std::string& digits) {
+bool ShowTabNumbered(TabView& v, int table) {
   CloseShownTab(v);
   v.cursor_row = kFirstLineRow;
-  return OpenShownTab(v, digits);
+  return OpenShownTab(v, table);
 }
 
 bool SortTab(TabView& v) {

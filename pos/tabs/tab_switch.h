@@ -14,13 +14,14 @@ namespace velp::pos {
 // F6: the next open tab after the current table.
 bool ShowNextOpenTab(TabView& v);
 
-// The number typed from `first` on: Enter after one digit, or after a second digit (keys
-// other than Enter are then ignored); Esc gives nothing, other keys are ignored. A number
-// above the Number of Tables, or of a table the table file holds no record for, gives nothing.
-std::optional<std::string> ReadTabNumber(TabView& v, char first);
+// The table number typed from `first` on: Enter after one digit, or after a second digit
+// (keys other than Enter are then ignored); Esc gives nothing, other keys are ignored. A
+// number above the Number of Tables, or of a table the table file holds no record for, gives
+// nothing.
+std::optional<int> ReadTabNumber(TabView& v, char first);
 
-// The tab named by `digits` as typed (so "07" is tab07.chk).
-bool ShowTabNumbered(TabView& v, const std::string& digits);
+// The tab of table `table` ("07" typed is table 7, whose tab is tab7.chk).
+bool ShowTabNumbered(TabView& v, int table);
 
 // S: the tab closed, "VELPTSRT" run with its name, and opened again.
 bool SortTab(TabView& v);

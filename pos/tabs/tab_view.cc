@@ -5,7 +5,6 @@
 #include "pos/core/access.h"
 #include "pos/display/line_list.h"
 #include "pos/entry/tab_file.h"
-#include "pos/tabs/open_tab.h"
 #include "shared/base/numtext.h"
 #include "shared/base/text.h"
 #include "shared/records/table_record.h"
@@ -72,9 +71,9 @@ std::optional<long> TabView::RecordUnderCursor() const {
 
 bool TabView::LocalTabs() const { return ToUpper(st.files.tab_directory) == "C:\\PROD\\"; }
 
-bool OpenShownTab(TabView& v, const std::string& digits) {
-  v.tab_name = v.st.files.tab_directory + "tab" + digits + ".chk";
-  v.st.entry.table = static_cast<int>(LeadingNumber(digits));
+bool OpenShownTab(TabView& v, int table) {
+  v.st.entry.table = table;
+  v.tab_name = CurrentTabName(v.st);
   return ShowOpenedTab(v);
 }
 

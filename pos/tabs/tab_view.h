@@ -47,9 +47,9 @@ struct TabView {
   bool LocalTabs() const;
 };
 
-// Opens the tab named by `digits` (the table number as typed) and shows it. Returns false when
-// the screen is to be left: the tab has no operator (no tab) or its header is damaged.
-bool OpenShownTab(TabView& v, const std::string& digits);
+// Makes `table` the current table, opens its tab and shows it. Returns false when the screen
+// is to be left: the tab has no operator (no tab) or its header is damaged.
+bool OpenShownTab(TabView& v, int table);
 
 // Opens the shown tab again (after the sorter) and shows it.
 bool ReopenShownTab(TabView& v);

@@ -128,9 +128,9 @@ const TabRule kTabScreenRules[] = {
      .when = [](const TabView& v, Key) { return v.LocalTabs(); }},
     {"another tab", OnDigit(),
      [](TabView& v, Key k) -> Result {
-       std::optional<std::string> digits = ReadTabNumber(v, k[0]);
-       if (!digits) return Outcome::kStay;
-       return ShownOrLeave(v, ShowTabNumbered(v, *digits));
+       const std::optional<int> table = ReadTabNumber(v, k[0]);
+       if (!table) return Outcome::kStay;
+       return ShownOrLeave(v, ShowTabNumbered(v, *table));
      }},
     {"beep", OnAnyKey(),
      [](TabView& v, Key) -> Result {
@@ -160,8 +160,7 @@ Outcome TabScreen(Station& st) {
   v.cursor_row = kFirstLineRow;
   v.split = false;
   c.Send(SaveScreenCommand(kViewBuffer));
-  std::string digits = std::to_string(table);
-  if (!OpenShownTab(v, digits)) {
+  if (!OpenShownTab(v, table)) {
     LeaveTabScreen(v);
     return Outcome::kStay;
   }

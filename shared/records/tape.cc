@@ -37,8 +37,10 @@ std::string TabFileName(std::string_view tab_dir, float table) {
   return std::string(tab_dir) + "tab" + digits + ".chk";
 }
 
-RecordFile OpenTabFile(std::string_view dos_path) {
-  RecordFile tab = RecordFile::Open(dos_path, CheckLineRecord::kSize, kUpdate);
+RecordFile OpenTabFile(std::string_view dos_path, bool create) {
+  OpenOptions options = kUpdate;
+  options.create = create;
+  RecordFile tab = RecordFile::Open(dos_path, CheckLineRecord::kSize, options);
   ReplayTabRedo(tab);  // a sort that was stopped is completed before anyone reads the tab
   return tab;
 }
@@ -94,20 +96,24 @@ long AppendToTape(const Site& site, RecordFile& tape, CheckLineRecord& line, int
 }
 
 long AppendTabLine(RecordFile& tab, CheckLineRecord& buffer, bool product_or_special,
-                   float operator_number, const std::function<void(CheckLineRecord&)>& fill) {
-  tab.ReadRequired(1, buffer.span());
+                   float operator_number, const std::function<void(CheckLineRecord&)>& fill,
+                   const FileStep& step) {
+  auto run = [&](const std::function<void()>& op) { step ? step(op) : op(); };
+  run([&] { tab.ReadRequired(1, buffer.span()); });
   long r = buffer.Int(CheckLineRecord::kProductPage);
   if (r < 2) r = 2;
-  if (r + 1 > 32767) throw Error(kErrOverflow, tab.path());
+  run([&] {
+    if (r + 1 > 32767) throw Error(kErrOverflow, tab.path());
+  });
   if (product_or_special) {
     buffer.SetInt(CheckLineRecord::kOperator, operator_number);
-    tab.Write(1, buffer.span());
+    run([&] { tab.Write(1, buffer.span()); });
   }
   fill(buffer);
-  tab.Write(r, buffer.span());
-  tab.ReadRequired(1, buffer.span());
+  run([&] { tab.Write(r, buffer.span()); });
+  run([&] { tab.ReadRequired(1, buffer.span()); });
   buffer.SetInt(CheckLineRecord::kProductPage, static_cast<double>(r + 1));
-  tab.Write(1, buffer.span());
+  run([&] { tab.Write(1, buffer.span()); });
   return r;
 }
 

@@ -21,6 +21,10 @@ namespace velp {
 
 inline constexpr long kTapeRecords = 500;  // records of a new tape
 
+// Runs one file operation: the station passes its handler, which may run it again after a
+// failure. An empty step runs the operation once.
+using FileStep = std::function<void(const std::function<void()>&)>;
+
 // Creates `dos_path` (or overwrites its first 500 records) with 500 CheckLineRecord::Initial()
 // records, on disk before it returns, and closes it. Throws Error.
 void InitialiseTape(std::string_view dos_path);
@@ -29,11 +33,11 @@ void InitialiseTape(std::string_view dos_path);
 std::string TabFileName(std::string_view tab_dir, float table);
 
 // Opens a tab file or a register tape for update: locked against other stations (Error 70 at
-// once while another open holds it), every write on disk before it returns, never created
-// (Error 53 for a missing file, 76 for a missing directory). A tab file's rewrite that was
-// stopped is completed (or dropped) first, under the lock (shared/records/tab_redo.h), so every
-// reader of a tab opens it here.
-RecordFile OpenTabFile(std::string_view dos_path);
+// once while another open holds it), every write on disk before it returns, not created
+// unless `create` says so for a tab (Error 53 for a missing file, 76 for a missing directory). A
+// tab file's rewrite that was stopped is completed (or dropped) first, under the lock
+// (shared/records/tab_redo.h), so every reader of a tab opens it here.
+RecordFile OpenTabFile(std::string_view dos_path, bool create = false);
 RecordFile OpenTape(std::string_view dos_path);
 
 // stat.dat in the site's directory.
@@ -47,10 +51,6 @@ StatusRecord ReadStatus(const Site& site, bool for_update = false);
 // Writes record 1 of the site's stat.dat (opened for update, not created, closed again), on
 // disk before it returns.
 void WriteStatus(const Site& site, const StatusRecord& status);
-
-// Runs one file operation: the station passes its handler, which may run it again after a
-// failure.
-using FileStep = std::function<void(const std::function<void()>&)>;
 
 // Adds 1 to the check number of the site's stat.dat (opened for update, so locked, from the
 // read to the write, and closed again; on disk before it returns). Returns the new check
@@ -74,9 +74,12 @@ long AppendToTape(const Site& site, RecordFile& tape, CheckLineRecord& line, int
 // is written as record r (the header's next free record number), record 1 is read again into
 // the buffer and its next free record number set to r + 1. Returns r.
 // A header whose next free record number is below 2 counts as a tab without lines (r = 2),
-// so a damaged header never has a line written over it. Error 62 for a file without record 1.
+// so a damaged header never has a line written over it. Error 62 for a file without record 1;
+// Error 6 (nothing written) when r + 1 would not fit the header. Each read and write goes
+// through `step` on its own, so a repeated one never writes twice what was written.
 long AppendTabLine(RecordFile& tab, CheckLineRecord& buffer, bool product_or_special,
-                   float operator_number, const std::function<void(CheckLineRecord&)>& fill);
+                   float operator_number, const std::function<void(CheckLineRecord&)>& fill,
+                   const FileStep& step = {});
 
 }  // namespace velp
 

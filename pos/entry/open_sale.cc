@@ -1,0 +1,183 @@
+#include "pos/entry/open_sale.h"
+
+#include <algorithm>
+
+#include "pos/core/station_files.h"
+#include "pos/display/line_list.h"
+#include "pos/entry/tab_file.h"
+#include "shared/records/status_record.h"
+#include "shared/records/tape.h"
+
+namespace velp::pos {
+namespace {
+
+using R = CheckLineRecord;
+
+bool IsCondiment(const CheckLineRecord& line) {
+  return line.Text(R::kCondiment).substr(0, 4) == "COND";
+}
+
+// Whether the entry's lines are the tab's last records, in order: nothing was written after
+// them.
+bool EntryEndsTheTab(const Entry& e, long next_free) {
+  const long first = next_free - e.line_count();
+  for (int k = 1; k <= e.line_count(); ++k) {
+    if (e.line(k).record != first + k - 1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+long SaleLines::End() {
+  if (end_ == 0) end_ = TapeRecordCount(st_) + 1;
+  return end_;
+}
+
+std::optional<long> SaleLines::RecordOf(int k) {
+  const Entry& e = st_.entry;
+  if (k < 1 || k > e.line_count()) return std::nullopt;
+  const long r = e.line(k).record;
+  if (r < 2 || r >= End()) return std::nullopt;
+  return r;
+}
+
+std::optional<long> SaleLines::OwnLast() { return RecordOf(st_.entry.line_count()); }
+
+CheckLineRecord& SaleLines::Read(long r) {
+  if (tab_ == nullptr) {
+    st_.handlers.Run([&] { st_.files.tape->ReadRequired(r, st_.files.tape_record.span()); });
+    return st_.files.tape_record;
+  }
+  ReadTabRecord(st_, *tab_, r, line_);
+  return line_;
+}
+
+void SaleLines::Rewrite(long r) {
+  if (tab_ == nullptr) {
+    st_.handlers.Run([&] { st_.files.tape->Write(r, st_.files.tape_record.span()); });
+  } else {
+    WriteTabRecord(st_, *tab_, r, line_);
+  }
+}
+
+long SaleLines::Append(LineKind kind, const LineFill& fill) {
+  long r = 0;
+  if (tab_ == nullptr) {
+    fill(st_.files.tape_record, /*direct_sale=*/true);
+    r = AppendTapeRecord(st_);
+  } else {
+    CheckLineRecord buffer;
+    r = AppendTabLine(
+        *tab_, buffer, kind == LineKind::kSale, static_cast<float>(st_.signed_on.current),
+        [&](CheckLineRecord& line) { fill(line, /*direct_sale=*/false); },
+        [&](const std::function<void()>& op) { st_.handlers.Run(op); });
+  }
+  if (end_ != 0) end_ = r + 1;
+  return r;
+}
+
+bool OpenSale::direct() const { return st_.entry.table == 0; }
+
+bool OpenSale::Change(const std::function<void(SaleLines&)>& op) {
+  if (direct()) {
+    SaleLines lines(st_, nullptr, 0);
+    op(lines);
+    return true;
+  }
+  std::optional<OpenedTab> tab = OpenSoundTab(st_, CurrentTabName(st_));
+  if (!tab) return false;
+  SaleLines lines(st_, &tab->file, NextFreeRecord(tab->header));
+  op(lines);
+  return true;
+}
+
+std::optional<long> OpenSale::Append(LineKind kind, const LineFill& fill) {
+  long r = 0;
+  if (!Change([&](SaleLines& lines) { r = lines.Append(kind, fill); })) return std::nullopt;
+  return r;
+}
+
+bool OpenSale::FixModifiedLine(ModifierMode& mode) {
+  Entry& e = st_.entry;
+  if (direct()) {
+    SaleLines lines(st_, nullptr, 0);
+    const long last = lines.End() - 1;
+    if (!mode.active) {
+      mode.record = last;
+      mode.position = e.line_count();
+    }
+    mode.line_class = last >= 2 ? lines.Read(last).Text(R::kLineClass) : "";
+    return true;
+  }
+  if (mode.active) return true;
+  bool found = false;
+  Change([&](SaleLines& lines) {
+    auto take = [&](long r, int position, const CheckLineRecord& line) {
+      mode.record = r;
+      mode.position = position;
+      mode.line_class = line.Text(R::kLineClass);
+      found = true;
+    };
+    // The entry's own lines, found by the records they were written to, since another station
+    // ringing onto a shared tab may have written past them; the search goes on below the
+    // lowest own line looked at (position k, record r).
+    int anchor_k = e.line_count() + 1;
+    long anchor_r = lines.End();
+    for (int k = e.line_count(); k >= 1; --k) {
+      const long r = e.line(k).record;
+      if (r < 2 || r >= anchor_r) break;
+      const CheckLineRecord& line = lines.Read(r);
+      if (!IsCondiment(line)) return take(r, k, line);
+      anchor_k = k;
+      anchor_r = r;
+    }
+    for (long r = anchor_r - 1; r >= 2; --r) {
+      const CheckLineRecord& line = lines.Read(r);
+      if (!IsCondiment(line)) return take(r, anchor_k - static_cast<int>(anchor_r - r), line);
+    }
+  });
+  return found;
+}
+
+bool OpenSale::Drop() {
+  const Entry& e = st_.entry;
+  if (direct()) {
+    StatusRecord status = ReadStatusRecord(st_);
+    const long count = status.Int(StatusRecord::kRecordCount);
+    status.SetInt(StatusRecord::kRecordCount, std::max(1L, count - e.line_count()));
+    WriteStatusRecord(st_, status);
+    return true;
+  }
+  std::optional<OpenedTab> tab = OpenSoundTab(st_, CurrentTabName(st_));
+  if (!tab) return false;
+  const long next_free = NextFreeRecord(tab->header);
+  if (EntryEndsTheTab(e, next_free)) {
+    tab->header.SetInt(R::kProductPage, std::max(2L, next_free - e.line_count()));
+    WriteTabRecord(st_, tab->file, 1, tab->header);
+    return true;
+  }
+  // Another station has written to this shared tab since: moving the end back would drop its
+  // lines, so the entry's own lines are voided where they stand.
+  SaleLines lines(st_, &tab->file, next_free);
+  for (int k = 1; k <= e.line_count(); ++k) {
+    const std::optional<long> r = lines.RecordOf(k);
+    if (!r) continue;  // emptied by a payment meanwhile
+    CheckLineRecord& line = lines.Read(*r);
+    if (line.Text(R::kLineClass) == "Z") continue;
+    line.SetText(R::kLineClass, "Z");
+    line.SetText(R::kLineCode, "05");
+    lines.Rewrite(*r);
+  }
+  return true;
+}
+
+void OpenSale::SetRunningTotal(float total) {
+  if (direct()) st_.entry.running_total = total;
+}
+
+void OpenSale::ShowTotals() {
+  if (direct()) ShowTotalsPanel(st_);
+}
+
+}  // namespace velp::pos

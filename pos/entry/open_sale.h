@@ -1,0 +1,104 @@
+// The open sale: where the lines of the entry being rung are kept, and the one place that
+// knows it. A direct sale's lines are the register tape's last records, written at once
+// through the tape record buffer; a table's lines are records of its tab file, opened and
+// locked for each step and never written while its header is damaged. Every room of item
+// entry reaches the lines through it and asks it nothing about where they are; a room still
+// asks direct() for the rules that differ between the two (a direct sale shows its running
+// total, a tab does not).
+//
+// Every file operation runs on its own under the station's handler, so a repeated operation
+// never writes twice what was written.
+#ifndef VELP_POS_ENTRY_OPEN_SALE_H_
+#define VELP_POS_ENTRY_OPEN_SALE_H_
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "pos/core/station.h"
+#include "shared/io/recordfile.h"
+#include "shared/records/checkline_record.h"
+
+namespace velp::pos {
+
+enum class LineKind {
+  kSale,      // a product, special price or coupon: on a tab it makes the operator the tab's
+  kModifier,  // a modifier (condiment) line
+};
+
+// Sets a new line's fields over the record buffer it is filled in: in a direct sale the tape
+// record buffer (the record last written or read through it), on a tab the tab header, so the
+// fields a line leaves alone keep those values. `direct_sale` says which form the line takes.
+using LineFill = std::function<void(CheckLineRecord& line, bool direct_sale)>;
+
+// The sale's lines for one step, with their file open (a tab locked, its header sound).
+class SaleLines {
+ public:
+  // The record that holds line k (1 to the line count) of the entry, when the file still holds
+  // it; nothing otherwise.
+  std::optional<long> RecordOf(int k);
+  // The record of the entry's last line.
+  std::optional<long> OwnLast();
+
+  // Reads record r into the sale's record buffer and returns the buffer; in a direct sale that
+  // is the tape record buffer, so a line appended next is filled over it.
+  CheckLineRecord& Read(long r);
+  // Writes the record buffer back as record r, on disk before this returns.
+  void Rewrite(long r);
+  // Appends a line filled by `fill`; returns its record number.
+  long Append(LineKind kind, const LineFill& fill);
+
+ private:
+  friend class OpenSale;
+  SaleLines(Station& st, RecordFile* tab, long next_free) : st_(st), tab_(tab), end_(next_free) {}
+
+  // One past the last record that holds a line.
+  long End();
+
+  Station& st_;
+  RecordFile* tab_;  // null in a direct sale
+  long end_;         // 0 until a direct sale has read its tape record count
+  CheckLineRecord line_;
+};
+
+class OpenSale {
+ public:
+  explicit OpenSale(Station& st) : st_(st) {}
+
+  // No table: the lines go to the register tape at once.
+  bool direct() const;
+
+  // Runs `op` on the sale's lines with their file open. False, and `op` not run, when the
+  // tab's header is damaged (the station says so on row 25).
+  bool Change(const std::function<void(SaleLines&)>& op);
+
+  // Appends one line; its record number, or nothing when the tab's header is damaged.
+  std::optional<long> Append(LineKind kind, const LineFill& fill);
+
+  // Fixes the line the modifier pages add to and its class in `mode`. In a direct sale the
+  // line is the tape record last appended (the entry's last line), fixed when the mode has not
+  // started, and the class is that of the line last written. On a tab, when the mode has not
+  // started, the line is the entry's own last line that is no condiment, or failing that the
+  // last line before the entry's that is none (a line rung earlier); once started, line and
+  // class stay. False when no line is found or the tab's header is damaged.
+  bool FixModifiedLine(ModifierMode& mode);
+
+  // Drops the entry's lines. A direct sale moves the tape record count back by them; a tab
+  // moves its next free record number back, or, when another station has written to the
+  // shared tab since, voids the entry's own lines where they stand (class "Z", line code
+  // "05"). The end never moves back past the first line. False when the tab's header is
+  // damaged (nothing changed).
+  bool Drop();
+
+  // The running total becomes `total`, and the totals panel shows the entry's values: in a
+  // direct sale only; a tab's total is shown on the tab screen.
+  void SetRunningTotal(float total);
+  void ShowTotals();
+
+ private:
+  Station& st_;
+};
+
+}  // namespace velp::pos
+
+#endif  // VELP_POS_ENTRY_OPEN_SALE_H_
