@@ -76,7 +76,21 @@ int MakeTemp(const std::string& dir, std::string* name, const std::string& targe
   return fd;
 }
 
-// Completes the renames a commit file left in `dir` lists ("temporary\0target\0" pairs).
+// Whether `path` names an entry directly in `dir` (both as WriteFiles writes them: absolute
+// and normalized), and a temporary file of ours when `temporary`.
+bool DirectlyIn(const std::string& dir, const std::string& path, bool temporary) {
+  const std::filesystem::path p(path);
+  const std::string name = p.filename().string();
+  if (p.parent_path().string() != dir || name.empty() || name == "." || name == "..") {
+    return false;
+  }
+  return !temporary || (name.starts_with(kTempPrefix) && name != kCommitName);
+}
+
+// Completes the renames a commit file left in `dir` lists ("temporary\0target\0" pairs). A
+// commit file names only files of its own directory: one that names any other, or is not made
+// of whole pairs, was not written by a run here and is refused and left as it is, with the
+// files it names.
 void CompleteCommit(const std::string& dir) {
   const std::string commit = dir + "/" + kCommitName;
   std::string text;
@@ -91,11 +105,21 @@ void CompleteCommit(const std::string& dir) {
   for (size_t nul; (nul = text.find('\0', at)) != std::string::npos; at = nul + 1) {
     parts.push_back(text.substr(at, nul - at));
   }
+  auto refuse = [&](const std::string& why) {
+    throw FileShapeError(commit + ": " + why + "; it is left as it is: remove it once checked");
+  };
+  if (at != text.size() || parts.size() % 2 != 0) refuse("not a list of renames");
+  for (size_t i = 0; i < parts.size(); i += 2) {
+    if (!DirectlyIn(dir, parts[i], true)) refuse("names " + parts[i] + ", no file of its run");
+    if (!DirectlyIn(dir, parts[i + 1], false)) {
+      refuse("names " + parts[i + 1] + ", which is not in " + dir);
+    }
+  }
   for (size_t i = 0; i + 1 < parts.size(); i += 2) {
     struct stat st;
     if (::lstat(parts[i].c_str(), &st) != 0) continue;  // renamed before the run was killed
     if (::rename(parts[i].c_str(), parts[i + 1].c_str()) != 0) ThrowErrno(errno, parts[i + 1]);
-    SyncDir(DirectoryOf(parts[i + 1]));
+    SyncDir(dir);
   }
   if (::unlink(commit.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno, commit);
   SyncDir(dir);
@@ -139,13 +163,13 @@ void WriteFiles(const std::vector<OutputFile>& files) {
   const mode_t mask = CurrentUmask();
   std::vector<std::string> temps;
   std::vector<std::string> backups(files.size());
-  std::string commit;
+  std::vector<std::string> commits;
   auto discard = [&] {
     for (const std::string& t : temps) ::unlink(t.c_str());
     for (const std::string& b : backups) {
       if (!b.empty()) ::unlink(b.c_str());
     }
-    if (!commit.empty()) ::unlink(commit.c_str());
+    for (const std::string& c : commits) ::unlink(c.c_str());
   };
   try {
     for (size_t i = 0; i < files.size(); ++i) {
@@ -178,20 +202,28 @@ void WriteFiles(const std::vector<OutputFile>& files) {
       }
     }
     for (const std::string& d : locked) SyncDir(d);
+    // Each directory gets a commit file listing the renames into it, so that the next run
+    // there completes them and no commit file names a file elsewhere.
     if (files.size() > 1) {
-      std::string list;
-      for (size_t i = 0; i < files.size(); ++i) {
-        list += temps[i] + '\0' + targets[i] + '\0';
+      for (const std::string& d : locked) {
+        std::string list;
+        for (size_t i = 0; i < files.size(); ++i) {
+          if (dirs[i] == d) list += temps[i] + '\0' + targets[i] + '\0';
+        }
+        std::string tmp;
+        int fd = MakeTemp(d, &tmp, kCommitName);
+        temps.push_back(tmp);
+        if (const int e = WriteSyncAndClose(fd, list, SyncKind::kAll); e != 0) ThrowErrno(e, tmp);
+        commits.push_back(d + "/" + kCommitName);
+        KillPoint();
+        if (::rename(tmp.c_str(), commits.back().c_str()) != 0) {
+          const int e = errno;
+          commits.pop_back();
+          ThrowErrno(e, d + "/" + kCommitName);
+        }
+        temps.pop_back();
+        SyncDir(d);
       }
-      std::string tmp;
-      int fd = MakeTemp(dirs[0], &tmp, kCommitName);
-      temps.push_back(tmp);
-      if (const int e = WriteSyncAndClose(fd, list, SyncKind::kAll); e != 0) ThrowErrno(e, tmp);
-      commit = dirs[0] + "/" + kCommitName;
-      KillPoint();
-      if (::rename(tmp.c_str(), commit.c_str()) != 0) ThrowErrno(errno, commit);
-      temps.pop_back();
-      SyncDir(dirs[0]);
     }
     for (size_t i = 0; i < files.size(); ++i) {
       KillPoint();
@@ -208,11 +240,11 @@ void WriteFiles(const std::vector<OutputFile>& files) {
       ThrowErrno(e, files[i].path);
     }
     for (const std::string& d : locked) SyncDir(d);
-    if (!commit.empty()) {
+    while (!commits.empty()) {
       KillPoint();
-      ::unlink(commit.c_str());
-      commit.clear();
-      SyncDir(dirs[0]);
+      ::unlink(commits.back().c_str());
+      SyncDir(DirectoryOf(commits.back()));
+      commits.pop_back();
     }
     temps.clear();
     for (std::string& b : backups) {

@@ -2,9 +2,10 @@
 //
 // A tool builds every output in memory first; WriteFiles then writes each one to a temporary
 // file beside its target, and renames them all into place only when all were written. Between
-// the first rename and the last, a commit file in the first target's directory lists the
-// renames, so a run killed there is completed by the next run, and one killed earlier leaves
-// temporary files that the next run removes: either every target changes or none does.
+// the first rename and the last, a commit file in each target directory lists the renames into
+// it, so a run killed there is completed by the next run in that directory, and one killed
+// earlier leaves temporary files that the next run removes: either every target changes or
+// none does. A commit file that names a file outside its own directory is refused and left.
 #ifndef VELP_SITETOOLS_FILES_H_
 #define VELP_SITETOOLS_FILES_H_
 
@@ -31,8 +32,9 @@ struct OutputFile {
 };
 
 // Writes every file through a temporary file and renames all of them into place. Leftovers of
-// a killed run in the targets' directories are completed or removed first. Throws Error; on
-// failure no target has changed.
+// a killed run in the targets' directories are completed or removed first. Throws Error, or
+// FileShapeError for a commit file that was not written by a run in its directory; on failure
+// no target has changed.
 void WriteFiles(const std::vector<OutputFile>& files);
 
 // The path of `name` in directory `dir`, matched without regard to case when no entry has the

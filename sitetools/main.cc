@@ -12,6 +12,7 @@
 #include "shared/io/site.h"
 #include "sitetools/commands.h"
 #include "sitetools/keytest.h"
+#include "sitetools/new_site.h"
 
 namespace {
 
@@ -28,6 +29,17 @@ struct Command {
 };
 
 const Command kCommands[] = {
+    {"new", "DIR [--name \"BAR NAME\"]", "make a complete new site in DIR",
+     "  DIR must be new or empty. The site gets the template's screen images, screen\n"
+     "  library POSBAR.LIB and Tables.dat, a Setup.Var with the bar's name (up to 39\n"
+     "  characters), PAGES.csv and CATEGORIES.csv with one example page and the product\n"
+     "  files built from them, stat.dat with the first tape, a tab file per table, and\n"
+     "  PASSWORD.DAT (readable by its owner only) with operator 1, the manager, at access\n"
+     "  level 1. The password is asked twice at the terminal, or read from the first line\n"
+     "  of standard input when that is no terminal. The template is\n"
+     "  share/velp/site-template beside the program's folder, or\n"
+     "  /usr/share/velp/site-template.\n",
+     1, 3, velp::sitetools::RunNew},
     {"scr-compile", "IN.txt OUT.scr", "compile a screen image from its text form",
      "  The text form starts with \"velp-screen\", an optional header line, legend lines\n"
      "  (\"legend C FG,BG\"), then \"chars\" and 25 rows of UTF-8 code page 437 glyphs,\n"

@@ -28,6 +28,33 @@ std::optional<int> WholeNumber(std::string_view cell) {
 
 }  // namespace
 
+std::optional<std::string> PasswordProblem(std::string_view password) {
+  // The password is reported by its length only, never shown.
+  if (password.empty()) return "the password is empty";
+  if (password.size() > OperatorRecord::kPassword.width) {
+    return "the password has " + std::to_string(password.size()) + " characters; at most 8 fit";
+  }
+  for (char c : password) {
+    if (c < 0x20 || c > 0x7E) {
+      return "the password may hold only characters typed on the keyboard (ASCII)";
+    }
+  }
+  if (password.front() == ' ' || password.back() == ' ') {
+    return "the password begins or ends with a blank";
+  }
+  if (password == OperatorRecord::kFreePassword) return "the password 99999999 marks a free record";
+  return std::nullopt;
+}
+
+OperatorRecord MakeOperator(int level, std::string_view name, std::string_view password) {
+  OperatorRecord rec;
+  rec.SetText(OperatorRecord::kPassword, password);
+  rec.SetInt(OperatorRecord::kAccessLevel, level);
+  rec.SetText(OperatorRecord::kName, name);
+  rec.SetText(OperatorRecord::kReserved, "");
+  return rec;
+}
+
 bool BuildOperators(CsvSource operators, std::string* bytes, std::string* error) {
   const std::vector<std::string> columns = {"number", "level", "name", "password"};
   CsvTable t;
@@ -63,29 +90,8 @@ bool BuildOperators(CsvSource operators, std::string* bytes, std::string* error)
     if (name->size() > OperatorRecord::kName.width) {
       return fail(line, "name has " + std::to_string(name->size()) + " characters; 30 fit");
     }
-    // The password is reported by its length only, never shown.
-    const std::string& password = t.Get(r, "password");
-    if (password.empty()) return fail(line, "the password is empty");
-    if (password.size() > OperatorRecord::kPassword.width) {
-      return fail(line, "the password has " + std::to_string(password.size()) +
-                            " characters; at most 8 fit");
-    }
-    for (char c : password) {
-      if (c < 0x20 || c > 0x7E) {
-        return fail(line, "the password may hold only characters typed on the keyboard (ASCII)");
-      }
-    }
-    if (password.front() == ' ' || password.back() == ' ') {
-      return fail(line, "the password begins or ends with a blank");
-    }
-    if (password == OperatorRecord::kFreePassword) {
-      return fail(line, "the password 99999999 marks a free record");
-    }
-    OperatorRecord rec;
-    rec.SetText(OperatorRecord::kPassword, password);
-    rec.SetInt(OperatorRecord::kAccessLevel, *level);
-    rec.SetText(OperatorRecord::kName, *name);
-    rec.SetText(OperatorRecord::kReserved, "");
+    if (auto problem = PasswordProblem(t.Get(r, "password"))) return fail(line, *problem);
+    OperatorRecord rec = MakeOperator(*level, *name, t.Get(r, "password"));
     records[*number] = rec;
   }
   if (records.empty()) return fail(1, "no operator is given");

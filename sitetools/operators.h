@@ -7,12 +7,21 @@
 #ifndef VELP_SITETOOLS_OPERATORS_H_
 #define VELP_SITETOOLS_OPERATORS_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "shared/records/operator_record.h"
 #include "sitetools/products.h"
 
 namespace velp::sitetools {
+
+// Why `password` cannot be an operator's password (1-8 keyboard characters, no blank at either
+// end, not the free record's mark), without showing it; nullopt when it can.
+std::optional<std::string> PasswordProblem(std::string_view password);
+
+// An operator record: `name` in code page 437, `password` as PasswordProblem accepts it.
+OperatorRecord MakeOperator(int level, std::string_view name, std::string_view password);
 
 // Builds the bytes of PASSWORD.DAT. Returns false with *error "FILE:LINE: reason".
 bool BuildOperators(CsvSource operators, std::string* bytes, std::string* error);

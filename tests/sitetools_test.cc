@@ -683,6 +683,205 @@ TEST_F(ProductsBuildTest, KilledAtEveryStepChangesBothFilesOrNeither) {
   EXPECT_EQ(Names(dir_ / "site"), (std::vector<std::string>{"Index.dat", "ProdDB.DAT"}));
 }
 
+// A commit file planted in the site names a file outside it: the next run refuses the commit
+// file and leaves it, and no file it names is touched.
+TEST_F(ProductsBuildTest, RefusesACommitFileNamingAFileOutsideItsDirectory) {
+  const std::string site = fs::absolute(dir_ / "site").lexically_normal().string();
+  fs::create_directory(dir_ / "outside");
+  const std::string outside = fs::absolute(dir_ / "outside").lexically_normal().string();
+  const struct {
+    const char* name;
+    std::string commit;
+  } rows[] = {
+      {"target outside", site + "/.velpsite-AAAAAA" + '\0' + outside + "/victim" + '\0'},
+      {"target up and out", site + "/.velpsite-AAAAAA" + '\0' + site + "/../outside/victim" + '\0'},
+      {"temporary outside", outside + "/.velpsite-AAAAAA" + '\0' + site + "/ProdDB.DAT" + '\0'},
+      {"temporary not ours", site + "/Index.dat" + '\0' + site + "/ProdDB.DAT" + '\0'},
+      {"half a pair", site + "/.velpsite-AAAAAA" + '\0'},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteFileBytes(dir_ / "site/.velpsite-commit", row.commit);
+    WriteFileBytes(dir_ / "site/.velpsite-AAAAAA", "planted");
+    WriteFileBytes(dir_ / "outside/.velpsite-AAAAAA", "planted");
+    WriteFileBytes(dir_ / "outside/victim", "precious");
+    RunResult r = RunTool({"products-build", "pages.csv", "categories.csv", "site"}, dir_);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(site + "/.velpsite-commit: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("it is left as it is"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFileBytes(dir_ / "site/.velpsite-commit"), row.commit);
+    EXPECT_EQ(ReadFileBytes(dir_ / "outside/victim"), "precious");
+    EXPECT_EQ(ReadFileBytes(dir_ / "site/.velpsite-AAAAAA"), "planted");
+    EXPECT_EQ(ReadFileBytes(dir_ / "site/ProdDB.DAT"), new_prod);
+    EXPECT_EQ(ReadFileBytes(dir_ / "site/Index.dat"), new_index);
+  }
+}
+
+// The template velpsite finds beside its own folder in the build tree.
+const fs::path kTemplate = fs::path(VELP_BIN_DIR) / "../share/velp/site-template";
+
+RunResult RunNew(const std::vector<std::string>& args, const fs::path& dir,
+                 const std::string& input) {
+  testing::RunOptions options;
+  options.cwd = dir.string();
+  options.input = input;
+  std::vector<std::string> all = {"new"};
+  all.insert(all.end(), args.begin(), args.end());
+  return testing::RunProgram(std::string(VELP_BIN_DIR) + "/velpsite", all, options);
+}
+
+TEST_F(SiteToolsTest, NewMakesACompleteSiteFromTheTemplate) {
+  const struct {
+    const char* name;
+    bool made_before;  // DIR exists, empty
+    std::vector<std::string> args;
+    std::string bar_name;
+  } rows[] = {
+      {"new directory, named", false, {"bar", "--name", "The Harbour Bar"}, "The Harbour Bar"},
+      {"empty directory, template's name", true, {"bar"}, "New Bar"},
+      {"name first", false, {"--name", "Café Olé", "bar"}, "Caf\x82 Ol\x82"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(dir_ / "bar");
+    if (row.made_before) fs::create_directory(dir_ / "bar");
+    RunResult r = RunNew(row.args, dir_, "Sesame1\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("VELP_DRIVE_C=$PWD velparse velppos"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("velpsite products-build PAGES.csv CATEGORIES.csv ."), std::string::npos);
+
+    // Every file of the template as it is, but Setup.Var, which has the bar's name.
+    std::vector<std::string> expected = {"Index.dat",  "PASSWORD.DAT", "PROD",
+                                         "ProdDB.DAT", "stat.dat",     "tapes"};
+    for (const auto& e : fs::directory_iterator(kTemplate)) {
+      const std::string name = e.path().filename();
+      expected.push_back(name);
+      if (name == "Setup.Var") continue;
+      EXPECT_EQ(ReadFileBytes(dir_ / "bar" / name), ReadFileBytes(e.path())) << name;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(dir_ / "bar"), expected);
+    const std::string setup = ReadFileBytes(dir_ / "bar/Setup.Var");
+    EXPECT_NE(setup.find("03 Bar Name ................. *" + row.bar_name + "*\r\n"),
+              std::string::npos);
+    EXPECT_EQ(setup.size() - row.bar_name.size(),
+              ReadFileBytes(kTemplate / "Setup.Var").size() - std::string("New Bar").size());
+
+    // The products built from the example CSV, as products-build builds them.
+    ASSERT_EQ(RunTool({"products-build", "bar/PAGES.csv", "bar/CATEGORIES.csv", "."}, dir_).status,
+              0);
+    EXPECT_EQ(ReadFileBytes(dir_ / "bar/ProdDB.DAT"), ReadFileBytes(dir_ / "ProdDB.DAT"));
+    EXPECT_EQ(ReadFileBytes(dir_ / "bar/Index.dat"), ReadFileBytes(dir_ / "Index.dat"));
+
+    // One manager, level 1, with the password given; the file private.
+    RunResult ops = RunTool({"operators-list", "bar/PASSWORD.DAT"}, dir_);
+    EXPECT_EQ(ops.out, "number  level  name\n     1      1  Manager\n");
+    EXPECT_EQ(ReadFileBytes(dir_ / "bar/PASSWORD.DAT").substr(0, 8), "Sesame1 ");
+    EXPECT_EQ(fs::status(dir_ / "bar/PASSWORD.DAT").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    // The first day: stat.dat names a tape that is there, and every table has its tab.
+    const std::string stat = ReadFileBytes(dir_ / "bar/stat.dat");
+    ASSERT_EQ(stat.size(), 15u);
+    EXPECT_TRUE(fs::exists(dir_ / "bar/tapes" / stat.substr(0, stat.find(".TAP") + 4)));
+    for (int t = 1; t <= 20; ++t) {
+      EXPECT_TRUE(fs::exists(dir_ / "bar/PROD" / ("tab" + std::to_string(t) + ".chk"))) << t;
+    }
+    EXPECT_EQ(Names(dir_ / "bar/PROD").size(), 20u);
+  }
+}
+
+TEST_F(SiteToolsTest, NewRefusesAndLeavesNothing) {
+  const struct {
+    const char* name;
+    const char* existing;  // a file made in DIR (or DIR itself with "=") before the run
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string err;
+  } rows[] = {
+      {"not empty",
+       "old.txt",
+       {"bar"},
+       "Sesame1\n",
+       1,
+       "velpsite: bar: exists and is not an empty directory; a new site needs a new one\n"},
+      {"a file",
+       "=",
+       {"bar"},
+       "Sesame1\n",
+       1,
+       "velpsite: bar: exists and is not an empty directory; a new site needs a new one\n"},
+      {"no password",
+       nullptr,
+       {"bar"},
+       "",
+       1,
+       "velpsite: the password: no password on standard input\n"},
+      {"password too long",
+       nullptr,
+       {"bar"},
+       "123456789\n",
+       1,
+       "velpsite: the password: the password has 9 characters; at most 8 fit\n"},
+      {"free record mark",
+       nullptr,
+       {"bar"},
+       "99999999\n",
+       1,
+       "velpsite: the password: the password 99999999 marks a free record\n"},
+      {"name too long",
+       nullptr,
+       {"bar", "--name", std::string(40, 'B')},
+       "Sesame1\n",
+       1,
+       "velpsite: --name: the bar name has 40 characters; 39 fit\n"},
+      {"name with a star",
+       nullptr,
+       {"bar", "--name", "Bar*"},
+       "Sesame1\n",
+       1,
+       "velpsite: --name: the bar name may not hold '*'\n"},
+      {"name without a glyph",
+       nullptr,
+       {"bar", "--name", "Bar \u20ac"},
+       "Sesame1\n",
+       1,
+       "velpsite: --name: the bar name has a character with no code page 437 glyph\n"},
+      {"no directory",
+       nullptr,
+       {"--name", "Bar"},
+       "",
+       2,
+       "usage: velpsite new DIR [--name \"BAR NAME\"]\n"},
+      {"two directories",
+       nullptr,
+       {"bar", "inn"},
+       "",
+       2,
+       "usage: velpsite new DIR [--name \"BAR NAME\"]\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(dir_ / "bar");
+    if (row.existing != nullptr && std::string(row.existing) == "=") {
+      WriteFileBytes(dir_ / "bar", "a file");
+    } else if (row.existing != nullptr) {
+      fs::create_directory(dir_ / "bar");
+      WriteFileBytes(dir_ / "bar" / row.existing, "kept");
+    }
+    const std::vector<std::string> before = Names(dir_);
+    RunResult r = RunNew(row.args, dir_, row.input);
+    EXPECT_EQ(r.status, row.status);
+    EXPECT_EQ(r.err, row.err);
+    EXPECT_EQ(Names(dir_), before);
+    if (row.existing != nullptr && std::string(row.existing) != "=") {
+      EXPECT_EQ(Names(dir_ / "bar"), std::vector<std::string>{row.existing});
+    }
+  }
+}
+
 #ifdef VELP_HAVE_VTERM
 TEST_F(SiteToolsTest, KeysCommandRunsTheKeyTestOnTheTerminal) {
   PtySession s({std::string(VELP_BIN_DIR) + "/velpsite", "keys"}, dir_.string());
@@ -693,6 +892,31 @@ TEST_F(SiteToolsTest, KeysCommandRunsTheKeyTestOnTheTerminal) {
   s.SendEsc();
   s.SendEsc();
   EXPECT_EQ(s.WaitExit(), 0);
+}
+
+// At a terminal the password is typed twice and not shown; two that differ make nothing.
+TEST_F(SiteToolsTest, NewAsksForThePasswordTwiceAtTheTerminal) {
+  const struct {
+    const char* name;
+    const char* again;
+    int status;
+  } rows[] = {{"the same twice", "Sesame1", 0}, {"two that differ", "Sesame2", 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(dir_ / "bar");
+    PtySession s({std::string(VELP_BIN_DIR) + "/velpsite", "new", "bar"}, dir_.string());
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.WaitForText("The manager's password")) << s.ScreenText();
+    s.SendText("Sesame1");
+    s.SendEnter();
+    ASSERT_TRUE(s.WaitForText("The password again:")) << s.ScreenText();
+    s.SendText(row.again);
+    s.SendEnter();
+    EXPECT_EQ(s.WaitExit(), row.status) << s.ScreenText() << s.Stderr();
+    s.Pump();
+    EXPECT_EQ(s.ScreenText().find("Sesame"), std::string::npos) << "the password was shown";
+    EXPECT_EQ(fs::exists(dir_ / "bar/PASSWORD.DAT"), row.status == 0);
+  }
 }
 #endif  // VELP_HAVE_VTERM
 

@@ -169,7 +169,19 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  int in_fd = -1;
+  if (options.input) {
+    in_fd = OpenUnnamedFile();
+    if (in_fd < 0 ||
+        write(in_fd, options.input->data(), options.input->size()) !=
+            static_cast<ssize_t>(options.input->size()) ||
+        lseek(in_fd, 0, SEEK_SET) != 0) {
+      ADD_FAILURE() << "cannot make the input file: " << strerror(errno);
+    }
+    posix_spawn_file_actions_adddup2(&actions, in_fd, STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
   if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
@@ -178,6 +190,7 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
   const int rc = search ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data())
                         : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  if (in_fd >= 0) close(in_fd);
   if (rc != 0) {
     result.err = "cannot start " + path + (options.cwd.empty() ? "" : " in " + options.cwd) + ": " +
                  strerror(rc);

@@ -135,6 +135,8 @@ struct RunOptions {
   std::vector<std::string> env;
   // Variables the program does not get.
   std::vector<std::string> unset_env;
+  // What the program reads on stdin (a file, not a terminal); /dev/null when not set.
+  std::optional<std::string> input;
   // The program is killed, and the test fails, when it runs longer.
   std::chrono::milliseconds timeout{30000};
 };

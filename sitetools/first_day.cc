@@ -1,0 +1,44 @@
+#include "sitetools/first_day.h"
+
+#include <filesystem>
+
+#include "shared/io/recordfile.h"
+#include "shared/records/checkline_record.h"
+#include "shared/records/status_record.h"
+#include "shared/records/tape.h"
+
+namespace velp::sitetools {
+
+void WriteFirstDay(const std::string& dir, const std::string& tape_name, int tables) {
+  // Absolute Linux paths, so the drives of the environment play no part.
+  const std::filesystem::path site = std::filesystem::absolute(dir);
+  const std::filesystem::path tapes = site / kTapeFolder;
+  const std::filesystem::path tabs = site / kTabFolder;
+  std::filesystem::create_directories(tapes);
+  std::filesystem::create_directories(tabs);
+
+  std::filesystem::remove(tapes / tape_name);
+  InitialiseTape((tapes / tape_name).string());
+
+  for (int n = 1; n <= tables; ++n) {
+    const std::filesystem::path tab = tabs / ("tab" + std::to_string(n) + ".chk");
+    std::filesystem::remove(tab);
+    RecordFile file = RecordFile::Open(tab.string(), CheckLineRecord::kSize,
+                                       {.write = true, .create = true, .durable = true});
+    file.Write(1, CheckLineRecord::EmptyTabHeader().span());
+    file.Close();
+  }
+
+  StatusRecord status;
+  status.SetText(StatusRecord::kTapeName, tape_name);
+  status.SetInt(StatusRecord::kRecordCount, 1);
+  status.SetInt(StatusRecord::kCheckNumber, 1);
+  const std::filesystem::path stat = site / kStatusFileName;
+  std::filesystem::remove(stat);
+  RecordFile file = RecordFile::Open(stat.string(), StatusRecord::kSize,
+                                     {.write = true, .create = true, .durable = true});
+  file.Write(1, status.span());
+  file.Close();
+}
+
+}  // namespace velp::sitetools
