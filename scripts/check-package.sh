@@ -2,6 +2,7 @@
 # Checks the built package as a site gets it:
 #   - lintian reports no error, and no warning that docs/packaging.md does not list;
 #   - the example station unit passes systemd-analyze verify (where that command exists);
+#   - `man -l` of each man page shows its program's usage;
 #   - the demo site installed by `cmake --install` keeps its operator file private;
 #   - the package tests of velp_tests extract the package into a temporary root, make a site
 #     there and start a station on it.
@@ -53,6 +54,16 @@ if command -v systemd-analyze >/dev/null 2>&1; then
     echo "systemd-analyze verify: velp-station@.service passes"
   fi
 fi
+
+# Each man page shows its program's usage.
+for page in "$tmp"/root/usr/share/man/man1/*.1.gz; do
+  program=$(basename "$page" .1.gz)
+  if ! MANWIDTH=80 man -l "$page" 2>/dev/null | grep -A1 '^SYNOPSIS' | grep -q "$program"; then
+    echo "check-package: man -l $page shows no usage of $program" >&2
+    bad=1
+  fi
+done
+echo "man pages: $(ls "$tmp"/root/usr/share/man/man1 | wc -l), each with its usage"
 
 # The demo site installed with `cmake --install`: its operator file is readable by its owner
 # only.
