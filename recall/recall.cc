@@ -8,6 +8,7 @@
 #include "recall/line_layout.h"
 #include "shared/base/errors.h"
 #include "shared/io/file_argument.h"
+#include "shared/io/record_reader.h"
 #include "shared/records/checkline_record.h"
 #include "shared/records/status_record.h"
 #include "shared/records/tape.h"
@@ -108,11 +109,27 @@ void ShowPage(RecallState& st) {
   if (st.current_record < 1) st.current_record = 1;
   c.Color(color::kNormal);
   long r = st.current_record;
-  while (st.row < kRowLimit && r > 0 && r <= st.last_record && st.tape) {
-    CheckLineRecord line;
+  // The records the page can show, one per row at most, read in one stretch up to record r.
+  const long first = std::max(1L, r - (kRowLimit - st.row) + 1);
+  std::vector<CheckLineRecord> stretch;
+  std::optional<Error> failure;
+  if (st.tape && r <= st.last_record) {
     try {
-      if (!st.tape->Read(r, line.span())) throw Error(kErrPastEnd, st.tape->path());
+      RecordReader reader(*st.tape, first, r,
+                          static_cast<size_t>(r - first + 1) * CheckLineRecord::kSize);
+      for (auto bytes = reader.Next(); !bytes.empty(); bytes = reader.Next()) {
+        stretch.emplace_back();
+        std::copy(bytes.begin(), bytes.end(), stretch.back().bytes.begin());
+      }
     } catch (const Error& e) {
+      failure = e;
+    }
+  }
+  while (st.row < kRowLimit && r > 0 && r <= st.last_record && st.tape) {
+    const size_t index = static_cast<size_t>(r - first);
+    if (failure || index >= stretch.size()) {
+      // A record past the end of a tape cut shorter since the start, or a failed read.
+      const Error e = failure.value_or(Error(kErrPastEnd, st.tape->path()));
       // Reported once, however often a key comes back to the same record.
       const std::string problem = Describe(e, " at record " + std::to_string(r));
       if (std::find(st.problems.begin(), st.problems.end(), problem) == st.problems.end()) {
@@ -121,6 +138,7 @@ void ShowPage(RecallState& st) {
       ShowProblem(c, problem);
       break;
     }
+    const CheckLineRecord& line = stretch[index];
     const int check = line.Int(CheckLineRecord::kCheckNumber);
     if (check != st.last_check) {
       st.last_check = check;

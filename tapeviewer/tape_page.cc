@@ -1,11 +1,13 @@
 // Loading and drawing a page of the tape viewer.
 #include "tapeviewer/tape_page.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "shared/base/errors.h"
 #include "shared/base/numtext.h"
+#include "shared/io/record_reader.h"
 #include "shared/io/recordfile.h"
 
 namespace velp::tapeviewer {
@@ -58,15 +60,21 @@ std::string RawText(const CheckLineRecord& record, Field f) {
 
 }  // namespace
 
+RecordWindow::RecordWindow()
+    : slots_(static_cast<size_t>(kWindowRecords)), held_(static_cast<size_t>(kWindowRecords), 0) {}
+
 const CheckLineRecord& RecordWindow::Slot(long n) const {
-  if (n < 1 || n > size()) return zero_;
-  return slots_[static_cast<size_t>(n - 1)];
+  const size_t place = static_cast<size_t>(n % kWindowRecords);
+  if (n < 1 || held_[place] != n) return zero_;
+  return slots_[place];
 }
 
 void RecordWindow::Store(long n, const CheckLineRecord& record) {
   if (n < 1) return;
-  if (n > size()) slots_.resize(static_cast<size_t>(n));
-  slots_[static_cast<size_t>(n - 1)] = record;
+  const size_t place = static_cast<size_t>(n % kWindowRecords);
+  slots_[place] = record;
+  held_[place] = n;
+  if (n > highest_) highest_ = n;
 }
 
 double LoadPage(std::string_view dos_path, long top, RecordWindow& window) {
@@ -75,9 +83,12 @@ double LoadPage(std::string_view dos_path, long top, RecordWindow& window) {
   const auto bytes = std::filesystem::file_size(file.path(), ec);
   if (ec) ThrowErrno(ec.value(), file.path());
   const double count = static_cast<double>(bytes) / static_cast<double>(CheckLineRecord::kSize);
+  // The page's records in one read; the one past the end of the file reads as zero bytes.
+  RecordReader reader(file, top, top + kLoadRecords - 1, kLoadRecords * CheckLineRecord::kSize);
   for (long n = top; n < top + kLoadRecords; ++n) {
     CheckLineRecord record;
-    file.Read(n, record.span());
+    const std::span<const uint8_t> read = reader.Next();
+    std::copy(read.begin(), read.end(), record.bytes.begin());
     window.Store(n, record);
     const auto end = static_cast<uintmax_t>(n) * CheckLineRecord::kSize;
     if (end > bytes) break;  // this read ran past the end of the file

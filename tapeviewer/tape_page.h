@@ -1,9 +1,11 @@
 // One page of the register tape viewer: the record window the tape is read into, the loading of
 // a page from the tape file and the drawing of its nine records.
 //
-// The window keeps every record read in the slot of its record number until the record is read
-// again; a slot never read is all zero bytes. It grows with the highest record number read, so a
-// tape that has grown past the 500 records it was made with is shown whole.
+// The window keeps a record read in the slot of its record number until the record is read
+// again; a slot never read is all zero bytes. Record numbers have no upper bound, so a tape that
+// has grown past the 500 records it was made with is shown whole, yet the window holds only the
+// last kWindowRecords record numbers' worth of slots (the page shown and its neighbours, with
+// room to spare): its memory stays the same however far the tape is paged.
 #ifndef VELP_TAPEVIEWER_TAPE_PAGE_H_
 #define VELP_TAPEVIEWER_TAPE_PAGE_H_
 
@@ -22,14 +24,24 @@ inline constexpr int kFirstRow = 5;      // screen row of the top record; each r
 
 class RecordWindow {
  public:
-  // Slot n (from 1): the record last read as n, or all zero bytes.
+  // Slots held: record n shares its place with n + kWindowRecords, n + 2 * kWindowRecords, ...
+  // A page load stores at most 10 consecutive records, so it never drops a record of the page
+  // it shows.
+  static constexpr long kWindowRecords = 128;
+
+  RecordWindow();
+
+  // Slot n (from 1): the record last read as n, or all zero bytes when n was never read or its
+  // place has since been taken by a record far from it.
   const CheckLineRecord& Slot(long n) const;
   void Store(long n, const CheckLineRecord& record);
-  // Slots held so far (the highest record number stored).
-  long size() const { return static_cast<long>(slots_.size()); }
+  // The highest record number stored so far.
+  long size() const { return highest_; }
 
  private:
   std::vector<CheckLineRecord> slots_;
+  std::vector<long> held_;  // the record number each slot holds, 0 for none
+  long highest_ = 0;
   CheckLineRecord zero_;
 };
 

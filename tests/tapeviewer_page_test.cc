@@ -298,6 +298,34 @@ TEST_F(TapeViewerLoadTest, ATapePast500RecordsIsReadWhole) {
   EXPECT_EQ(window_.size(), 621);
 }
 
+TEST_F(TapeViewerLoadTest, EveryPageShowsItsRecordsPagingToTheEndAndBack) {
+  // The window holds a few pages' worth of slots; paging far and back must still show every
+  // record of the page in view.
+  WriteTape(tape_, 1000);
+  auto check_page = [&](long top) {
+    for (long n = top; n < top + kPageRecords; ++n) {
+      const R want = n == 1 ? R::Initial() : n <= 1000 ? TapeLine(static_cast<int>(n)) : R{};
+      ASSERT_EQ(window_.Slot(n), want) << "record " << n;
+    }
+  };
+  long top = 1;
+  for (;;) {
+    SCOPED_TRACE("down at " + std::to_string(top));
+    const double count = LoadPage(tape_, top, window_);
+    check_page(top);
+    const long next = NextTop(top, count);
+    if (next == top) break;
+    top = next;
+  }
+  EXPECT_EQ(top, 991);
+  while (top > 1) {
+    top = PreviousTop(top);
+    SCOPED_TRACE("up at " + std::to_string(top));
+    LoadPage(tape_, top, window_);
+    check_page(top);
+  }
+}
+
 TEST_F(TapeViewerLoadTest, ARecordCutShortIsReadAsFarAsItGoes) {
   const CheckLineRecord last = TapeLine(6);
   WriteTape(tape_, 5, testing::RecordBytes(last).substr(0, 54));
