@@ -20,7 +20,7 @@ std::unique_ptr<PtySession> StartStation(const TestSite& site, const StationStar
   auto s = std::make_unique<PtySession>(argv, PtyOptions{.working_dir = site.dir(), .env = env});
   EXPECT_TRUE(s->started()) << s->error();
   // The title screen's last line: a doubtful setup value is reported over its first rows.
-  EXPECT_TRUE(s->WaitForText("Press any key")) << s->ScreenText();
+  EXPECT_TRUE(s->WaitForText("Press any key")) << s->ScreenText() << "\n" << s->Stderr();
   s->SendText("x");
   return s;
 }

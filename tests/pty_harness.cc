@@ -3,6 +3,7 @@
 
 #include "tests/pty_harness.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -14,10 +15,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 
 #include "shared/base/utf8.h"
 #include "tests/test_util.h"
@@ -51,6 +54,32 @@ std::vector<char32_t> DecodeUtf8Leniently(std::string_view s) {
 int RemainingMs(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return static_cast<int>(std::max<int64_t>(0, left.count()));
+}
+
+// The processes of the session `leader` leads (forkpty makes the child a session leader), the
+// leader included, read from /proc.
+std::vector<pid_t> SessionMembers(pid_t leader) {
+  std::vector<pid_t> members;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return members;
+  while (const dirent* e = readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(e->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    std::ifstream in(std::string("/proc/") + e->d_name + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // "pid (comm) state ppid pgrp session ...": the name may hold blanks and parentheses.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string state;
+    long ppid = 0, pgrp = 0, session = 0;
+    if (fields >> state >> ppid >> pgrp >> session && session == leader) {
+      members.push_back(static_cast<pid_t>(pid));
+    }
+  }
+  closedir(proc);
+  return members;
 }
 
 }  // namespace
@@ -122,10 +151,7 @@ PtySession::PtySession(std::vector<std::string> argv, PtyOptions options)
 }
 
 PtySession::~PtySession() {
-  if (pid_ > 0 && !exited_) {
-    kill(pid_, SIGKILL);
-    Reap(true);
-  }
+  Stop();
   if (master_ >= 0) close(master_);
   if (stderr_fd_ >= 0) close(stderr_fd_);
   if (vt_ != nullptr) vterm_free(vt_);
@@ -332,6 +358,22 @@ char PtySession::ProcessState() const {
   return stat[close + 2];
 }
 
+void PtySession::Stop() {
+  if (pid_ <= 0 || exited_) return;
+  bool below = false;
+  for (const pid_t member : SessionMembers(pid_)) {
+    if (member == pid_) continue;
+    kill(member, SIGKILL);
+    below = true;
+  }
+  // A wrapper ends by itself once its child has gone; give it a moment.
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(500);
+  while (below && !Reap(false) && RemainingMs(deadline) > 0) poll(nullptr, 0, 2);
+  if (exited_) return;
+  kill(pid_, SIGKILL);
+  Reap(true);
+}
+
 bool PtySession::Reap(bool block) {
   if (pid_ <= 0 || exited_) return exited_;
   int status = 0;
@@ -355,8 +397,7 @@ int PtySession::WaitExit(Duration timeout) {
   while (!Reap(false)) {
     int left = RemainingMs(deadline);
     if (left == 0) {
-      kill(pid_, SIGKILL);
-      Reap(true);
+      Stop();
       return -1;
     }
     // Reading keeps the program from blocking on a full terminal.

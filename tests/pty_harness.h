@@ -62,7 +62,7 @@ class PtySession {
   explicit PtySession(std::vector<std::string> argv, PtyOptions options = PtyOptions());
   PtySession(std::vector<std::string> argv, std::string working_dir,
              std::vector<std::string> env = {});
-  // Kills the child if it still runs and reaps it.
+  // Stops the program if it still runs (Stop) and reaps it.
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
@@ -129,7 +129,8 @@ class PtySession {
   char ProcessState() const;
 
   // Waits for the program to end and returns its exit status (128 + signal number when a
-  // signal ended it). On timeout the child is killed and -1 returned.
+  // signal ended it). On timeout the program is stopped as the destructor stops it and -1
+  // returned.
   int WaitExit(Duration timeout = kDefaultTimeout);
   bool exited() const { return exited_; }
 
@@ -138,6 +139,12 @@ class PtySession {
 
  private:
   static void OnOutput(const char* bytes, size_t len, void* user);
+  // Kills what still runs on the terminal, the processes below the program first: a wrapper
+  // that runs the program as its child (faketime) then sees it end and cleans up after itself.
+  // faketime keeps a semaphore and shared memory in /dev/shm named by its own process id, made
+  // with O_EXCL; killed itself, it leaves them behind, and a later faketime given the same
+  // process id fails at once ("faketime: sem_open: File exists"), before the program runs.
+  void Stop();
   bool Reap(bool block);
   void WriteAll(const char* bytes, size_t len);
 
