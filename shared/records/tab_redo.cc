@@ -156,6 +156,14 @@ void RewriteTab(RecordFile& tab, const std::vector<CheckLineRecord>& records) {
   RemoveRedo(redo);
 }
 
+std::optional<std::vector<CheckLineRecord>> PendingTabRewrite(const std::string& tab_path) {
+  std::string bytes;
+  if (!ReadRedo(TabRedoPath(tab_path), &bytes)) return std::nullopt;
+  std::vector<CheckLineRecord> records;
+  if (!Decode(bytes, &records)) return std::nullopt;
+  return records;
+}
+
 void ReplayTabRedo(RecordFile& tab) {
   const std::string redo = TabRedoPath(tab.path());
   std::string bytes;

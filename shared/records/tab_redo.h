@@ -9,6 +9,7 @@
 #ifndef VELP_SHARED_RECORDS_TAB_REDO_H_
 #define VELP_SHARED_RECORDS_TAB_REDO_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ void RewriteTab(RecordFile& tab, const std::vector<CheckLineRecord>& records);
 // without its lock (read-only) opens it with OpenTabFile first, so the stopped rewrite is
 // completed before it reads.
 bool HasTabRedo(const std::string& tab_path);
+
+// The records a stopped rewrite will put into the tab at Linux path `tab_path` when it is next
+// opened for update, read without a lock and without changing anything, for a reader that
+// must not write; nullopt without a whole redo file (the tab then reads as it stands).
+// Throws Error for a redo file that cannot be read.
+std::optional<std::vector<CheckLineRecord>> PendingTabRewrite(const std::string& tab_path);
 
 // Completes a rewrite of the open, locked tab `tab` that was stopped: a whole redo file is
 // written into the tab and removed, one cut short is removed. Nothing happens without a redo

@@ -1,0 +1,60 @@
+// The command line of velpreport and what it does with the report: CSV on stdout, plain text
+// on a device or file (--print) or on stdout when that is no terminal, the pages on the
+// terminal otherwise.
+#ifndef VELP_REPORT_COMMAND_H_
+#define VELP_REPORT_COMMAND_H_
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "report/tape_set.h"
+
+namespace velp::report {
+
+inline constexpr char kUsage[] =
+    "velpreport [--csv | --print DEVICE] [--from MMDDYY] [--to MMDDYY] TAPE...";
+
+struct Options {
+  bool csv = false;
+  std::optional<std::string> print;  // the device or file of --print
+  DateRange range;
+  std::vector<std::string> names;  // tapes and directories, in order
+};
+
+// The options of `args` (argv without the program). Options may stand anywhere before "--";
+// "--from=MMDDYY" and "--from MMDDYY" are alike. Returns the reason when they are unusable
+// (no tape, an unknown option, a date that is not MMDDYY, --csv with --print).
+std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& args);
+
+inline constexpr char kHelp[] =
+    "usage: velpreport [--csv | --print DEVICE] [--from MMDDYY] [--to MMDDYY] TAPE...\n"
+    "The shift and sales report of one or more register tapes: sales, tax, the opening\n"
+    "cash, cash outs, overrings, cancelled lines, what the drawer should hold, the\n"
+    "checks, and sales by operator, class, product (best first), hour (a bar chart)\n"
+    "and tape. A TAPE is a Linux path or a DOS name (tapes/a122326.TAP,\n"
+    "C:\\TAPES\\A122326.TAP); a directory means every tape in it (files ending .TAP or\n"
+    ".XXX). Run it in the site directory: stat.dat there names the current tape and\n"
+    "how far it is written, PASSWORD.DAT gives the operators' names, and the open tabs\n"
+    "of c:\\PROD\\ are listed when the report covers the current tape.\n"
+    "  --from MMDDYY, --to MMDDYY  only the tapes of those business dates (from the\n"
+    "                              tape names; both days included)\n"
+    "  --csv                       one row per figure: section,key,lines,quantity,amount\n"
+    "  --print DEVICE              the text to a printer (LPT1) or a file, as the\n"
+    "                              station's printouts go\n"
+    "On a terminal the report is shown page by page: PgDn, PgUp, Home, End; Esc ends.\n"
+    "Otherwise (a pipe, a file) it is written as plain text. Nothing is locked or\n"
+    "written, so stations go on ringing meanwhile.\n";
+
+// The whole run after --help and --version: options, the report, its output, the notes on
+// `err` ("velpreport: ..."). `terminal` says stdin and stdout are a terminal, for the pages
+// (the screen program is started with `argc` and `argv`). Returns the exit status: 0, 1
+// after a failure (one line on `err`, nothing written), 2 for an unusable command line.
+int RunReport(int argc, const char* const* argv, bool terminal, std::ostream& out,
+              std::ostream& err);
+
+}  // namespace velp::report
+
+#endif  // VELP_REPORT_COMMAND_H_

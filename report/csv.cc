@@ -1,0 +1,70 @@
+#include "report/csv.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "report/cents.h"
+#include "report/figures.h"
+#include "shared/base/cp437.h"
+
+namespace velp::report {
+namespace {
+
+std::string Field(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+class Rows {
+ public:
+  void Add(const std::string& section, const std::string& key, const std::string& lines,
+           const std::string& quantity, const std::string& amount) {
+    out_ += section + "," + Field(Cp437ToUtf8(key)) + "," + lines + "," + quantity + "," +
+            amount + "\r\n";
+  }
+  void Add(const std::string& section, const std::string& key, const Tally& t) {
+    Add(section, key, std::to_string(t.lines), std::to_string(t.quantity), Cents(t.amount));
+  }
+  std::string Take() { return std::move(out_); }
+
+ private:
+  std::string out_ = "section,key,lines,quantity,amount\r\n";
+};
+
+}  // namespace
+
+std::string CsvText(const Report& report) {
+  const Figures& f = report.figures;
+  Rows rows;
+  rows.Add("total", "sales", f.sales);
+  rows.Add("total", "tax", std::to_string(f.sales.lines), std::to_string(f.sales.quantity),
+           Cents(f.tax));
+  rows.Add("total", "opening", f.opening);
+  rows.Add("total", "cash_out", f.cash_out);
+  rows.Add("total", "overring", f.overring);
+  rows.Add("total", "cancelled", f.cancelled);
+  rows.Add("total", "drawer", "", "", Cents(f.Drawer()));
+  rows.Add("total", "checks", std::to_string(f.checks), "", Cents(f.sales.amount));
+  for (const auto& [op, t] : f.operators) rows.Add("operator", std::to_string(op), t);
+  for (size_t c = 0; c < f.classes.size(); ++c) {
+    if (f.classes[c].records > 0) rows.Add("class", std::string(1, static_cast<char>(c)), f.classes[c]);
+  }
+  for (const auto& [name, t] : SortedProducts(f)) rows.Add("product", *name, *t);
+  for (int hour : HourOrder()) {
+    const Tally& t = f.hours[static_cast<size_t>(hour)];
+    if (t.records == 0) continue;
+    char key[8];
+    std::snprintf(key, sizeof key, "%02d", hour);
+    rows.Add("hour", hour == kNoHour ? "none" : key, t);
+  }
+  for (const TapeFigures& t : f.tapes) rows.Add("tape", t.name, t.sales);
+  return rows.Take();
+}
+
+}  // namespace velp::report

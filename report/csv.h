@@ -1,0 +1,21 @@
+// The report as comma-separated values, one row per figure: section, key, lines, quantity,
+// amount (two decimals). Fields are quoted as RFC 4180 asks (a field holding a comma, a
+// double quote or a line end is quoted, its quotes doubled), rows end with CR LF, and keys
+// are UTF-8 (descriptions and names are stored in code page 437).
+#ifndef VELP_REPORT_CSV_H_
+#define VELP_REPORT_CSV_H_
+
+#include <string>
+
+#include "report/report.h"
+
+namespace velp::report {
+
+// The header row, then the totals (sales, tax, opening, cash_out, overring, cancelled,
+// drawer, checks), then the rows of every operator, class, product, hour and tape, in the
+// order the text form shows them. A figure that is no count leaves lines or quantity empty.
+std::string CsvText(const Report& report);
+
+}  // namespace velp::report
+
+#endif  // VELP_REPORT_CSV_H_

@@ -1,0 +1,111 @@
+// The figures of a report: what the counted lines of the tapes add up to, as sums and counts
+// per key. Memory grows with the number of products, operators and tapes, never with the
+// number of lines, so a year of tapes costs what one week does.
+#ifndef VELP_REPORT_FIGURES_H_
+#define VELP_REPORT_FIGURES_H_
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "report/business_date.h"
+
+namespace velp::report {
+
+// Lines of one key. A modifier line ("COND") adds its amount but counts in neither `lines`
+// nor `quantity`; `records` counts every line, modifiers too, so a key rung only with
+// modifiers still has its row.
+struct Tally {
+  long lines = 0;
+  int64_t quantity = 0;
+  double amount = 0;
+  long records = 0;
+};
+
+// What a tape record counts as. Record 1 and every "P" line with line code "98" open the
+// tape; "C" is a cash out, "O" an overring, "Z" a cancelled or voided line; every other line
+// is a sale line (items, specials, coupons, shots, modifiers). Classes compare without
+// regard to case.
+enum class LineKind { kOpening, kCashOut, kOverring, kCancelled, kSale };
+LineKind KindOf(std::span<const uint8_t> record, long record_number);
+
+// The hour of a time stamp, 0 to 23, from its first two characters; -1 when they are no hour
+// (a blank stamp with the time stamp option N).
+int HourOf(std::span<const uint8_t> record);
+
+// The description of a line without its trailing blanks.
+std::string_view ProductOf(std::span<const uint8_t> record);
+
+struct TapeFigures {
+  std::string name;  // the file name, without its folder
+  std::optional<BusinessDate> date;
+  Tally sales;
+  long checks = 0;  // distinct check numbers among its sale lines
+};
+
+// Heterogeneous lookup, so a description is looked up without a string made for it.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+struct Figures {
+  Tally sales;
+  double tax = 0;  // of the sale lines
+  Tally opening;   // these four: every such line, with its quantity and amount as stored
+  Tally cash_out;
+  Tally overring;
+  Tally cancelled;
+  long checks = 0;  // distinct check numbers of each tape, summed over the tapes
+
+  std::map<int, Tally> operators;
+  std::array<Tally, 256> classes{};  // by the class byte, upper case
+  std::unordered_map<std::string, Tally, TextHash, std::equal_to<>> products;
+  std::array<Tally, 25> hours{};  // 0-23, and 24 for a line without an hour
+  std::vector<TapeFigures> tapes;
+
+  // What the drawer should hold if every check was paid in cash: opening + sales - cash outs +
+  // overrings (an overring is stored negative).
+  double Drawer() const { return opening.amount + sales.amount - cash_out.amount + overring.amount; }
+};
+
+inline constexpr int kNoHour = 24;
+
+// The products best first: by amount, then by lines, then by description.
+std::vector<std::pair<const std::string*, const Tally*>> SortedProducts(const Figures& f);
+
+// The hours in the order of a business day, which runs until 05:00: 05 to 23, 00 to 04, then
+// kNoHour.
+std::array<int, 25> HourOrder();
+
+// Adds records to figures, tape by tape.
+class FigureBuilder {
+ public:
+  FigureBuilder();
+
+  // Starts the tape `name`; its records follow through Add, then EndTape.
+  void BeginTape(std::string name, std::optional<BusinessDate> date);
+  // Adds record `number` (from 1) of the tape begun last.
+  void Add(std::span<const uint8_t> record, long number);
+  void EndTape();
+
+  const Figures& figures() const { return figures_; }
+  Figures Take() { return std::move(figures_); }
+
+ private:
+  Figures figures_;
+  std::vector<bool> checks_seen_;  // by the two bytes of the check number, for this tape
+  long tape_checks_ = 0;
+};
+
+}  // namespace velp::report
+
+#endif  // VELP_REPORT_FIGURES_H_

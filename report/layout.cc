@@ -1,0 +1,202 @@
+#include "report/layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "report/cents.h"
+#include "shared/base/cp437.h"
+
+namespace velp::report {
+namespace {
+
+constexpr size_t kLabelWidth = 36;
+
+std::string Pad(std::string text, size_t width) {
+  if (text.size() > width) text.resize(width);
+  text.append(width - text.size(), ' ');
+  return text;
+}
+
+std::string Right(const std::string& text, size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// A label, then lines, quantity and amount right-aligned under the heading below; "" leaves
+// a column blank.
+std::string Row(const std::string& label, const std::string& lines, const std::string& quantity,
+                const std::string& amount) {
+  std::string row = Pad(label, kLabelWidth) + Right(lines, 9) + Right(quantity, 11) +
+                    Right(amount, 15);
+  row.erase(row.find_last_not_of(' ') + 1);
+  return row;
+}
+
+std::string Heading(const std::string& label) {
+  return Row(label, "Lines", "Quantity", "Amount");
+}
+
+std::string RowOf(const std::string& label, const Tally& t) {
+  return Row(label, std::to_string(t.lines), std::to_string(t.quantity), Cents(t.amount));
+}
+
+std::string OperatorLabel(const Report& r, int op) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%4d  ", op);
+  const auto it = r.operator_names.find(op);
+  return number + (it == r.operator_names.end() ? std::string("(not in PASSWORD.DAT)")
+                                                 : it->second);
+}
+
+Section Summary(const Report& r) {
+  const Figures& f = r.figures;
+  Section s{"Summary", Heading(""), {}};
+  s.lines.push_back(RowOf("Sales", f.sales));
+  s.lines.push_back(Row("Tax", "", "", Cents(f.tax)));
+  s.lines.push_back(Row("Opening cash", std::to_string(f.opening.lines), "",
+                        Cents(f.opening.amount)));
+  s.lines.push_back(RowOf("Cash outs", f.cash_out));
+  s.lines.push_back(RowOf("Overrings", f.overring));
+  s.lines.push_back(RowOf("Cancelled lines (not in sales)", f.cancelled));
+  s.lines.push_back(Row("Checks", std::to_string(f.checks), "", Cents(f.sales.amount)));
+  s.lines.push_back(Row("Drawer should hold", "", "", Cents(f.Drawer())));
+  s.lines.push_back("  opening + sales - cash outs + overrings, if every check was paid in cash");
+  if (!r.open_tabs) return s;
+  s.lines.push_back("");
+  const std::vector<OpenTab>& tabs = r.open_tabs->tabs;
+  if (tabs.empty()) {
+    s.lines.push_back("No open tabs.");
+    return s;
+  }
+  s.lines.push_back("Open tabs, their money not on the tape yet:");
+  s.lines.push_back(Heading("Table     No  Operator"));
+  Tally total;
+  for (const OpenTab& tab : tabs) {
+    const std::string table = (tab.directory == kNetworkTabs ? "Table G:" : "Table ") +
+                              std::to_string(tab.table);
+    const Tally t{.lines = tab.lines, .quantity = tab.quantity, .amount = tab.amount};
+    s.lines.push_back(RowOf(Pad(table, 8) + OperatorLabel(r, tab.op), t));
+    total.lines += t.lines;
+    total.quantity += t.quantity;
+    total.amount += t.amount;
+  }
+  s.lines.push_back(RowOf(std::to_string(tabs.size()) + (tabs.size() == 1 ? " tab" : " tabs"), total));
+  return s;
+}
+
+void NoSales(Section& s) {
+  if (s.lines.empty()) s.lines.push_back("No sales.");
+}
+
+Section Operators(const Report& r) {
+  Section s{"Sales by operator", Heading("  No  Name"), {}};
+  for (const auto& [op, t] : r.figures.operators) s.lines.push_back(RowOf(OperatorLabel(r, op), t));
+  NoSales(s);
+  return s;
+}
+
+const char* ClassName(char c) {
+  switch (c) {
+    case 'S': return "special prices";
+    case 'U': return "coupons, comps, promotions";
+    default: return "";
+  }
+}
+
+Section Classes(const Report& r) {
+  Section s{"Sales by class", Heading("Class"), {}};
+  for (size_t c = 0; c < r.figures.classes.size(); ++c) {
+    const Tally& t = r.figures.classes[c];
+    if (t.records == 0) continue;
+    const char cls = static_cast<char>(c);
+    s.lines.push_back(RowOf(std::string(1, cls) + "  " + ClassName(cls), t));
+  }
+  NoSales(s);
+  return s;
+}
+
+Section Products(const Report& r) {
+  Section s{"Sales by product, best first", Heading("Product"), {}};
+  for (const auto& [name, t] : SortedProducts(r.figures)) {
+    s.lines.push_back(RowOf(name->empty() ? "(no description)" : *name, *t));
+  }
+  NoSales(s);
+  return s;
+}
+
+Section Hours(const Report& r, char bar) {
+  Section s{"Sales by hour", "Hour" + std::string(kBarWidth + 2, ' ') + "       Amount    Lines", {}};
+  const auto& hours = r.figures.hours;
+  double busiest = 0;
+  for (const Tally& t : hours) busiest = std::max(busiest, t.amount);
+  for (int hour : HourOrder()) {
+    const Tally& t = hours[static_cast<size_t>(hour)];
+    if (t.records == 0) continue;
+    int length = 0;
+    if (t.amount > 0 && busiest > 0) {
+      length = std::max(1, static_cast<int>(std::lround(kBarWidth * t.amount / busiest)));
+    }
+    char label[8];
+    std::snprintf(label, sizeof label, "%02d", hour);
+    std::string line = Pad(hour == kNoHour ? "none" : label, 6) +
+                       Pad(std::string(static_cast<size_t>(length), bar), kBarWidth) +
+                       Right(Cents(t.amount), 13) + Right(std::to_string(t.lines), 9);
+    s.lines.push_back(line);
+  }
+  NoSales(s);
+  return s;
+}
+
+Section Tapes(const Report& r) {
+  Section s{"Sales by tape", Heading("Tape          Date      Checks"), {}};
+  for (const TapeFigures& t : r.figures.tapes) {
+    std::string label = Pad(t.name, 14) + Pad(t.date ? t.date->Text() : "", 8) +
+                        Right(std::to_string(t.checks), 8);
+    s.lines.push_back(RowOf(label, t.sales));
+  }
+  return s;
+}
+
+}  // namespace
+
+std::vector<Section> LayOut(const Report& report, char bar) {
+  return {Summary(report),  Operators(report),  Classes(report),
+          Products(report), Hours(report, bar), Tapes(report)};
+}
+
+std::string ScopeText(const Report& report) {
+  const std::vector<TapeFigures>& tapes = report.figures.tapes;
+  if (tapes.size() == 1) {
+    return tapes[0].name + (tapes[0].date ? " (" + tapes[0].date->Text() + ")" : "");
+  }
+  std::optional<BusinessDate> first, last;
+  for (const TapeFigures& t : tapes) {
+    if (!t.date) continue;
+    if (!first || *t.date < *first) first = t.date;
+    if (!last || *last < *t.date) last = t.date;
+  }
+  std::string text = std::to_string(tapes.size()) + " tapes";
+  if (first) {
+    text += ", " + first->Text();
+    if (*last != *first) text += " to " + last->Text();
+  }
+  return text;
+}
+
+std::string PlainText(const Report& report, std::string_view line_end, bool utf8) {
+  std::string out;
+  auto line = [&](const std::string& text) {
+    out += utf8 ? Cp437ToUtf8(text) : text;
+    out += line_end;
+  };
+  line("Sales report: " + ScopeText(report));
+  for (const Section& s : LayOut(report, '#')) {
+    line("");
+    line(s.title);
+    if (!s.heading.empty()) line(s.heading);
+    for (const std::string& text : s.lines) line(text);
+  }
+  return out;
+}
+
+}  // namespace velp::report

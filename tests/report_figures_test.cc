@@ -1,0 +1,202 @@
+// The report's figures from hand-made tapes, worked out by hand, read back through its CSV
+// with an RFC 4180 reader: every kind of line, blank time stamps, records past the end of a
+// tape, and several tapes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "report/csv.h"
+#include "report/report.h"
+#include "shared/io/site.h"
+#include "tests/report_site.h"
+
+namespace velp::report_test {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+struct TapeFile {
+  std::string name;
+  std::vector<CheckLineRecord> records;
+};
+
+struct Case {
+  const char* name;
+  std::vector<TapeFile> tapes;
+  std::string status_tape;  // stat.dat's tape; "" for no stat.dat
+  long status_count = 0;
+  std::vector<std::string> args;
+  Rows expected;  // after the header row
+};
+
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  cases.push_back(
+      {"every kind of line",
+       {{"a122326.TAP",
+         {Opening(" 150"),
+          MakeLine({.quantity = 2, .price = " 7", .tax = " .42", .amount = " 7.42"}),
+          MakeLine({.tax = " 0", .amount = " 0", .description = "Lime", .condiment = "COND"}),
+          MakeLine({.cls = "S", .op = 1, .tax = " 0", .amount = " 4.5",
+                    .description = "Special Price", .time = "2015", .code = "08", .check = 2}),
+          MakeLine({.cls = "U", .op = 1, .tax = " 0", .amount = "-2", .description = "Coupon",
+                    .time = "2015", .code = "09", .check = 2}),
+          MakeLine({.cls = "f", .op = 4, .price = " 9.5", .tax = " .57", .amount = " 10.07",
+                    .description = "Bar Burger", .time = "2105", .check = 3, .table = 12}),
+          MakeLine({.price = " 6", .tax = " .36", .amount = " 6.36", .time = "0030",
+                    .code = "06", .check = 4}),
+          MakeLine({.cls = "C", .op = 2, .tax = "0", .amount = " 20",
+                    .description = "Cash Out Drawer", .time = "2200", .code = "  "}),
+          MakeLine({.cls = "O", .tax = "0", .amount = "-5", .description = "Overring",
+                    .time = "2210", .code = "  "}),
+          MakeLine({.cls = "Z", .time = "2230", .code = "05", .check = 4}),
+          Opening(" 50", "2300"),
+          MakeLine({.time = "    ", .check = 5}),
+          Unused(), Unused()}}},
+       "a122326.TAP",
+       12,
+       {"tapes/a122326.TAP"},
+       {{"total", "sales", "6", "7", "30.06"},
+        {"total", "tax", "6", "7", "1.56"},
+        {"total", "opening", "2", "0", "200.00"},
+        {"total", "cash_out", "1", "1", "20.00"},
+        {"total", "overring", "1", "1", "-5.00"},
+        {"total", "cancelled", "1", "1", "3.71"},
+        {"total", "drawer", "", "", "205.06"},
+        {"total", "checks", "5", "", "30.06"},
+        {"operator", "1", "2", "2", "2.50"},
+        {"operator", "3", "3", "4", "17.49"},
+        {"operator", "4", "1", "1", "10.07"},
+        {"class", "B", "3", "4", "17.49"},
+        {"class", "F", "1", "1", "10.07"},
+        {"class", "S", "1", "1", "4.50"},
+        {"class", "U", "1", "1", "-2.00"},
+        {"product", "Pint Lager", "3", "4", "17.49"},
+        {"product", "Bar Burger", "1", "1", "10.07"},
+        {"product", "Special Price", "1", "1", "4.50"},
+        {"product", "Lime", "0", "0", "0.00"},
+        {"product", "Coupon", "1", "1", "-2.00"},
+        {"hour", "19", "1", "2", "7.42"},
+        {"hour", "20", "2", "2", "2.50"},
+        {"hour", "21", "1", "1", "10.07"},
+        {"hour", "00", "1", "1", "6.36"},
+        {"hour", "none", "1", "1", "3.71"},
+        {"tape", "a122326.TAP", "6", "7", "30.06"}}});
+  cases.push_back(
+      {"the current tape ends at its count in stat.dat, named in another case",
+       {{"a122326.TAP",
+         {Opening(" 100"), MakeLine({}), MakeLine({.check = 2}),
+          MakeLine({.amount = " 9.99", .description = "Voided", .check = 3}), Unused()}}},
+       "A122326.TAP",
+       3,
+       {"tapes/a122326.TAP"},
+       {{"total", "sales", "2", "2", "7.42"},
+        {"total", "tax", "2", "2", "0.42"},
+        {"total", "opening", "1", "0", "100.00"},
+        {"total", "cash_out", "0", "0", "0.00"},
+        {"total", "overring", "0", "0", "0.00"},
+        {"total", "cancelled", "0", "0", "0.00"},
+        {"total", "drawer", "", "", "107.42"},
+        {"total", "checks", "2", "", "7.42"},
+        {"operator", "3", "2", "2", "7.42"},
+        {"class", "B", "2", "2", "7.42"},
+        {"product", "Pint Lager", "2", "2", "7.42"},
+        {"hour", "19", "2", "2", "7.42"},
+        {"tape", "a122326.TAP", "2", "2", "7.42"}}});
+  cases.push_back(
+      {"another tape ends before its first unused record",
+       {{"a122326.TAP",
+         {Opening(" 100"), MakeLine({}), Unused(),
+          MakeLine({.amount = " 9.99", .description = "Stray", .check = 2})}}},
+       "b122326.TAP",
+       40,
+       {"tapes/a122326.TAP"},
+       {{"total", "sales", "1", "1", "3.71"},
+        {"total", "tax", "1", "1", "0.21"},
+        {"total", "opening", "1", "0", "100.00"},
+        {"total", "cash_out", "0", "0", "0.00"},
+        {"total", "overring", "0", "0", "0.00"},
+        {"total", "cancelled", "0", "0", "0.00"},
+        {"total", "drawer", "", "", "103.71"},
+        {"total", "checks", "1", "", "3.71"},
+        {"operator", "3", "1", "1", "3.71"},
+        {"class", "B", "1", "1", "3.71"},
+        {"product", "Pint Lager", "1", "1", "3.71"},
+        {"hour", "19", "1", "1", "3.71"},
+        {"tape", "a122326.TAP", "1", "1", "3.71"}}});
+  cases.push_back(
+      {"two tapes of a directory, checks counted tape by tape",
+       {{"a122326.TAP",
+         {Opening(" 150"), MakeLine({.quantity = 2, .tax = " .42", .amount = " 7.42"}),
+          MakeLine({.tax = " 0", .amount = " 0", .description = "Lime", .condiment = "COND"}),
+          MakeLine({.check = 2})}},
+        {"a122226.TAP", {Opening(" 100"), MakeLine({.time = "2230"}), Unused()}}},
+       "a122326.TAP",
+       4,
+       {"tapes"},
+       {{"total", "sales", "3", "4", "14.84"},
+        {"total", "tax", "3", "4", "0.84"},
+        {"total", "opening", "2", "0", "250.00"},
+        {"total", "cash_out", "0", "0", "0.00"},
+        {"total", "overring", "0", "0", "0.00"},
+        {"total", "cancelled", "0", "0", "0.00"},
+        {"total", "drawer", "", "", "264.84"},
+        {"total", "checks", "3", "", "14.84"},
+        {"operator", "3", "3", "4", "14.84"},
+        {"class", "B", "3", "4", "14.84"},
+        {"product", "Pint Lager", "3", "4", "14.84"},
+        {"product", "Lime", "0", "0", "0.00"},
+        {"hour", "19", "2", "3", "11.13"},
+        {"hour", "22", "1", "1", "3.71"},
+        {"tape", "a122226.TAP", "1", "1", "3.71"},
+        {"tape", "a122326.TAP", "2", "3", "11.13"}}});
+  cases.push_back(
+      {"amounts by the leading-number rule, without stat.dat",
+       {{"x.TAP",
+         {Opening("junk"), MakeLine({.tax = "", .amount = " 12.5*"}),
+          MakeLine({.tax = "", .amount = "  .5"}), MakeLine({.tax = "", .amount = "junk"}),
+          MakeLine({.tax = " 1D1", .amount = " 1E+02"})}}},
+       "",
+       0,
+       {"tapes/x.TAP"},
+       {{"total", "sales", "4", "4", "113.00"},
+        {"total", "tax", "4", "4", "10.00"},
+        {"total", "opening", "1", "0", "0.00"},
+        {"total", "cash_out", "0", "0", "0.00"},
+        {"total", "overring", "0", "0", "0.00"},
+        {"total", "cancelled", "0", "0", "0.00"},
+        {"total", "drawer", "", "", "113.00"},
+        {"total", "checks", "1", "", "113.00"},
+        {"operator", "3", "4", "4", "113.00"},
+        {"class", "B", "4", "4", "113.00"},
+        {"product", "Pint Lager", "4", "4", "113.00"},
+        {"hour", "19", "4", "4", "113.00"},
+        {"tape", "x.TAP", "4", "4", "113.00"}}});
+  return cases;
+}
+
+TEST(ReportFiguresTest, HandMadeTapesGiveTheFiguresWorkedOutByHand) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    ReportSite site;
+    for (const TapeFile& t : c.tapes) site.WriteTape(t.name, t.records);
+    if (!c.status_tape.empty()) site.WriteStatus(c.status_tape, c.status_count);
+    site.WriteOperators({{1, "Maria Manager"}, {3, "Alex Bartender"}, {4, "Jo Server"}});
+    const testing::ScopedCwd cwd(site.dir());
+    const Site here;
+    const ScopedSite installed(here);
+    const report::Report report = report::BuildReport(c.args, {}, here);
+    const std::optional<Rows> rows = ReadCsv(report::CsvText(report));
+    ASSERT_TRUE(rows.has_value()) << report::CsvText(report);
+    ASSERT_FALSE(rows->empty());
+    EXPECT_EQ(rows->front(), (std::vector<std::string>{"section", "key", "lines", "quantity",
+                                                       "amount"}));
+    EXPECT_EQ(Rows(rows->begin() + 1, rows->end()), c.expected);
+    EXPECT_TRUE(report.notes.empty()) << report.notes.front();
+  }
+}
+
+}  // namespace
+}  // namespace velp::report_test

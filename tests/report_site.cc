@@ -1,0 +1,141 @@
+#include "tests/report_site.h"
+
+#include <filesystem>
+
+#include "shared/records/operator_record.h"
+#include "shared/records/status_record.h"
+
+namespace velp::report_test {
+
+CheckLineRecord MakeLine(const Line& l) {
+  using R = CheckLineRecord;
+  R r = R::Initial();
+  r.SetText(R::kTimeStamp, l.time);
+  r.SetText(R::kAmPm, "p");
+  r.SetInt(R::kOperator, l.op);
+  r.SetText(R::kLineClass, l.cls);
+  r.SetInt(R::kQuantity, l.quantity);
+  r.SetText(R::kPrice, l.price);
+  r.SetText(R::kTax, l.tax);
+  r.SetText(R::kAmount, l.amount);
+  r.SetText(R::kRemark, "");
+  r.SetText(R::kDescription, l.description);
+  r.SetText(R::kCondiment, l.condiment);
+  r.SetText(R::kLineCode, l.code);
+  r.SetInt(R::kCheckNumber, l.check);
+  r.SetText(R::kPatron, l.table ? "1" : " ");
+  if (l.table) {
+    r.SetInt(R::kTable, *l.table);
+  } else {
+    r.SetText(R::kTable, "  ");
+  }
+  return r;
+}
+
+CheckLineRecord Opening(std::string_view amount, std::string_view time) {
+  using R = CheckLineRecord;
+  R r = MakeLine({.cls = "P",
+                  .op = 1,
+                  .quantity = 0,
+                  .price = "0",
+                  .tax = "0",
+                  .amount = std::string(amount),
+                  .description = "Open Tape",
+                  .time = std::string(time),
+                  .code = "98"});
+  r.SetText(R::kRemark, "Open Tape");
+  r.SetText(R::kCheckNumber, "  ");
+  return r;
+}
+
+ReportSite::ReportSite() {
+  std::filesystem::create_directory(Path("tapes"));
+  std::filesystem::create_directory(Path("PROD"));
+}
+
+void ReportSite::WriteTape(const std::string& name, const std::vector<CheckLineRecord>& records,
+                           std::string_view tail) const {
+  testing::WriteRecords(Path("tapes/" + name), records, tail);
+}
+
+void ReportSite::WriteStatus(const std::string& tape, long count) const {
+  StatusRecord status;
+  status.SetText(StatusRecord::kTapeName, tape);
+  status.SetInt(StatusRecord::kRecordCount, static_cast<double>(count));
+  status.SetInt(StatusRecord::kCheckNumber, 1);
+  testing::WriteRecords(Path("stat.dat"), std::vector<StatusRecord>{status});
+}
+
+void ReportSite::WriteOperators(const std::vector<std::pair<int, std::string>>& operators) const {
+  std::vector<OperatorRecord> records;
+  for (const auto& [number, name] : operators) {
+    while (static_cast<int>(records.size()) < number) records.push_back(OperatorRecord::Free());
+    OperatorRecord& r = records[static_cast<size_t>(number - 1)];
+    r.SetText(OperatorRecord::kPassword, "secret" + std::to_string(number));
+    r.SetInt(OperatorRecord::kAccessLevel, 3);
+    r.SetText(OperatorRecord::kName, name);
+    r.SetText(OperatorRecord::kReserved, "");
+  }
+  testing::WriteRecords(Path("PASSWORD.DAT"), records);
+}
+
+void ReportSite::WriteTab(int table, int op, const std::vector<CheckLineRecord>& lines) const {
+  CheckLineRecord header = CheckLineRecord::EmptyTabHeader();
+  header.SetInt(CheckLineRecord::kOperator, op);
+  header.SetInt(CheckLineRecord::kProductPage, static_cast<double>(lines.size() + 2));
+  std::vector<CheckLineRecord> records{header};
+  records.insert(records.end(), lines.begin(), lines.end());
+  testing::WriteRecords(Path("PROD/tab" + std::to_string(table) + ".chk"), records);
+}
+
+testing::RunResult ReportSite::Run(const std::vector<std::string>& args) const {
+  return testing::RunProgram(std::string(VELP_BIN_DIR) + "/velpreport", args,
+                             {.cwd = dir_, .env = {}, .unset_env = {"VELP_DRIVE_C", "VELP_DRIVE_G"}});
+}
+
+std::optional<std::vector<std::vector<std::string>>> ReadCsv(std::string_view text) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> row;
+  std::string field;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '"') {  // a quoted field runs to the quote that is not doubled
+      ++i;
+      for (;;) {
+        if (i >= text.size()) return std::nullopt;
+        if (text[i] == '"') {
+          if (i + 1 < text.size() && text[i + 1] == '"') {
+            field += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        field += text[i++];
+      }
+    } else {
+      while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
+        if (text[i] == '"') return std::nullopt;
+        field += text[i++];
+      }
+    }
+    if (i < text.size() && text[i] == ',') {
+      row.push_back(std::move(field));
+      field.clear();
+      ++i;
+    } else if (text.compare(i, 2, "\r\n") == 0) {
+      row.push_back(std::move(field));
+      field.clear();
+      rows.push_back(std::move(row));
+      row.clear();
+      i += 2;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!row.empty() || !field.empty()) return std::nullopt;
+  return rows;
+}
+
+}  // namespace velp::report_test

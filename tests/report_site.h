@@ -1,0 +1,73 @@
+// A site for the report's tests in a temporary directory: tapes in tapes/, stat.dat, tab files
+// in PROD/ and PASSWORD.DAT, all made from hand-made records, and an RFC 4180 reader to read
+// the report's CSV back with.
+#ifndef VELP_TESTS_REPORT_SITE_H_
+#define VELP_TESTS_REPORT_SITE_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "shared/records/checkline_record.h"
+#include "tests/test_util.h"
+
+namespace velp::report_test {
+
+// A tape line with the fields the report reads; the defaults are a pint rung at 19:30.
+struct Line {
+  std::string cls = "B";
+  int op = 3;
+  int quantity = 1;
+  std::string price = " 3.5";
+  std::string tax = " .21";
+  std::string amount = " 3.71";
+  std::string description = "Pint Lager";
+  std::string time = "1930";
+  std::string code = "00";
+  std::string condiment = "";
+  int check = 1;
+  std::optional<int> table = std::nullopt;  // two blanks, as a direct sale writes
+};
+
+CheckLineRecord MakeLine(const Line& line);
+// A tape-opening record ("P", line code "98") with the starting cash `amount`.
+CheckLineRecord Opening(std::string_view amount, std::string_view time = "1700");
+// The record a new tape is filled with.
+inline CheckLineRecord Unused() { return CheckLineRecord::Initial(); }
+
+class ReportSite {
+ public:
+  ReportSite();  // tapes/ and PROD/, nothing else
+
+  const std::string& dir() const { return dir_; }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // tapes/NAME holding `records`, then `tail` (such as a record cut short).
+  void WriteTape(const std::string& name, const std::vector<CheckLineRecord>& records,
+                 std::string_view tail = {}) const;
+  // stat.dat naming `tape` with the record count `count`.
+  void WriteStatus(const std::string& tape, long count) const;
+  // PASSWORD.DAT with these operators (number, name) and free records between them.
+  void WriteOperators(const std::vector<std::pair<int, std::string>>& operators) const;
+  // PROD/tabN.chk: a header by `op` whose next free record follows `lines`.
+  void WriteTab(int table, int op, const std::vector<CheckLineRecord>& lines) const;
+
+  // velpreport run in the site with `args`, stdin and stdout no terminal.
+  testing::RunResult Run(const std::vector<std::string>& args) const;
+
+ private:
+  testing::TempDir tmp_{"velp-report"};
+  std::string dir_ = tmp_.path();
+};
+
+// The records of CSV text as RFC 4180 writes them: rows ended by CR LF, fields separated by
+// commas, a quoted field holding commas, line ends and doubled quotes. nullopt for text that
+// breaks those rules (a bare LF, a quote inside an unquoted field, text after a closing quote,
+// a quote never closed, a last row without its CR LF).
+std::optional<std::vector<std::vector<std::string>>> ReadCsv(std::string_view text);
+
+}  // namespace velp::report_test
+
+#endif  // VELP_TESTS_REPORT_SITE_H_
