@@ -25,8 +25,8 @@ class Rows {
  public:
   void Add(const std::string& section, const std::string& key, const std::string& lines,
            const std::string& quantity, const std::string& amount) {
-    out_ += section + "," + Field(Cp437ToUtf8(key)) + "," + lines + "," + quantity + "," +
-            amount + "\r\n";
+    out_ += section + "," + Field(Cp437ToUtf8(key)) + "," + lines + "," + quantity + "," + amount +
+            "\r\n";
   }
   void Add(const std::string& section, const std::string& key, const Tally& t) {
     Add(section, key, std::to_string(t.lines), std::to_string(t.quantity), Cents(t.amount));
@@ -53,7 +53,8 @@ std::string CsvText(const Report& report) {
   rows.Add("total", "checks", std::to_string(f.checks), "", Cents(f.sales.amount));
   for (const auto& [op, t] : f.operators) rows.Add("operator", std::to_string(op), t);
   for (size_t c = 0; c < f.classes.size(); ++c) {
-    if (f.classes[c].records > 0) rows.Add("class", std::string(1, static_cast<char>(c)), f.classes[c]);
+    if (f.classes[c].records > 0)
+      rows.Add("class", std::string(1, static_cast<char>(c)), f.classes[c]);
   }
   for (const auto& [name, t] : SortedProducts(f)) rows.Add("product", *name, *t);
   for (int hour : HourOrder()) {

@@ -12,7 +12,9 @@ namespace {
 
 using R = CheckLineRecord;
 
-char ByteAt(std::span<const uint8_t> record, Field f) { return static_cast<char>(record[f.offset]); }
+char ByteAt(std::span<const uint8_t> record, Field f) {
+  return static_cast<char>(record[f.offset]);
+}
 
 char UpperClass(std::span<const uint8_t> record) {
   const char c = ByteAt(record, R::kLineClass);

@@ -74,7 +74,9 @@ struct Figures {
 
   // What the drawer should hold if every check was paid in cash: opening + sales - cash outs +
   // overrings (an overring is stored negative).
-  double Drawer() const { return opening.amount + sales.amount - cash_out.amount + overring.amount; }
+  double Drawer() const {
+    return opening.amount + sales.amount - cash_out.amount + overring.amount;
+  }
 };
 
 inline constexpr int kNoHour = 24;

@@ -26,15 +26,13 @@ std::string Right(const std::string& text, size_t width) {
 // a column blank.
 std::string Row(const std::string& label, const std::string& lines, const std::string& quantity,
                 const std::string& amount) {
-  std::string row = Pad(label, kLabelWidth) + Right(lines, 9) + Right(quantity, 11) +
-                    Right(amount, 15);
+  std::string row =
+      Pad(label, kLabelWidth) + Right(lines, 9) + Right(quantity, 11) + Right(amount, 15);
   row.erase(row.find_last_not_of(' ') + 1);
   return row;
 }
 
-std::string Heading(const std::string& label) {
-  return Row(label, "Lines", "Quantity", "Amount");
-}
+std::string Heading(const std::string& label) { return Row(label, "Lines", "Quantity", "Amount"); }
 
 std::string RowOf(const std::string& label, const Tally& t) {
   return Row(label, std::to_string(t.lines), std::to_string(t.quantity), Cents(t.amount));
@@ -44,8 +42,8 @@ std::string OperatorLabel(const Report& r, int op) {
   char number[16];
   std::snprintf(number, sizeof number, "%4d  ", op);
   const auto it = r.operator_names.find(op);
-  return number + (it == r.operator_names.end() ? std::string("(not in PASSWORD.DAT)")
-                                                 : it->second);
+  return number +
+         (it == r.operator_names.end() ? std::string("(not in PASSWORD.DAT)") : it->second);
 }
 
 Section Summary(const Report& r) {
@@ -53,8 +51,8 @@ Section Summary(const Report& r) {
   Section s{"Summary", Heading(""), {}};
   s.lines.push_back(RowOf("Sales", f.sales));
   s.lines.push_back(Row("Tax", "", "", Cents(f.tax)));
-  s.lines.push_back(Row("Opening cash", std::to_string(f.opening.lines), "",
-                        Cents(f.opening.amount)));
+  s.lines.push_back(
+      Row("Opening cash", std::to_string(f.opening.lines), "", Cents(f.opening.amount)));
   s.lines.push_back(RowOf("Cash outs", f.cash_out));
   s.lines.push_back(RowOf("Overrings", f.overring));
   s.lines.push_back(RowOf("Cancelled lines (not in sales)", f.cancelled));
@@ -72,15 +70,16 @@ Section Summary(const Report& r) {
   s.lines.push_back(Heading("Table     No  Operator"));
   Tally total;
   for (const OpenTab& tab : tabs) {
-    const std::string table = (tab.directory == kNetworkTabs ? "Table G:" : "Table ") +
-                              std::to_string(tab.table);
+    const std::string table =
+        (tab.directory == kNetworkTabs ? "Table G:" : "Table ") + std::to_string(tab.table);
     const Tally t{.lines = tab.lines, .quantity = tab.quantity, .amount = tab.amount};
     s.lines.push_back(RowOf(Pad(table, 8) + OperatorLabel(r, tab.op), t));
     total.lines += t.lines;
     total.quantity += t.quantity;
     total.amount += t.amount;
   }
-  s.lines.push_back(RowOf(std::to_string(tabs.size()) + (tabs.size() == 1 ? " tab" : " tabs"), total));
+  s.lines.push_back(
+      RowOf(std::to_string(tabs.size()) + (tabs.size() == 1 ? " tab" : " tabs"), total));
   return s;
 }
 
@@ -125,7 +124,8 @@ Section Products(const Report& r) {
 }
 
 Section Hours(const Report& r, char bar) {
-  Section s{"Sales by hour", "Hour" + std::string(kBarWidth + 2, ' ') + "       Amount    Lines", {}};
+  Section s{
+      "Sales by hour", "Hour" + std::string(kBarWidth + 2, ' ') + "       Amount    Lines", {}};
   const auto& hours = r.figures.hours;
   double busiest = 0;
   for (const Tally& t : hours) busiest = std::max(busiest, t.amount);
@@ -150,8 +150,8 @@ Section Hours(const Report& r, char bar) {
 Section Tapes(const Report& r) {
   Section s{"Sales by tape", Heading("Tape          Date      Checks"), {}};
   for (const TapeFigures& t : r.figures.tapes) {
-    std::string label = Pad(t.name, 14) + Pad(t.date ? t.date->Text() : "", 8) +
-                        Right(std::to_string(t.checks), 8);
+    std::string label =
+        Pad(t.name, 14) + Pad(t.date ? t.date->Text() : "", 8) + Right(std::to_string(t.checks), 8);
     s.lines.push_back(RowOf(label, t.sales));
   }
   return s;

@@ -42,7 +42,8 @@ std::vector<R> TabRecords(const std::string& path) {
   const RecordFile file = RecordFile::Open(path, R::kSize, {});
   RequireWholeRecords(file);
   std::vector<R> records(static_cast<size_t>(file.Count()));
-  for (size_t i = 0; i < records.size(); ++i) file.Read(static_cast<long>(i + 1), records[i].span());
+  for (size_t i = 0; i < records.size(); ++i)
+    file.Read(static_cast<long>(i + 1), records[i].span());
   if (std::optional<std::vector<R>> pending = PendingTabRewrite(path)) {
     if (pending->size() > records.size()) records.resize(pending->size());
     std::copy(pending->begin(), pending->end(), records.begin());
@@ -59,7 +60,7 @@ void ReadTab(const std::string& directory, int table, const std::string& path, O
     if (next_free < 2 || next_free > static_cast<long>(records.size()) + 1) {
       out->notes.push_back(shown + ": damaged tab header (next free record " +
                            std::to_string(next_free) + " of " + std::to_string(records.size()) +
-                           "); not counted");
+                           " records" + "); not counted");
       return;
     }
     if (next_free == 2) return;  // no lines: the table is free

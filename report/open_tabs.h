@@ -20,11 +20,11 @@ struct OpenTab {
   long lines = 0;        // its lines, without cancelled and modifier lines
   int64_t quantity = 0;  // of those lines
   double amount = 0;     // of its lines that are not cancelled
-  int op = 0;       // the operator who last added to it
+  int op = 0;            // the operator who last added to it
 };
 
 struct OpenTabs {
-  std::vector<OpenTab> tabs;  // every tab with a line, by directory and table
+  std::vector<OpenTab> tabs;       // every tab with a line, by directory and table
   std::vector<std::string> notes;  // tabs that could not be read, one line each
 };
 

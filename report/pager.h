@@ -16,7 +16,8 @@ namespace velp::report {
 
 inline constexpr int kBodyRow = 5;
 inline constexpr int kBodyRows = 19;  // rows 5 to 23
-inline constexpr char kKeysLine[] = "PgDn next page  PgUp page before  Home first  End last  Esc ends";
+inline constexpr char kKeysLine[] =
+    "PgDn next page  PgUp page before  Home first  End last  Esc ends";
 inline constexpr char kScreenBar = '\xDB';  // the full block of code page 437
 
 struct Page {

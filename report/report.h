@@ -29,8 +29,7 @@ struct Report {
 // Reads the tapes `names` give (SelectTapes) into a report. stat.dat in the site's directory
 // names the current tape and its record count; without a readable one no tape is current.
 // Throws Error and ReportError as SelectTapes and ScanTape do, before anything is written.
-Report BuildReport(const std::vector<std::string>& names, const DateRange& range,
-                   const Site& site);
+Report BuildReport(const std::vector<std::string>& names, const DateRange& range, const Site& site);
 
 }  // namespace velp::report
 

@@ -43,8 +43,7 @@ void ScanTape(const TapeSource& tape, std::optional<long> count, FigureBuilder& 
   builder.BeginTape(tape.file_name, tape.date);
   try {
     RecordReader reader(file, 1, last);
-    for (std::span<const uint8_t> record = reader.Next(); !record.empty();
-         record = reader.Next()) {
+    for (std::span<const uint8_t> record = reader.Next(); !record.empty(); record = reader.Next()) {
       const long n = reader.record();
       if (!count && n > 1 && std::memcmp(record.data(), kUnused.bytes.data(), record.size()) == 0) {
         break;

@@ -89,8 +89,10 @@ void ReportSite::WriteTab(int table, int op, const std::vector<CheckLineRecord>&
 }
 
 testing::RunResult ReportSite::Run(const std::vector<std::string>& args) const {
-  return testing::RunProgram(std::string(VELP_BIN_DIR) + "/velpreport", args,
-                             {.cwd = dir_, .env = {}, .unset_env = {"VELP_DRIVE_C", "VELP_DRIVE_G"}});
+  testing::RunOptions options;
+  options.cwd = dir_;
+  options.unset_env = {"VELP_DRIVE_C", "VELP_DRIVE_G"};
+  return testing::RunProgram(std::string(VELP_BIN_DIR) + "/velpreport", args, options);
 }
 
 std::optional<std::vector<std::vector<std::string>>> ReadCsv(std::string_view text) {

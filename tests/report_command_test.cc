@@ -1,0 +1,313 @@
+// velpreport run as a person runs it, stdout no terminal: the plain text of an evening worked
+// out by hand, the same text on a printer, CSV that an RFC 4180 reader reads back, tapes picked
+// by date, the open tabs beside a tab whose sort was stopped, and bad input refused with
+// nothing written.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/report_site.h"
+
+namespace velp::report_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The evening of the manual's example: a tape counted to record 7 (record 8 is a line voided
+// past the count) and the open tab of table 12.
+class ReportEveningTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    site.WriteTape(
+        "a122326.TAP",
+        {Opening(" 150"),
+         MakeLine({.quantity = 2, .price = " 7", .tax = " .42", .amount = " 7.42"}),
+         MakeLine({.tax = " 0", .amount = " 0", .description = "Lime", .condiment = "COND"}),
+         MakeLine({.cls = "f",
+                   .op = 4,
+                   .price = " 9.5",
+                   .tax = " .57",
+                   .amount = " 10.07",
+                   .description = "Bar Burger",
+                   .time = "2105",
+                   .check = 2,
+                   .table = 12}),
+         MakeLine({.cls = "C",
+                   .op = 2,
+                   .tax = "0",
+                   .amount = " 20",
+                   .description = "Cash Out Drawer",
+                   .time = "2200",
+                   .code = "  "}),
+         MakeLine({.cls = "O",
+                   .tax = "0",
+                   .amount = "-5",
+                   .description = "Overring",
+                   .time = "2210",
+                   .code = "  "}),
+         MakeLine({.cls = "Z", .time = "2230", .code = "05", .check = 3}),
+         MakeLine({.time = "2240", .check = 3}), Unused()});
+    site.WriteStatus("a122326.TAP", 7);
+    site.WriteOperators(
+        {{1, "Maria Manager"}, {2, "Sam Supervisor"}, {3, "Alex Bartender"}, {4, "Jo Server"}});
+    site.WriteTab(12, 4, {MakeLine({.op = 4, .time = "2250", .table = 12})});
+  }
+
+  ReportSite site;
+};
+
+const char kEvening[] = R"(Sales report: a122326.TAP (12-23-26)
+
+Summary
+                                        Lines   Quantity         Amount
+Sales                                       2          3          17.49
+Tax                                                                0.99
+Opening cash                                1                    150.00
+Cash outs                                   1          1          20.00
+Overrings                                   1          1          -5.00
+Cancelled lines (not in sales)              1          1           3.71
+Checks                                      2                     17.49
+Drawer should hold                                               142.49
+  opening + sales - cash outs + overrings, if every check was paid in cash
+
+Open tabs, their money not on the tape yet:
+Table     No  Operator                  Lines   Quantity         Amount
+Table 12   4  Jo Server                     1          1           3.71
+1 tab                                       1          1           3.71
+
+Sales by operator
+  No  Name                              Lines   Quantity         Amount
+   3  Alex Bartender                        1          2           7.42
+   4  Jo Server                             1          1          10.07
+
+Sales by class
+Class                                   Lines   Quantity         Amount
+B                                           1          2           7.42
+F                                           1          1          10.07
+
+Sales by product, best first
+Product                                 Lines   Quantity         Amount
+Bar Burger                                  1          1          10.07
+Pint Lager                                  1          2           7.42
+Lime                                        0          0           0.00
+
+Sales by hour
+Hour                                                 Amount    Lines
+19    #############################                    7.42        1
+21    ########################################        10.07        1
+
+Sales by tape
+Tape          Date      Checks          Lines   Quantity         Amount
+a122326.TAP   12-23-26       2              2          3          17.49
+)";
+
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+TEST_F(ReportEveningTest, PlainTextWhenStdoutIsNoTerminal) {
+  const std::string tape = testing::ReadFileBytes(site.Path("tapes/a122326.TAP"));
+  const testing::RunResult r = site.Run({"tapes/a122326.TAP"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kEvening);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(testing::ReadFileBytes(site.Path("tapes/a122326.TAP")), tape);
+}
+
+TEST_F(ReportEveningTest, PrintSendsTheSameTextToADeviceWithCrLf) {
+  testing::WriteFileBytes(site.Path("CHECKPRN.TXT"), "earlier printout\r\n");
+  const testing::RunResult r = site.Run({"--print", "CHECKPRN.TXT", "tapes"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(testing::ReadFileBytes(site.Path("CHECKPRN.TXT")),
+            "earlier printout\r\n" + WithCrLf(kEvening));
+}
+
+TEST_F(ReportEveningTest, CsvIsReadBackWithItsQuotesAndCodePage) {
+  site.WriteTape("a122226.TAP",
+                 {Opening(" 100"), MakeLine({.description = "Fish, Chips", .time = "1800"}),
+                  MakeLine({.description = "The \"Big\" One", .time = "1815"}),
+                  MakeLine({.description = "Caf\x82 Cr\x8Ame", .time = "1830"}), Unused()});
+  const testing::RunResult r = site.Run({"--csv", "tapes/a122226.TAP"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto rows = ReadCsv(r.out);
+  ASSERT_TRUE(rows.has_value()) << r.out;
+  std::vector<std::string> products;
+  for (const auto& row : *rows) {
+    EXPECT_EQ(row.size(), 5u);
+    if (row[0] == "product") products.push_back(row[1]);
+  }
+  EXPECT_EQ(products, (std::vector<std::string>{"Café Crème", "Fish, Chips", "The \"Big\" One"}));
+  EXPECT_EQ(r.err, "") << "no open tabs: the current tape is not covered";
+}
+
+TEST_F(ReportEveningTest, FromAndToPickTapesByTheDateInTheirNames) {
+  for (const char* name : {"a122226.TAP", "b122326.TAP", "a122426.TAP", "old.TAP"}) {
+    site.WriteTape(name, {Opening(" 100"), MakeLine({}), Unused()});
+  }
+  testing::WriteFileBytes(site.Path("tapes/notes.txt"), "not a tape");
+  const testing::RunResult r =
+      site.Run({"--csv", "--from", "122326", "--to=122326", fs::absolute(site.Path("tapes"))});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto rows = ReadCsv(r.out);
+  ASSERT_TRUE(rows.has_value()) << r.out;
+  std::vector<std::string> tapes;
+  for (const auto& row : *rows) {
+    if (row[0] == "tape") tapes.push_back(row[1] + " " + row[4]);
+  }
+  EXPECT_EQ(tapes, (std::vector<std::string>{"a122326.TAP 17.49", "b122326.TAP 3.71"}));
+  EXPECT_EQ(r.err, "velpreport: " + fs::absolute(site.Path("tapes")).string() +
+                       "/old.TAP: no business date in its name; left out (from 12-23-26 to "
+                       "12-23-26)\n");
+}
+
+TEST_F(ReportEveningTest, OpenTabsAsTheirFilesWillReadAndNoFileWritten) {
+  using R = CheckLineRecord;
+  const Line pint{.table = 7};
+  site.WriteTab(1, 0, {});
+  site.WriteTab(
+      3, 3,
+      {MakeLine({.table = 3}),
+       MakeLine(
+           {.tax = " 0", .amount = " 0", .description = "Lime", .condiment = "COND", .table = 3}),
+       MakeLine({.cls = "Z", .amount = " 5.3", .description = "Wine", .code = "05", .table = 3})});
+  site.WriteTab(7, 4,
+                {MakeLine(pint), MakeLine(pint),
+                 MakeLine({.amount = " 5.3", .description = "Wine", .table = 7})});
+  site.WriteTab(
+      12, 8, {MakeLine({.op = 8, .amount = " 10.07", .description = "Bar Burger", .table = 12})});
+  R damaged = R::EmptyTabHeader();
+  damaged.SetInt(R::kProductPage, 50);
+  testing::WriteRecords(site.Path("PROD/tab9.chk"),
+                        std::vector<R>{damaged, MakeLine({.table = 9})});
+  testing::WriteFileBytes(site.Path("PROD/tabx.chk"), "not a tab");
+  // The sort of table 7 killed with two of its three records written: the tab's bytes hold
+  // the merged pint and the second pint, and only the redo file holds the wine.
+  const std::string tab7 = site.Path("PROD/tab7.chk");
+  const std::string unsorted = testing::ReadFileBytes(tab7);
+  testing::RunOptions killed;
+  killed.cwd = site.dir();
+  killed.env = {"VELP_TEST_KILL_AT=7"};
+  const testing::RunResult sort =
+      testing::RunProgram(std::string(VELP_BIN_DIR) + "/velptsrt", {"c:\\PROD\\tab7.chk"}, killed);
+  ASSERT_EQ(sort.status, 128 + SIGKILL) << sort.err;
+  ASSERT_TRUE(fs::exists(tab7 + ".redo"));
+  const std::string half_sorted = testing::ReadFileBytes(tab7);
+  ASSERT_NE(half_sorted, unsorted);
+
+  const testing::RunResult r = site.Run({"tapes/a122326.TAP"});
+  EXPECT_EQ(r.status, 0);
+  const size_t at = r.out.find("Open tabs");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(at, r.out.find("\n\n", at) - at + 1),
+            R"(Open tabs, their money not on the tape yet:
+Table     No  Operator                  Lines   Quantity         Amount
+Table 3    3  Alex Bartender                1          1           3.71
+Table 7    4  Jo Server                     2          3          12.72
+Table 12   8  (not in PASSWORD.DAT)         1          1          10.07
+3 tabs                                      4          5          26.50
+)");
+  EXPECT_EQ(r.err,
+            "velpreport: c:\\PROD\\tab9.chk: damaged tab header (next free record 50 of 2 "
+            "records); not counted\n");
+  EXPECT_EQ(testing::ReadFileBytes(tab7), half_sorted);
+  EXPECT_TRUE(fs::exists(tab7 + ".redo")) << "the report finished the sort";
+}
+
+TEST_F(ReportEveningTest, AReportOfAnotherTapeListsNoOpenTabs) {
+  site.WriteTape("a122226.TAP", {Opening(" 100"), MakeLine({}), Unused()});
+  const testing::RunResult r = site.Run({"tapes/a122226.TAP"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("tabs"), std::string::npos) << r.out;
+}
+
+TEST_F(ReportEveningTest, BadInputEndsWithTheFileNamedAndNothingWritten) {
+  fs::create_directory(site.Path("empty"));
+  testing::WriteRecords(site.Path("tapes/cut.TAP"), std::vector<CheckLineRecord>{Opening(" 1")},
+                        "abc");
+  testing::WriteFileBytes(site.Path("tapes/none.TAP"), "");
+  testing::WriteFileBytes(site.Path("CHECKPRN.TXT"), "");
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } rows[] = {
+      {"a tape that is not whole records",
+       {"--print", "CHECKPRN.TXT", "tapes/a122326.TAP", "tapes/cut.TAP"},
+       1,
+       "velpreport: tapes/cut.TAP: 111 bytes, not a whole number of 108-byte records\n"},
+      {"a name with no file",
+       {"tapes/a122326.TAP", "tapes/a999999.TAP"},
+       1,
+       "velpreport: tapes/a999999.TAP: error 53 (file not found)\n"},
+      {"a folder that is not there",
+       {"nowhere/a122326.TAP"},
+       1,
+       "velpreport: nowhere/a122326.TAP: error 76 (path not found)\n"},
+      {"an empty directory",
+       {"empty"},
+       1,
+       "velpreport: empty: no tapes in this directory (files ending .TAP or .XXX)\n"},
+      {"a tape without record 1",
+       {"tapes/none.TAP"},
+       1,
+       "velpreport: tapes/none.TAP: error 62 (input past end of file)\n"},
+      {"dates that leave no tape",
+       {"--from", "010127", "tapes"},
+       1,
+       "velpreport: no tape dated from 01-01-27 among the tapes given\n"},
+      {"a date that is no date",
+       {"--to", "123226", "tapes"},
+       2,
+       "velpreport: --to needs a date as MMDDYY (122326 for 23 December 2026)\n"
+       "velpreport: usage: velpreport [--csv | --print DEVICE] [--from MMDDYY] [--to MMDDYY] "
+       "TAPE...\n"},
+      {"no tape",
+       {"--csv"},
+       2,
+       "velpreport: no tape named\n"
+       "velpreport: usage: velpreport [--csv | --print DEVICE] [--from MMDDYY] [--to MMDDYY] "
+       "TAPE...\n"},
+      {"an unknown option",
+       {"--week", "tapes"},
+       2,
+       "velpreport: unknown option --week\n"
+       "velpreport: usage: velpreport [--csv | --print DEVICE] [--from MMDDYY] [--to MMDDYY] "
+       "TAPE...\n"},
+      {"CSV for a printer",
+       {"--csv", "--print", "CHECKPRN.TXT", "tapes"},
+       2,
+       "velpreport: --csv and --print: choose one\n"
+       "velpreport: usage: velpreport [--csv | --print DEVICE] [--from MMDDYY] [--to MMDDYY] "
+       "TAPE...\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const testing::RunResult r = site.Run(row.args);
+    EXPECT_EQ(r.status, row.status);
+    EXPECT_EQ(r.err, row.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(testing::ReadFileBytes(site.Path("CHECKPRN.TXT")), "");
+  }
+}
+
+TEST(ReportProgramTest, HelpSaysHowItIsRun) {
+  const testing::RunResult r =
+      testing::RunProgram(std::string(VELP_BIN_DIR) + "/velpreport", {"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("usage: velpreport [--csv | --print DEVICE]", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("Esc ends"), std::string::npos);
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
+}  // namespace velp::report_test
