@@ -11,6 +11,7 @@
 #include "pos/day/z_out.h"
 #include "pos/mainscreen/main_keys.h"
 #include "shared/io/recordfile.h"
+#include "shared/records/table_record.h"
 #include "tests/pos_day_fixture.h"
 
 namespace velp::pos_test {
@@ -140,7 +141,7 @@ TEST_F(DayKeysTest, DrawerLockSignsTheOperatorOffOnlyWithAnEmptyEntry) {
 
 TEST_F(DayKeysTest, NetworkSwitchFollowsTheSetupAndTheEntry) {
   EXPECT_EQ(Key(ShiftF(6)), Outcome::kStay);
-  EXPECT_EQ(st().files.table_file, "tables.dat") << "Network Tables N changes nothing";
+  EXPECT_EQ(st().files.table_file, kTableFileName) << "Network Tables N changes nothing";
   EXPECT_EQ(st().files.tab_directory, "c:\\PROD\\");
   st().config.setup.network_tables = "Y";
   st().entry.AddLine({1, "Beer", 3.5f});
@@ -149,7 +150,7 @@ TEST_F(DayKeysTest, NetworkSwitchFollowsTheSetupAndTheEntry) {
   EXPECT_EQ(st().files.tab_directory, pos::kNetworkTabDirectory);
   // The start-up from stat.dat (after the site command) sets them back.
   EXPECT_EQ(pos::StartFromStatus(st()), Outcome::kRedraw);
-  EXPECT_EQ(st().files.table_file, "tables.dat");
+  EXPECT_EQ(st().files.table_file, kTableFileName);
   EXPECT_EQ(st().files.tab_directory, "c:\\PROD\\");
 }
 

@@ -14,6 +14,7 @@
 #include "shared/io/recordfile.h"
 #include "shared/records/operator_record.h"
 #include "shared/records/product_record.h"
+#include "shared/records/table_record.h"
 #include "tests/pos_day_fixture.h"
 
 namespace velp::pos_test {
@@ -203,7 +204,7 @@ TEST_F(UtilityProgramsTest, SiteCommandRunsDoitWithEveryFileClosedThenStartsFrom
   testing::WriteFileBytes(site.Path("stat.dat"), StatOf("a122326.TAP", 1, 42));
   EXPECT_EQ(pos::StartFromStatus(st()), Outcome::kRedraw);
   EXPECT_EQ(st().files.check_number, 42);
-  EXPECT_EQ(st().files.table_file, "tables.dat");
+  EXPECT_EQ(st().files.table_file, kTableFileName);
   EXPECT_TRUE(st().files.tape->is_open());
 }
 

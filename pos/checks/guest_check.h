@@ -7,24 +7,10 @@
 #include <string>
 
 #include "pos/tabs/print_time.h"
+#include "pos/tabs/printer_codes.h"
 #include "shared/records/checkline_record.h"
 
 namespace velp::pos {
-
-namespace printer {
-inline constexpr char kHighlightOn[] =
-    "\x1b"
-    "4";
-inline constexpr char kHighlightOff[] =
-    "\x1b"
-    "5";
-inline constexpr char kUnderlineOn[] = "\x1b-1";
-inline constexpr char kUnderlineOff[] = "\x1b-0";
-inline constexpr char kExpandedOn[] = "\x0e";
-inline constexpr char kExpandedOff[] = "\x14";
-// ESC "a" n: the paper advanced n lines.
-std::string LineFeed(int n);
-}  // namespace printer
 
 struct CheckHeader {
   std::string bar_name;

@@ -8,6 +8,11 @@ WaitressMode WaitressModeOf(std::string_view text) {
   return WaitressMode::kUnset;
 }
 
+void UseLocalTables(Station& st) {
+  st.files.tab_directory = kLocalTabDirectory;
+  st.files.table_file = kTableFileName;
+}
+
 std::string TapeFileName(const Station& st) {
   return st.config.setup.tape_path + st.files.tape_name;
 }

@@ -20,6 +20,7 @@
 #include "shared/io/recordfile.h"
 #include "shared/io/site.h"
 #include "shared/records/checkline_record.h"
+#include "shared/records/table_record.h"
 #include "shared/screen/console.h"
 
 namespace velp::pos {
@@ -31,7 +32,6 @@ inline constexpr std::array<float, 7> kQuickTenders = {5, 10, 20, 25, 40, 50, 10
 inline constexpr char kSpecialPriceLabel[] = "  Special Price  ";
 inline constexpr char kCouponLabel[] = " Coupon/Comp/Pr  ";
 inline constexpr char kLocalTabDirectory[] = "c:\\PROD\\";
-inline constexpr char kLocalTableFile[] = "tables.dat";
 // The scan codes of F1-F10 (characters 59-68), by position 1-10.
 inline constexpr char kFunctionKeyList[] = "\x3b\x3c\x3d\x3e\x3f\x40\x41\x42\x43\x44";
 
@@ -57,7 +57,7 @@ struct StationConfig {
 // file are found (the network tables switch changes both).
 struct StationFiles {
   std::string tab_directory = kLocalTabDirectory;
-  std::string table_file = kLocalTableFile;
+  std::string table_file = kTableFileName;
   std::string tape_name;
   int check_number = 0;
   std::optional<RecordFile> tape;
@@ -102,6 +102,9 @@ struct Station {
   // How suite programs are found (velprcal for Shift+F8); tests put their own in.
   std::function<std::optional<std::string>(std::string_view)> find_program = FindProgram;
 };
+
+// The local tab directory and table file back in use (the network tables switch changes them).
+void UseLocalTables(Station& st);
 
 // The register tape's name: Tape Path followed by the tape name.
 std::string TapeFileName(const Station& st);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "pos/display/main_rows.h"
 #include "pos/entry/amount_entry.h"
 #include "shared/base/numtext.h"
 #include "shared/records/tape.h"
@@ -22,7 +23,7 @@ constexpr char kTriangle[] = "\x10";  // code 16, a right-pointing triangle
 void AdvanceCheckNumber(Station& st) {
   st.files.check_number = velp::AdvanceCheckNumber(
       st.site, [&](const std::function<void()>& op) { st.handlers.Run(op); });
-  st.console.WriteAt(2, 58, FormatPicture("####", static_cast<float>(st.files.check_number)));
+  ShowCheckNumber(st);
 }
 
 }  // namespace

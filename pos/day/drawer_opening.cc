@@ -20,12 +20,6 @@ namespace {
 
 constexpr prompt::Stretch kInitMessage{3, 70};
 
-std::string DateText(const LocalTime& now) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", now.month, now.day, now.year);
-  return buf;
-}
-
 // The window's figures; the new tape name is `name`.
 void DrawWindow(Station& st, const std::string& name, const LocalTime& now) {
   Console& c = st.console;

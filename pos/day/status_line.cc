@@ -1,7 +1,5 @@
 #include "pos/day/status_line.h"
 
-#include <cstdio>
-
 #include "shared/base/numtext.h"
 #include "shared/screen/keys.h"
 #include "shared/screen/prompt_line.h"
@@ -14,10 +12,7 @@ constexpr prompt::Stretch kStatusLine{3, 78};
 }  // namespace
 
 std::string StatusLineText(const LocalTime& now, const std::string& tape_name, float price_level) {
-  char date_time[64];
-  std::snprintf(date_time, sizeof date_time, "Date - %02d-%02d-%04d  Time - %02d:%02d:%02d",
-                now.month, now.day, now.year, now.hour, now.minute, now.second);
-  return std::string(date_time) + "  Tape - " + tape_name +
+  return "Date - " + DateText(now) + "  Time - " + TimeText(now) + "  Tape - " + tape_name +
          FormatPicture("  Price # ", price_level + 1) + "    Hit ESC";
 }
 

@@ -1,9 +1,10 @@
 #include "pos/day/z_out.h"
 
-#include <cstdio>
 #include <optional>
 
 #include "pos/core/station_files.h"
+#include "pos/display/main_rows.h"
+#include "pos/tabs/printer_codes.h"
 #include "shared/base/numtext.h"
 #include "shared/base/text.h"
 #include "shared/io/device.h"
@@ -27,17 +28,13 @@ double ZOutTotal(Station& st, long count) {
 
 std::string ZOutPrintout(const std::string& station_name, const LocalTime& now, int operator_number,
                          double total, const std::string& tape_name) {
-  char date[16];
-  char time[16];
-  std::snprintf(date, sizeof date, "%02d-%02d-%02d", now.month, now.day, now.year % 100);
-  std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
   const std::string tape = ToUpper(tape_name);
   std::string out;
-  auto line = [&](const std::string& text) { out += text + "\r\n"; };
+  auto line = [&](const std::string& text) { out += text + printer::kLineEnd; };
   line("Z-out at " + station_name);
   line(" ");
-  line(std::string("Date     -      ") + date);
-  line(std::string("Time     -      ") + time);
+  line("Date     -      " + ShortDateText(now));
+  line("Time     -      " + TimeText(now));
   line("Operator -      " + FormatPicture("      ##", static_cast<float>(operator_number)));
   line("Cash     -      " + FormatPicture("#####.##", total));
   line("Tape     -   " + tape);
@@ -47,11 +44,11 @@ std::string ZOutPrintout(const std::string& station_name, const LocalTime& now, 
 
 Outcome ZOutReport(Station& st) {
   Console& c = st.console;
-  c.WriteAt(8, 66, std::string(8, ' '));
+  ShowAtRunningTotal(st, std::string(8, ' '));
   const StatusRecord status = ReadStatusRecord(st);
   const std::string tape_name = status.Text(StatusRecord::kTapeName);
   const double total = ZOutTotal(st, status.Int(StatusRecord::kRecordCount));
-  c.WriteAt(8, 66, FormatPicture("######.##", total));
+  ShowAtRunningTotal(st, FormatPicture("######.##", total));
   prompt::Show(c, "Type P to print Z-out information. Any other key to exit.");
   std::string key = c.WaitKey();
   if (IsLetter(key, 'P')) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "pos/display/main_rows.h"
 #include "shared/base/numtext.h"
 #include "shared/screen/colors.h"
 
@@ -41,7 +42,7 @@ void ShowTotalsPanel(Station& st) {
   c.WriteAt(4, 67, FormatPicture("####.##", e.price));
   c.WriteAt(5, 67, FormatPicture("####.##", e.tax));
   c.WriteAt(6, 67, FormatPicture("####.##", e.amount));
-  c.WriteAt(8, 66, FormatPicture("#####.##", e.running_total));
+  ShowAtRunningTotal(st, FormatPicture("#####.##", e.running_total));
   c.Color(color::kNormal);
 }
 

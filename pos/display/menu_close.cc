@@ -1,5 +1,6 @@
 #include "pos/display/menu_close.h"
 
+#include "pos/display/main_rows.h"
 #include "shared/base/numtext.h"
 #include "shared/screen/windows.h"
 
@@ -8,7 +9,7 @@ namespace velp::pos {
 Outcome CloseUtilityMenu(Station& st) {
   Console& c = st.console;
   c.Send(RestoreScreenCommand(kViewBuffer));
-  c.WriteAt(2, 58, FormatPicture("####", static_cast<float>(st.files.check_number)));
+  ShowCheckNumber(st);
   return Outcome::kLeave;
 }
 

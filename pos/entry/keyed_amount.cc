@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pos/display/line_list.h"
+#include "pos/display/main_rows.h"
 #include "pos/entry/amount_entry.h"
 #include "pos/entry/line_records.h"
 #include "pos/entry/line_store.h"
@@ -20,7 +21,7 @@ namespace {
 std::optional<float> ReadAmount(Station& st, bool coupon) {
   Console& c = st.console;
   const std::optional<std::string> text = ReadAmountText(
-      c, 8, 66, kSpecialAmountWidth, [&] { c.WriteAt(8, 66, std::string(8, ' ')); },
+      c, 8, 66, kSpecialAmountWidth, [&] { ShowAtRunningTotal(st, std::string(8, ' ')); },
       [&](float value) {
         return SpecialAmountAccepted(value, coupon, st.config.setup.special_price_limit);
       });
@@ -56,7 +57,7 @@ Outcome SpecialPrice(Station& st, bool coupon) {
     if (sale.direct()) {
       ShowTotalsPanel(st);
     } else {
-      c.WriteAt(8, 66, std::string(8, ' '));
+      ShowAtRunningTotal(st, std::string(8, ' '));
     }
     RestoreLabels(st);
     return Outcome::kStay;
@@ -83,7 +84,7 @@ Outcome SpecialPrice(Station& st, bool coupon) {
     c.WriteAt(5, 67, "   0.00");
     c.WriteAt(6, 67, "   0.00");
     c.Color(color::kBright);
-    c.WriteAt(8, 66, FormatPicture("#####.##  ", e.running_total));
+    ShowAtRunningTotal(st, FormatPicture("#####.##  ", e.running_total));
     c.Color(color::kNormal);
   }
   RestoreLabels(st);

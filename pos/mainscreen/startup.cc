@@ -7,6 +7,7 @@
 #include "pos/core/station_files.h"
 #include "pos/display/item_window.h"
 #include "pos/display/key_panel.h"
+#include "pos/display/main_rows.h"
 #include "pos/operators/signon.h"
 #include "shared/base/numtext.h"
 #include "shared/screen/colors.h"
@@ -36,8 +37,7 @@ Outcome StartFromStatus(Station& st) {
   StatusRecord status = ReadStatusRecord(st);
   st.files.tape_name = status.Text(StatusRecord::kTapeName);
   st.files.check_number = status.Int(StatusRecord::kCheckNumber);
-  st.files.tab_directory = kLocalTabDirectory;
-  st.files.table_file = kLocalTableFile;
+  UseLocalTables(st);
   OpenRegisterTape(st);
   return Outcome::kRedraw;
 }
@@ -59,7 +59,7 @@ Outcome EntryReset(Station& st) {
   Entry& e = st.entry;
   e.Reset();
   c.Color(color::kBright);
-  c.WriteAt(2, 58, FormatPicture("####", static_cast<float>(st.files.check_number)));
+  ShowCheckNumber(st);
   while (st.signed_on.current <= 0) {
     if (!SignOnRequest(st)) return Outcome::kRedraw;
   }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "pos/core/whole_number.h"
+#include "pos/display/main_rows.h"
 #include "shared/base/numtext.h"
 #include "shared/records/table_record.h"
 #include "shared/screen/colors.h"
@@ -58,14 +59,12 @@ std::optional<int> ChosenTable(Station& st, double v) {
 void ShowBannerRow(Station& st) {
   Console& c = st.console;
   if (st.entry.table != 0) {
-    c.Color(color::kBanner);
-    c.WriteAt(2, 7, FormatPicture(st.entry.banner, static_cast<float>(st.entry.table)));
+    ShowTabBanner(st);
   } else {
     c.Color(color::kNormal);
     c.WriteAt(2, 7, std::string(std::string_view(kTabBanner).size(), ' '));
     c.WriteAt(2, 7, st.config.setup.bar_name);
   }
-  c.Color(color::kNormal);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 namespace velp::pos {
 
+using namespace printer;
+
 using R = CheckLineRecord;
 
 std::vector<std::string> KitchenHeaderLines(const TicketHeader& h) {

@@ -9,17 +9,10 @@
 #include <vector>
 
 #include "pos/tabs/print_time.h"
+#include "pos/tabs/printer_codes.h"
 #include "shared/records/checkline_record.h"
 
 namespace velp::pos {
-
-inline constexpr char kHighlightOn[] =
-    "\x1b"
-    "4";
-inline constexpr char kHighlightOff[] =
-    "\x1b"
-    "5";
-inline constexpr char kLineEnd[] = "\r\n";
 
 struct TicketHeader {
   std::string station_name;

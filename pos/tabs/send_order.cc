@@ -14,6 +14,8 @@
 #include "shared/records/tape.h"
 
 namespace velp::pos {
+
+using namespace printer;
 namespace {
 
 using R = CheckLineRecord;

@@ -12,6 +12,8 @@
 #include "shared/screen/keys.h"
 
 namespace velp::pos {
+
+using namespace printer;
 namespace {
 
 using R = CheckLineRecord;

@@ -4,6 +4,7 @@
 
 #include "pos/core/access.h"
 #include "pos/display/line_list.h"
+#include "pos/display/main_rows.h"
 #include "pos/entry/tab_file.h"
 #include "shared/base/numtext.h"
 #include "shared/base/text.h"
@@ -69,7 +70,9 @@ std::optional<long> TabView::RecordUnderCursor() const {
   return rows[i];
 }
 
-bool TabView::LocalTabs() const { return ToUpper(st.files.tab_directory) == "C:\\PROD\\"; }
+bool TabView::LocalTabs() const {
+  return ToUpper(st.files.tab_directory) == ToUpper(kLocalTabDirectory);
+}
 
 bool OpenShownTab(TabView& v, int table) {
   v.st.entry.table = table;
@@ -156,20 +159,18 @@ void LeaveTabScreen(TabView& v) {
   CloseShownTab(v);
   c.Send(RestoreScreenCommand(kViewBuffer));
   c.Color(color::kBright);
-  c.WriteAt(2, 58, FormatPicture("####", static_cast<float>(st.files.check_number)));
+  ShowCheckNumber(st);
   c.Color(color::kNormal);
   prompt::Clear(c, prompt::kSeventy);
-  if (v.last_key == "a" || v.last_key == "A") {
+  if (IsLetter(v.last_key, 'A')) {
     st.entry.banner = kLeaveBanner;
-    c.Color(color::kBanner);
-    c.WriteAt(2, 7, FormatPicture(st.entry.banner, static_cast<float>(st.entry.table)));
+    ShowTabBanner(st);
   } else {
     st.entry.table = 0;
     st.entry.banner.clear();
   }
   c.Color(color::kNormal);
-  st.files.tab_directory = kLocalTabDirectory;
-  st.files.table_file = kTableFileName;
+  UseLocalTables(st);
   if (!v.damaged.empty()) ReportDamagedTab(st, v.damaged);
 }
 

@@ -5,6 +5,8 @@
 #ifndef VELP_SHARED_BASE_CLOCK_H_
 #define VELP_SHARED_BASE_CLOCK_H_
 
+#include <string>
+
 namespace velp {
 
 // A moment of local time, as a wall clock and a calendar show it.
@@ -18,6 +20,12 @@ struct LocalTime {
 
   friend bool operator==(const LocalTime&, const LocalTime&) = default;
 };
+
+// The date as the printouts and screens write it: "12-24-2026", or "12-24-26" short.
+std::string DateText(const LocalTime& t);
+std::string ShortDateText(const LocalTime& t);
+// The time on a 24-hour clock with seconds: "19:05:03".
+std::string TimeText(const LocalTime& t);
 
 class Clock {
  public:
