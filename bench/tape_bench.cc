@@ -66,11 +66,11 @@ void BM_TapeAppend(benchmark::State& state) {
   for (auto _ : state) {
     if (++n > 30000) {  // stay inside the 2-byte record count
       state.PauseTiming();
-      velp::WriteStatus(site, status);
+      velp::WriteStatus(status);
       n = 1;
       state.ResumeTiming();
     }
-    velp::AppendToTape(site, tape, line, 1);
+    velp::AppendToTape(tape, line, 1);
   }
   tape.Close();
   std::filesystem::current_path(old);

@@ -29,9 +29,9 @@ int main(int argc, char** argv) {
     std::fputs(kHelp, stdout);
     return 0;
   }
-  const char* handed = std::getenv(velp::kSetupBlockVariable);
-  if (handed == nullptr || !velp::DecodeSetupBlock(handed)) {
-    std::fputs(handed == nullptr
+  velp::HandedBlock handed = velp::HandedSetupBlock();
+  if (handed.problem != velp::HandedBlock::Problem::kNone) {
+    std::fputs(handed.problem == velp::HandedBlock::Problem::kMissing
                    ? "velppos: started by velparse, which hands over the setup values; "
                      "start a station from its site directory with: velparse velppos\n"
                    : "velppos: the setup values handed over cannot be read; start a station "
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     const velp::Site site = velp::Site::FromEnvironment(clock);
     const velp::ScopedSite installed(site);
     velp::Console console(velp::MakeTerminalBackend());
-    velp::pos::Station station(console, site, velp::HandedSetupBlock());
+    velp::pos::Station station(console, site, std::move(handed.block));
     return velp::pos::RunStation(station);
   } catch (const std::exception& e) {
     // The terminal is given back by the back end's destructor before this line is printed.

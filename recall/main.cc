@@ -26,10 +26,9 @@ int main(int argc, char** argv) {
   return velp::RunScreenProgram({.name = velp::recall::kProgramName,
                                  .help = kHelp,
                                  .run =
-                                     [&](velp::Console& console, const velp::Site& site) {
+                                     [&](velp::Console& console, const velp::Site&) {
                                        velp::ScreenEnd end;
-                                       end.problems =
-                                           velp::recall::RunRecall(console, site, tape_path);
+                                       end.problems = velp::recall::RunRecall(console, tape_path);
                                        end.status = end.problems.empty() ? 0 : 1;
                                        return end;
                                      }},

@@ -157,7 +157,7 @@ void Start(RecallState& st, std::string_view tape_path) {
   std::vector<std::string> found;  // shown once the screen image is on
   std::string tape_name;
   try {
-    const StatusRecord status = ReadStatus(st.site);
+    const StatusRecord status = ReadStatus();
     st.last_record = status.Int(StatusRecord::kRecordCount);
     tape_name = TapeName(status);
     if (tape_name.empty()) found.push_back(std::string(kStatusFileName) + " names no tape");
@@ -194,8 +194,8 @@ void Start(RecallState& st, std::string_view tape_path) {
   ShowPage(st);
 }
 
-std::vector<std::string> RunRecall(Console& console, const Site& site, std::string_view tape_path) {
-  RecallState st(console, site);
+std::vector<std::string> RunRecall(Console& console, std::string_view tape_path) {
+  RecallState st(console);
   Start(st, tape_path);
   RunMode(Outcome::kStay, [&] {
     const std::string key = console.WaitKey();

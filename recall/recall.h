@@ -29,10 +29,9 @@ inline constexpr int kRowLimit = 23;          // a line starts only on a row abo
 inline constexpr long kPageStep = 20;
 
 struct RecallState {
-  RecallState(Console& c, const Site& s) : console(c), site(s) {}
+  explicit RecallState(Console& c) : console(c) {}
 
   Console& console;
-  const Site& site;                   // where stat.dat is
   std::optional<RecordFile> tape;     // open read-only; none when there is no tape to show
   long last_record = 0;               // the tape record count, fixed at start
   long current_record = 0;            // the record on the top line of the page
@@ -59,9 +58,10 @@ void ShowPage(RecallState& st);
 // than stat.dat counts is shown as far as it goes.
 void Start(RecallState& st, std::string_view tape_path);
 
-// The whole run on `console` for `site`: Start, then keys until Esc. Returns the problems met
+// The whole run on `console` (stat.dat found through the installed site): Start, then keys
+// until Esc. Returns the problems met
 // (empty when there were none), for the caller to print once the terminal is given back.
-std::vector<std::string> RunRecall(Console& console, const Site& site, std::string_view tape_path);
+std::vector<std::string> RunRecall(Console& console, std::string_view tape_path);
 
 // Shows `text` on row 25 from column 3 (red on black), cut to the row.
 void ShowProblem(Console& console, const std::string& text);

@@ -64,9 +64,9 @@ constexpr Column kColumns[] = {
     {Kind::kText, R::kPatron},
     {Kind::kIntOrBlank, R::kTable, 4},
     // The three reference codes, one column each.
-    {Kind::kText, {102, 2}},
-    {Kind::kText, {104, 2}},
-    {Kind::kText, {106, 2}},
+    {Kind::kText, R::kReferenceCode1},
+    {Kind::kText, R::kReferenceCode2},
+    {Kind::kText, R::kReferenceCode3},
 };
 static_assert(std::size(kColumns) == 23);
 

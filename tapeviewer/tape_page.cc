@@ -48,7 +48,7 @@ constexpr ShownField kFields[] = {
     {0, 46, Shown::kDecimal, R::kPrice, "####.##"},
     {0, 54, Shown::kDecimal, R::kTax, "###.##"},
     {0, 61, Shown::kDecimal, R::kAmount, "####.##"},
-    {0, 69, Shown::kText, {106, 2}, nullptr},  // the last of the three reference codes
+    {0, 69, Shown::kText, R::kReferenceCode3, nullptr},  // the last of the three reference codes
     {0, 72, Shown::kTable, R::kTable, nullptr},
     {0, 75, Shown::kDecimal, R::kReferenceNumber, "####"},
 };

@@ -45,8 +45,9 @@ class RecallTest : public ::testing::Test {
  protected:
   void StartRecall(const std::string& tape_path = kTapePath) {
     cwd_.emplace(site().dir());
+    installed_.emplace(settings);
     console_ = std::make_unique<Console>(std::make_unique<TestBackend>());
-    st_ = std::make_unique<recall::RecallState>(*console_, settings);
+    st_ = std::make_unique<recall::RecallState>(*console_);
     recall::Start(*st_, tape_path);
   }
 
@@ -68,6 +69,7 @@ class RecallTest : public ::testing::Test {
   RecallSite& NewSite() {
     st_.reset();
     console_.reset();
+    installed_.reset();
     cwd_.reset();
     site_ = std::make_unique<RecallSite>();
     return *site_;
@@ -76,6 +78,7 @@ class RecallTest : public ::testing::Test {
  private:
   std::unique_ptr<RecallSite> site_ = std::make_unique<RecallSite>();
   std::optional<testing::ScopedCwd> cwd_;
+  std::optional<ScopedSite> installed_;
   std::unique_ptr<Console> console_;
   std::unique_ptr<recall::RecallState> st_;
 };
@@ -376,7 +379,7 @@ TEST_F(RecallTest, RunsWhileAStationHoldsTheTapeAndStatDat) {
   station_tape.reset();
   station_status.reset();
   EXPECT_EQ(testing::ErrorOf([&] { OpenTape(site().TapeFile()); }), 0);
-  EXPECT_EQ(testing::ErrorOf([&] { ReadStatus(settings, /*for_update=*/true); }), 0);
+  EXPECT_EQ(testing::ErrorOf([&] { ReadStatus(/*for_update=*/true); }), 0);
   ASSERT_TRUE(st().tape && st().tape->is_open());
 }
 

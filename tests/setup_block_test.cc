@@ -117,7 +117,8 @@ TEST(SetupBlockTest, EachFieldLandsInItsOwnPlace) {
 TEST(SetupBlockTest, SurvivesTheEnvironment) {
   const SetupBlock block = AwkwardBlock();
   ASSERT_EQ(setenv(kSetupBlockVariable, EncodeSetupBlock(block).c_str(), 1), 0);
-  EXPECT_EQ(HandedSetupBlock(), block);
+  EXPECT_EQ(HandedSetupBlock().block, block);
+  EXPECT_EQ(HandedSetupBlock().problem, HandedBlock::Problem::kNone);
   unsetenv(kSetupBlockVariable);
 }
 
@@ -142,7 +143,10 @@ TEST(SetupBlockTest, NothingUsableHandedGivesTheEmptyBlock) {
     } else {
       unsetenv(kSetupBlockVariable);
     }
-    const SetupBlock handed = HandedSetupBlock();
+    const HandedBlock given = HandedSetupBlock();
+    EXPECT_EQ(given.problem,
+              row.set ? HandedBlock::Problem::kUnreadable : HandedBlock::Problem::kMissing);
+    const SetupBlock& handed = given.block;
     EXPECT_EQ(handed, SetupBlock{});
     EXPECT_EQ(std::bit_cast<uint32_t>(handed.tax_rate), 0u);
   }

@@ -51,6 +51,7 @@ class TapeTest : public ::testing::Test {
     site.directory = dir_;
     return site;
   }();
+  ScopedSite installed_{site_};
 };
 
 // The initial record written out by hand from its field list.
@@ -118,20 +119,20 @@ TEST_F(TapeTest, TabFileName) {
 }
 
 TEST_F(TapeTest, StatusReadAndWrite) {
-  EXPECT_EQ(ErrorOf([this] { ReadStatus(site_); }), kErrFileNotFound);
+  EXPECT_EQ(ErrorOf([this] { ReadStatus(); }), kErrFileNotFound);
   StatusRecord s;
   s.SetText(StatusRecord::kTapeName, "a122326.TAP");
   s.SetInt(StatusRecord::kRecordCount, 1);
   s.SetInt(StatusRecord::kCheckNumber, 1);
   // stat.dat is never created by a write.
-  EXPECT_EQ(ErrorOf([&] { WriteStatus(site_, s); }), kErrFileNotFound);
+  EXPECT_EQ(ErrorOf([&] { WriteStatus(s); }), kErrFileNotFound);
   EXPECT_FALSE(fs::exists(dir_ + "/stat.dat"));
 
   WriteFileBytes(dir_ + "/stat.dat", "");  // empty: no record 1
-  EXPECT_EQ(ErrorOf([this] { ReadStatus(site_); }), kErrPastEnd);
-  WriteStatus(site_, s);
+  EXPECT_EQ(ErrorOf([this] { ReadStatus(); }), kErrPastEnd);
+  WriteStatus(s);
   EXPECT_EQ(ReadFileBytes(dir_ + "/stat.dat"), std::string("a122326.TAP\x01\0\x01\0", 15));
-  EXPECT_EQ(ReadStatus(site_), s);
+  EXPECT_EQ(ReadStatus(), s);
   // The file is closed again: an update open by another station succeeds.
   EXPECT_EQ(ErrorOf([] { RecordFile::Open("stat.dat", 15, {.write = true}); }), 0);
 }
@@ -142,11 +143,11 @@ TEST_F(TapeTest, StatusIsTheSitesNotTheCurrentDirectorys) {
   fs::create_directory(elsewhere);
   ScopedCwd away(elsewhere);
   WriteFileBytes(elsewhere + "/stat.dat", std::string(15, 'x'));
-  EXPECT_EQ(ReadStatus(site_).Int(StatusRecord::kCheckNumber), 9);
-  StatusRecord s = ReadStatus(site_);
+  EXPECT_EQ(ReadStatus().Int(StatusRecord::kCheckNumber), 9);
+  StatusRecord s = ReadStatus();
   s.SetInt(StatusRecord::kCheckNumber, 10);
-  WriteStatus(site_, s);
-  EXPECT_EQ(ReadStatus(site_).Int(StatusRecord::kCheckNumber), 10);
+  WriteStatus(s);
+  EXPECT_EQ(ReadStatus().Int(StatusRecord::kCheckNumber), 10);
   EXPECT_EQ(ReadFileBytes(elsewhere + "/stat.dat"), std::string(15, 'x'));
 }
 
@@ -157,11 +158,11 @@ TEST_F(TapeTest, AppendToTapeWritesTheLineThenMovesTheCount) {
   R line = R::Initial();
   line.SetText(R::kDescription, "BUD LIGHT");
   line.SetDecimal(R::kAmount, 3.5f);
-  EXPECT_EQ(AppendToTape(site_, tape, line, 7), 2);
+  EXPECT_EQ(AppendToTape(tape, line, 7), 2);
   line.SetText(R::kDescription, "NACHOS");
-  EXPECT_EQ(AppendToTape(site_, tape, line, 8), 3);
+  EXPECT_EQ(AppendToTape(tape, line, 8), 3);
 
-  StatusRecord s = ReadStatus(site_);
+  StatusRecord s = ReadStatus();
   EXPECT_EQ(s.Int(StatusRecord::kRecordCount), 3);
   EXPECT_EQ(s.Text(StatusRecord::kTapeName), "a122326.TAP");
   EXPECT_EQ(s.Int(StatusRecord::kCheckNumber), 7);  // the caller's check number is stamped
@@ -184,7 +185,7 @@ TEST_F(TapeTest, AppendToTapeFailingLeavesTheCount) {
   // A tape that cannot be written (opened read-only): the count must not move past it.
   RecordFile readonly = RecordFile::Open("a122326.TAP", R::kSize, {});
   R line = R::Initial();
-  EXPECT_NE(ErrorOf([&] { AppendToTape(site_, readonly, line, 2); }), 0);
+  EXPECT_NE(ErrorOf([&] { AppendToTape(readonly, line, 2); }), 0);
   EXPECT_EQ(ReadFileBytes(dir_ + "/stat.dat"), status_before);
 
   // A count at the top of its range: nothing is written at all.
@@ -192,7 +193,7 @@ TEST_F(TapeTest, AppendToTapeFailingLeavesTheCount) {
   const std::string full_status = ReadFileBytes(dir_ + "/stat.dat");
   const std::string tape_before = ReadFileBytes(dir_ + "/a122326.TAP");
   RecordFile tape = OpenTape("a122326.TAP");
-  EXPECT_EQ(ErrorOf([&] { AppendToTape(site_, tape, line, 2); }), kErrOverflow);
+  EXPECT_EQ(ErrorOf([&] { AppendToTape(tape, line, 2); }), kErrOverflow);
   EXPECT_EQ(ReadFileBytes(dir_ + "/stat.dat"), full_status);
   EXPECT_EQ(ReadFileBytes(dir_ + "/a122326.TAP"), tape_before);
 }

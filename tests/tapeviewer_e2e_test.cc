@@ -202,7 +202,7 @@ TEST_F(TapeViewerEndToEndTest, LinesRungMeanwhileShowOnTheNextPageKey) {
   CheckLineRecord line = TapeLine(2);
   line.SetText(CheckLineRecord::kDescription, "RUNG WHILE VIEWING");
   const Site site;  // drive C and stat.dat in the site directory, made current above
-  EXPECT_EQ(AppendToTape(site, tape, line, 1), 2);
+  EXPECT_EQ(AppendToTape(tape, line, 1), 2);
   s->SendPageUp();  // reloads the first page
   EXPECT_TRUE(s->WaitUntil([&] { return s->Text(8, 17, 18) == "RUNG WHILE VIEWING"; }))
       << s->ScreenText();

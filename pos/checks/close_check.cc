@@ -28,12 +28,12 @@ void CloseCheck(TabView& v) {
       CheckLineRecord& line = st.files.tape_record;
       line = ReadLine(v, r);
       line.SetInt(R::kTable, st.entry.table);
-      st.handlers.Run([&] { AppendToTape(st.site, *st.files.tape, line, st.files.check_number); });
+      st.handlers.Run([&] { AppendToTape(*st.files.tape, line, st.files.check_number); });
     }
     header.SetInt(R::kProductPage, 2);
     WriteLine(v, 1, header);
     st.files.check_number =
-        AdvanceCheckNumber(st.site, [&](const std::function<void()>& op) { st.handlers.Run(op); });
+        AdvanceCheckNumber([&](const std::function<void()>& op) { st.handlers.Run(op); });
   }
   SetTableStatus(st, st.entry.table, ' ');
   OpenDrawer(st);

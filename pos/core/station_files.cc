@@ -31,11 +31,11 @@ KeyIndexTable LoadKeyIndex(Station& st) {
 }
 
 StatusRecord ReadStatusRecord(Station& st) {
-  return st.handlers.Run([&] { return ReadStatus(st.site, /*for_update=*/true); });
+  return st.handlers.Run([&] { return ReadStatus(/*for_update=*/true); });
 }
 
 void WriteStatusRecord(Station& st, const StatusRecord& status) {
-  st.handlers.Run([&] { WriteStatus(st.site, status); });
+  st.handlers.Run([&] { WriteStatus(status); });
 }
 
 namespace {
@@ -71,9 +71,8 @@ long TapeRecordCount(Station& st) { return ReadStatusRecord(st).Int(StatusRecord
 long AppendTapeRecord(Station& st) {
   // The append is one operation: it can only fail with a held file (70) at its first step,
   // opening stat.dat, before anything is written, so a repeat never writes twice.
-  const long r = st.handlers.Run([&] {
-    return AppendToTape(st.site, *st.files.tape, st.files.tape_record, st.files.check_number);
-  });
+  const long r = st.handlers.Run(
+      [&] { return AppendToTape(*st.files.tape, st.files.tape_record, st.files.check_number); });
   st.entry.quantity = 1;
   return r;
 }

@@ -21,8 +21,8 @@ constexpr char kTriangle[] = "\x10";  // code 16, a right-pointing triangle
 // The next check number, in stat.dat and in memory; the file is held from the read to the
 // write, so two stations never take the same number.
 void AdvanceCheckNumber(Station& st) {
-  st.files.check_number = velp::AdvanceCheckNumber(
-      st.site, [&](const std::function<void()>& op) { st.handlers.Run(op); });
+  st.files.check_number =
+      velp::AdvanceCheckNumber([&](const std::function<void()>& op) { st.handlers.Run(op); });
   ShowCheckNumber(st);
 }
 

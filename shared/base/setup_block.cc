@@ -142,10 +142,17 @@ std::optional<SetupBlock> DecodeSetupBlock(std::string_view text) {
   return block;
 }
 
-SetupBlock HandedSetupBlock() {
+HandedBlock HandedSetupBlock() {
+  HandedBlock handed;
   const char* value = std::getenv(kSetupBlockVariable);
-  if (value == nullptr) return SetupBlock{};
-  return DecodeSetupBlock(value).value_or(SetupBlock{});
+  if (value == nullptr) {
+    handed.problem = HandedBlock::Problem::kMissing;
+  } else if (std::optional<SetupBlock> block = DecodeSetupBlock(value)) {
+    handed.block = std::move(*block);
+  } else {
+    handed.problem = HandedBlock::Problem::kUnreadable;
+  }
+  return handed;
 }
 
 }  // namespace velp

@@ -52,8 +52,14 @@ std::string EncodeSetupBlock(const SetupBlock& block);
 // Decodes what EncodeSetupBlock made; nullopt for anything else.
 std::optional<SetupBlock> DecodeSetupBlock(std::string_view text);
 
-// The block this program was handed, or the empty block when there was none.
-SetupBlock HandedSetupBlock();
+// What the hand-over left in the environment: the block, or the empty block (zeros and empty
+// texts) with the reason there is none to use. The variable is read here and nowhere else.
+struct HandedBlock {
+  enum class Problem { kNone, kMissing, kUnreadable };
+  SetupBlock block;
+  Problem problem = Problem::kNone;
+};
+HandedBlock HandedSetupBlock();
 
 }  // namespace velp
 

@@ -32,6 +32,9 @@ class CheckLineRecord : public FixedRecord<108> {
   static constexpr Field kPatron{99, 1};           // 19 Text
   static constexpr Field kTable{100, 2};           // 20 Integer, or two blanks
   static constexpr Field kReferenceCodes{102, 6};  // 21 Text: three 2-character codes
+  static constexpr Field kReferenceCode1{102, 2};  // the codes one by one
+  static constexpr Field kReferenceCode2{104, 2};
+  static constexpr Field kReferenceCode3{106, 2};
 
   // The record every record of a new tape holds before use.
   static CheckLineRecord Initial();

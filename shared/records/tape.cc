@@ -49,25 +49,25 @@ RecordFile OpenTape(std::string_view dos_path) {
   return RecordFile::Open(dos_path, CheckLineRecord::kSize, kUpdate);
 }
 
-std::string StatusFilePath(const Site& site) { return JoinPath(site.directory, kStatusFileName); }
+std::string StatusFilePath() { return JoinPath(CurrentSite().directory, kStatusFileName); }
 
-StatusRecord ReadStatus(const Site& site, bool for_update) {
-  RecordFile file = RecordFile::Open(StatusFilePath(site), StatusRecord::kSize,
-                                     for_update ? kUpdate : OpenOptions{});
+StatusRecord ReadStatus(bool for_update) {
+  RecordFile file =
+      RecordFile::Open(StatusFilePath(), StatusRecord::kSize, for_update ? kUpdate : OpenOptions{});
   StatusRecord status;
   file.ReadRequired(1, status.span());
   return status;
 }
 
-void WriteStatus(const Site& site, const StatusRecord& status) {
-  RecordFile file = RecordFile::Open(StatusFilePath(site), StatusRecord::kSize, kUpdate);
+void WriteStatus(const StatusRecord& status) {
+  RecordFile file = RecordFile::Open(StatusFilePath(), StatusRecord::kSize, kUpdate);
   file.Write(1, status.span());
   file.Close();
 }
 
-int AdvanceCheckNumber(const Site& site, const FileStep& step) {
+int AdvanceCheckNumber(const FileStep& step) {
   std::optional<RecordFile> stat;
-  step([&] { stat.emplace(RecordFile::Open(StatusFilePath(site), StatusRecord::kSize, kUpdate)); });
+  step([&] { stat.emplace(RecordFile::Open(StatusFilePath(), StatusRecord::kSize, kUpdate)); });
   StatusRecord status;
   step([&] { stat->ReadRequired(1, status.span()); });
   const int next = status.Int(StatusRecord::kCheckNumber) + 1;
@@ -77,9 +77,9 @@ int AdvanceCheckNumber(const Site& site, const FileStep& step) {
   return next;
 }
 
-long AppendToTape(const Site& site, RecordFile& tape, CheckLineRecord& line, int check_number) {
+long AppendToTape(RecordFile& tape, CheckLineRecord& line, int check_number) {
   // stat.dat stays open (and locked) from reading the count to writing it back.
-  RecordFile stat = RecordFile::Open(StatusFilePath(site), StatusRecord::kSize, kUpdate);
+  RecordFile stat = RecordFile::Open(StatusFilePath(), StatusRecord::kSize, kUpdate);
   StatusRecord status;
   stat.ReadRequired(1, status.span());
   const long r = static_cast<long>(status.Int(StatusRecord::kRecordCount)) + 1;

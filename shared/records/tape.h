@@ -40,32 +40,32 @@ std::string TabFileName(std::string_view tab_dir, float table);
 RecordFile OpenTabFile(std::string_view dos_path, bool create = false);
 RecordFile OpenTape(std::string_view dos_path);
 
-// stat.dat in the site's directory.
-std::string StatusFilePath(const Site& site);
+// stat.dat in the directory of the installed site (CurrentSite()): like every other file,
+// stat.dat is reached through the site the program installed, never one handed in beside it.
+std::string StatusFilePath();
 
-// Record 1 of the site's stat.dat. The file is opened and closed again: read-only, or with
+// Record 1 of stat.dat. The file is opened and closed again: read-only, or with
 // `for_update` for update, as its writer does, so that a station holding the file makes this
 // read fail with Error 70 at once. A missing file is Error 53, a file without record 1 Error 62.
-StatusRecord ReadStatus(const Site& site, bool for_update = false);
+StatusRecord ReadStatus(bool for_update = false);
 
-// Writes record 1 of the site's stat.dat (opened for update, not created, closed again), on
+// Writes record 1 of stat.dat (opened for update, not created, closed again), on
 // disk before it returns.
-void WriteStatus(const Site& site, const StatusRecord& status);
+void WriteStatus(const StatusRecord& status);
 
-// Adds 1 to the check number of the site's stat.dat (opened for update, so locked, from the
+// Adds 1 to the check number of stat.dat (opened for update, so locked, from the
 // read to the write, and closed again; on disk before it returns). Returns the new check
 // number. Error 6 (nothing written) when it would not fit. The open, the read, the new number
 // and the write each go through `step` on their own, so a repeated write writes the same
 // number again, never one more.
-int AdvanceCheckNumber(const Site& site, const FileStep& step);
+int AdvanceCheckNumber(const FileStep& step);
 
-// Appends `line` to the register tape `tape` (opened by OpenTape, so durable): r is the site's
-// stat.dat's
+// Appends `line` to the register tape `tape` (opened by OpenTape, so durable): r is stat.dat's
 // record count + 1, `check_number` goes into field 18, the line is written as record r, and
 // only then is the count r written back, so the count never names a record that was not
 // written. stat.dat stays open for update, so locked, from the read to the write. Returns r.
 // Error 6 (nothing written) when r would not fit the count.
-long AppendToTape(const Site& site, RecordFile& tape, CheckLineRecord& line, int check_number);
+long AppendToTape(RecordFile& tape, CheckLineRecord& line, int check_number);
 
 // Appends a line to the open tab file `tab` (opened by OpenTabFile). `buffer` is the tab record
 // buffer: record 1 is read into it, and for a product or special line the header's operator
