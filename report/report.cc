@@ -16,9 +16,9 @@ struct CurrentTape {
 };
 
 // The tape stat.dat names, without the blanks or zero bytes that pad it.
-std::optional<CurrentTape> ReadCurrentTape(const Site& site, std::vector<std::string>* notes) {
+std::optional<CurrentTape> ReadCurrentTape(std::vector<std::string>* notes) {
   try {
-    const StatusRecord status = ReadStatus(site);
+    const StatusRecord status = ReadStatus();
     std::string name = status.Text(StatusRecord::kTapeName);
     name.erase(name.find_last_not_of(std::string(" \0", 2)) + 1);
     if (name.empty()) return std::nullopt;
@@ -34,11 +34,11 @@ std::optional<CurrentTape> ReadCurrentTape(const Site& site, std::vector<std::st
 }  // namespace
 
 Report BuildReport(const std::vector<std::string>& names, const DateRange& range,
-                   const Site& site) {
+                   const Site& /*site*/) {
   Report report;
   TapeSelection selection = SelectTapes(names, range);
   report.notes = std::move(selection.notes);
-  const std::optional<CurrentTape> current = ReadCurrentTape(site, &report.notes);
+  const std::optional<CurrentTape> current = ReadCurrentTape(&report.notes);
   FigureBuilder builder;
   for (const TapeSource& tape : selection.tapes) {
     std::optional<long> count;
