@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "shared/base/errors.h"
 
@@ -95,6 +99,35 @@ TEST(NumTextTest, LeadingNumber) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_DOUBLE_EQ(LeadingNumber(row.text), row.value);
+  }
+}
+
+TEST(NumTextTest, LeadingNumberIsTheLibrarysConversionToTheLastBit) {
+  // Short numbers are converted without the library; the value must not differ by a bit.
+  std::vector<std::string> texts = {" 0.000123",
+                                    "-0",
+                                    "123456789012345",
+                                    "1234567890123456",
+                                    " 1E22",
+                                    "1E23",
+                                    "9.99E-23",
+                                    "1e-22",
+                                    "00000000000000001",
+                                    ".1234567890123456789",
+                                    " 7.42",
+                                    "-2.675",
+                                    " 3.3333333",
+                                    " 1E+02",
+                                    "4.35",
+                                    "0.1"};
+  for (int i = -20000; i <= 20000; i += 7) {
+    texts.push_back(NumberToText(static_cast<float>(i) * 0.01f));
+    texts.push_back(NumberToText(static_cast<double>(i) / 3.0));
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(std::bit_cast<uint64_t>(LeadingNumber(text)),
+              std::bit_cast<uint64_t>(std::strtod(text.c_str(), nullptr)));
   }
 }
 

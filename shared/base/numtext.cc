@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "shared/base/errors.h"
@@ -193,7 +194,68 @@ std::string NumberToText(double value) { return FormatNumber(value, kDoubleDigit
 
 std::string StoredDecimalText(double value) { return FormatNumber(value, kStoredDigits); }
 
+namespace {
+
+// The leading number of `text` without a library conversion when its digits fit a double
+// exactly: up to 15 significant digits and a power of ten up to 22, whose one product or
+// quotient is rounded as the library rounds it (so the value is the same). nullopt otherwise.
+std::optional<double> ExactLeadingNumber(std::string_view text) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  uint64_t mantissa = 0;
+  int significant = 0;
+  int exponent = 0;
+  bool any_digit = false;
+  auto take_digits = [&](bool fraction) {
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      const int digit = text[i++] - '0';
+      any_digit = true;
+      if (mantissa == 0 && digit == 0) {
+        if (fraction) --exponent;
+        continue;
+      }
+      if (++significant > 15) return false;
+      mantissa = mantissa * 10 + static_cast<uint64_t>(digit);
+      if (fraction) --exponent;
+    }
+    return true;
+  };
+  if (!take_digits(false)) return std::nullopt;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (!take_digits(true)) return std::nullopt;
+  }
+  if (!any_digit) return 0.0;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    size_t j = i + 1;
+    bool negative_exponent = false;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) negative_exponent = text[j++] == '-';
+    int written = 0;
+    bool digits = false;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9') {
+      written = written * 10 + (text[j++] - '0');
+      digits = true;
+      if (written > 1000) return std::nullopt;
+    }
+    if (digits) exponent += negative_exponent ? -written : written;
+  }
+  double value = static_cast<double>(mantissa);
+  if (mantissa != 0) {
+    if (exponent < -22 || exponent > 22) return std::nullopt;
+    value = exponent < 0 ? value / kPowers[-exponent] : value * kPowers[exponent];
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
 double LeadingNumber(std::string_view text) {
+  if (const std::optional<double> exact = ExactLeadingNumber(text)) return *exact;
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   std::string number;

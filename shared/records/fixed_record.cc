@@ -61,7 +61,9 @@ void SetSingle(std::span<uint8_t> bytes, Field f, float value) {
 }
 
 double GetDecimal(std::span<const uint8_t> bytes, Field f) {
-  return LeadingNumber(GetText(bytes, f));
+  CheckField(bytes.size(), f);
+  return LeadingNumber(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()) + f.offset, f.width));
 }
 
 void SetDecimal(std::span<uint8_t> bytes, Field f, float value) {
