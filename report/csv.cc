@@ -56,7 +56,7 @@ std::string CsvText(const Report& report) {
     if (f.classes[c].records > 0)
       rows.Add("class", std::string(1, static_cast<char>(c)), f.classes[c]);
   }
-  for (const auto& [name, t] : SortedProducts(f)) rows.Add("product", *name, *t);
+  for (const auto& [name, t] : SortedProducts(f)) rows.Add("product", name, *t);
   for (int hour : HourOrder()) {
     const Tally& t = f.hours[static_cast<size_t>(hour)];
     if (t.records == 0) continue;

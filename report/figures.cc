@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "shared/base/numtext.h"
 #include "shared/records/checkline_record.h"
 
 namespace velp::report {
@@ -23,6 +24,17 @@ char UpperClass(std::span<const uint8_t> record) {
 
 bool HasText(std::span<const uint8_t> record, Field f, std::string_view text) {
   return std::memcmp(record.data() + f.offset, text.data(), text.size()) == 0;
+}
+
+// The fields of a whole record, read without the codec's bounds checks: every record here is
+// CheckLineRecord::kSize bytes.
+int Int16At(std::span<const uint8_t> record, Field f) {
+  return static_cast<int16_t>(record[f.offset] | (record[f.offset + 1] << 8));
+}
+
+double DecimalAt(std::span<const uint8_t> record, Field f) {
+  return LeadingNumber(
+      std::string_view(reinterpret_cast<const char*>(record.data()) + f.offset, f.width));
 }
 
 void AddTo(Tally& t, bool counted, int quantity, double amount) {
@@ -56,21 +68,29 @@ int HourOf(std::span<const uint8_t> record) {
   return hour <= 23 ? hour : -1;
 }
 
-std::string_view ProductOf(std::span<const uint8_t> record) {
-  std::string_view text(reinterpret_cast<const char*>(record.data()) + R::kDescription.offset,
-                        R::kDescription.width);
+std::string_view ProductName(const Description& d) {
+  const std::string_view text(d.data(), d.size());
   const size_t end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
-std::vector<std::pair<const std::string*, const Tally*>> SortedProducts(const Figures& f) {
-  std::vector<std::pair<const std::string*, const Tally*>> rows;
+size_t DescriptionHash::operator()(const Description& d) const {
+  uint64_t words[3] = {0, 0, 0};
+  std::memcpy(words, d.data(), d.size());
+  uint64_t h = words[0] * 0x9E3779B97F4A7C15ull;
+  h = (h ^ (h >> 29) ^ words[1]) * 0xBF58476D1CE4E5B9ull;
+  h = (h ^ (h >> 31) ^ words[2]) * 0x94D049BB133111EBull;
+  return static_cast<size_t>(h ^ (h >> 32));
+}
+
+std::vector<std::pair<std::string, const Tally*>> SortedProducts(const Figures& f) {
+  std::vector<std::pair<std::string, const Tally*>> rows;
   rows.reserve(f.products.size());
-  for (const auto& [name, t] : f.products) rows.emplace_back(&name, &t);
+  for (const auto& [d, t] : f.products) rows.emplace_back(ProductName(d), &t);
   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
     if (a.second->amount != b.second->amount) return a.second->amount > b.second->amount;
     if (a.second->lines != b.second->lines) return a.second->lines > b.second->lines;
-    return *a.first < *b.first;
+    return a.first < b.first;
   });
   return rows;
 }
@@ -82,7 +102,22 @@ std::array<int, 25> HourOrder() {
   return order;
 }
 
-FigureBuilder::FigureBuilder() : checks_seen_(65536) {}
+FigureBuilder::FigureBuilder()
+    : product_slots_(kSlots), operator_slots_(kSlots), checks_seen_(65536) {}
+
+Tally& FigureBuilder::ProductRow(std::span<const uint8_t> record) {
+  Description d;
+  std::memcpy(d.data(), record.data() + R::kDescription.offset, d.size());
+  ProductSlot& slot = product_slots_[DescriptionHash{}(d) % kSlots];
+  if (slot.row == nullptr || slot.key != d) slot = {d, &figures_.products[d]};
+  return *slot.row;
+}
+
+Tally& FigureBuilder::OperatorRow(int op) {
+  OperatorSlot& slot = operator_slots_[static_cast<uint16_t>(op) % kSlots];
+  if (slot.row == nullptr || slot.key != op) slot = {op, &figures_.operators[op]};
+  return *slot.row;
+}
 
 void FigureBuilder::BeginTape(std::string name, std::optional<BusinessDate> date) {
   TapeFigures tape;
@@ -95,8 +130,8 @@ void FigureBuilder::BeginTape(std::string name, std::optional<BusinessDate> date
 
 void FigureBuilder::Add(std::span<const uint8_t> record, long number) {
   Figures& f = figures_;
-  const int quantity = record_codec::GetInt(record, R::kQuantity);
-  const double amount = record_codec::GetDecimal(record, R::kAmount);
+  const int quantity = Int16At(record, R::kQuantity);
+  const double amount = DecimalAt(record, R::kAmount);
   switch (KindOf(record, number)) {
     case LineKind::kOpening: AddTo(f.opening, true, quantity, amount); return;
     case LineKind::kCashOut: AddTo(f.cash_out, true, quantity, amount); return;
@@ -106,14 +141,11 @@ void FigureBuilder::Add(std::span<const uint8_t> record, long number) {
   }
   const bool counted = !HasText(record, R::kCondiment, "COND");
   AddTo(f.sales, counted, quantity, amount);
-  f.tax += record_codec::GetDecimal(record, R::kTax);
+  f.tax += DecimalAt(record, R::kTax);
   AddTo(f.tapes.back().sales, counted, quantity, amount);
-  AddTo(f.operators[record_codec::GetInt(record, R::kOperator)], counted, quantity, amount);
+  AddTo(OperatorRow(Int16At(record, R::kOperator)), counted, quantity, amount);
   AddTo(f.classes[static_cast<uint8_t>(UpperClass(record))], counted, quantity, amount);
-  const std::string_view product = ProductOf(record);
-  auto it = f.products.find(product);
-  if (it == f.products.end()) it = f.products.emplace(std::string(product), Tally{}).first;
-  AddTo(it->second, counted, quantity, amount);
+  AddTo(ProductRow(record), counted, quantity, amount);
   const int hour = HourOf(record);
   AddTo(f.hours[hour < 0 ? kNoHour : hour], counted, quantity, amount);
   const size_t check = record[R::kCheckNumber.offset] | (record[R::kCheckNumber.offset + 1] << 8);

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -41,9 +40,6 @@ LineKind KindOf(std::span<const uint8_t> record, long record_number);
 // (a blank stamp with the time stamp option N).
 int HourOf(std::span<const uint8_t> record);
 
-// The description of a line without its trailing blanks.
-std::string_view ProductOf(std::span<const uint8_t> record);
-
 struct TapeFigures {
   std::string name;  // the file name, without its folder
   std::optional<BusinessDate> date;
@@ -51,11 +47,16 @@ struct TapeFigures {
   long checks = 0;  // distinct check numbers among its sale lines
 };
 
-// Heterogeneous lookup, so a description is looked up without a string made for it.
-struct TextHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+// A description as a record holds it: 20 bytes, blank-padded, so the lines of one product
+// hold the same bytes and are told apart without a string made for each.
+using Description = std::array<char, 20>;
+
+struct DescriptionHash {
+  size_t operator()(const Description& d) const;
 };
+
+// A description without its trailing blanks.
+std::string_view ProductName(const Description& d);
 
 struct Figures {
   Tally sales;
@@ -68,7 +69,7 @@ struct Figures {
 
   std::map<int, Tally> operators;
   std::array<Tally, 256> classes{};  // by the class byte, upper case
-  std::unordered_map<std::string, Tally, TextHash, std::equal_to<>> products;
+  std::unordered_map<Description, Tally, DescriptionHash> products;
   std::array<Tally, 25> hours{};  // 0-23, and 24 for a line without an hour
   std::vector<TapeFigures> tapes;
 
@@ -81,8 +82,9 @@ struct Figures {
 
 inline constexpr int kNoHour = 24;
 
-// The products best first: by amount, then by lines, then by description.
-std::vector<std::pair<const std::string*, const Tally*>> SortedProducts(const Figures& f);
+// The products best first (by amount, then by lines, then by description), each with its
+// description without trailing blanks.
+std::vector<std::pair<std::string, const Tally*>> SortedProducts(const Figures& f);
 
 // The hours in the order of a business day, which runs until 05:00: 05 to 23, 00 to 04, then
 // kNoHour.
@@ -103,7 +105,24 @@ class FigureBuilder {
   Figures Take() { return std::move(figures_); }
 
  private:
+  // The rows of the keys met last, so most lines find theirs without a search: a slot per
+  // hash of the key, holding the key and its row (rows of the maps never move).
+  struct ProductSlot {
+    Description key{};
+    Tally* row = nullptr;
+  };
+  struct OperatorSlot {
+    int key = 0;
+    Tally* row = nullptr;
+  };
+  static constexpr size_t kSlots = 1024;
+
+  Tally& ProductRow(std::span<const uint8_t> record);
+  Tally& OperatorRow(int op);
+
   Figures figures_;
+  std::vector<ProductSlot> product_slots_;
+  std::vector<OperatorSlot> operator_slots_;
   std::vector<bool> checks_seen_;  // by the two bytes of the check number, for this tape
   long tape_checks_ = 0;
 };

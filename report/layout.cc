@@ -117,7 +117,7 @@ Section Classes(const Report& r) {
 Section Products(const Report& r) {
   Section s{"Sales by product, best first", Heading("Product"), {}};
   for (const auto& [name, t] : SortedProducts(r.figures)) {
-    s.lines.push_back(RowOf(name->empty() ? "(no description)" : *name, *t));
+    s.lines.push_back(RowOf(name.empty() ? "(no description)" : name, *t));
   }
   NoSales(s);
   return s;
