@@ -189,7 +189,7 @@ std::string PlainText(const Report& report, std::string_view line_end, bool utf8
     out += utf8 ? Cp437ToUtf8(text) : text;
     out += line_end;
   };
-  line("Sales report: " + ScopeText(report));
+  line(("Sales report: " + ScopeText(report)).substr(0, 80));
   for (const Section& s : LayOut(report, '#')) {
     line("");
     line(s.title);
