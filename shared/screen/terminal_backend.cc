@@ -121,7 +121,13 @@ TerminalBackend::TerminalBackend() {
     throw TerminalError(std::string("cannot use the terminal type \"") + term + "\"");
   }
   set_term(screen_);
+  // Until the screen has once been left and taken again, ncurses writes every cursor
+  // movement to the terminal at once; left here, before anything is shown, each update goes
+  // out whole (up to ncurses' output buffer of about 2 KB). The first Draw takes it again.
+  endwin();
   active_ = true;
+  // No look at the keyboard in the middle of an update: it would only cut the update short.
+  typeahead(-1);
   raw();
   noecho();
   nonl();
@@ -303,8 +309,8 @@ void TerminalBackend::Suspend() { LeaveCursesMode(); }
 
 void TerminalBackend::Resume() {
   if (active_) return;
-  refresh();  // back to the program's terminal modes
-  keypad(stdscr, TRUE);
+  // One refresh takes the terminal back (its modes, the keypad) and draws the whole model on
+  // a cleared screen; a refresh of its own first would draw the old screen once more.
   active_ = true;
   Draw(true);
 }
