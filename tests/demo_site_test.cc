@@ -6,17 +6,21 @@
 // directory, because the programs find their files there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "setup/parser.h"
+#include "shared/base/cp437.h"
 #include "shared/io/dospath.h"
 #include "shared/records/checkline_record.h"
 #include "shared/records/keyindex_record.h"
@@ -26,6 +30,7 @@
 #include "shared/records/table_record.h"
 #include "shared/screen/screen.h"
 #include "shared/screen/screen_manager.h"
+#include "shared/screen/windows.h"
 #include "tests/test_util.h"
 #ifdef VELP_HAVE_VTERM
 #include "tests/pty_harness.h"
@@ -119,84 +124,106 @@ TEST_F(DemoSiteTest, MainScreenLabelsStandBeforeTheirFields) {
   }
 }
 
-// Every window the programs show, at the area they show it, with the cells they write into
+// A place the programs write into a window after showing it: `rows` rows of `width` cells
+// from (row, col). A number is written right-aligned through a picture.
+struct Field {
+  int row, col, width;
+  int rows = 1;
+  bool number = false;
+};
+Field Num(int row, int col, int width, int rows = 1) { return {row, col, width, rows, true}; }
+
+struct WindowFields {
+  WindowArea window;
+  std::vector<Field> fields;
+};
+
+// Every window of the window table with the places the programs write into it.
+const std::vector<WindowFields>& StationFields() {
+  namespace w = window;
+  static const std::vector<WindowFields> table = {
+      {w::kItem, {{10, 34, 20}, {11, 34, 20, 13}, {11, 57, 20, 13}}},
+      {w::kPosbar, {{12, 14, 15, 4}}},
+      {w::kAltkey, {}},
+      {w::kPassword, {{13, 45, 30}, {18, 65, 8}}},
+      {w::kPasswordAccepted, {}},
+      {w::kPasswordRefused, {}},
+      {w::kOverring, {{15, 46, 8}, {16, 46, 30}}},
+      {w::kCashPrompt1, {}},
+      {w::kUtility, {}},
+      {w::kCheckMemo, {{15, 34, 40}, {18, 34, 40}, {20, 34, 30}}},
+      {w::kPriceLevel, {{22, 71, 1}}},
+      {w::kTabLines,
+       {Num(3, 32, 4),
+        {4, 32, 12},
+        Num(5, 32, 4),
+        {8, 9, 1, 10},
+        {8, 11, 34, 10},
+        Num(8, 37, 7, 10),
+        {20, 40, 4}}},
+      {w::kTabPanel, {Num(13, 58, 3), {17, 49, 28, 4}}},
+      {w::kPayment, {Num(20, 69, 7, 3)}},
+      {w::kPaymentDone, {}},
+      {w::kBlankTab, {{8, 11, 34, 10}}},
+      {w::kBlankMenu, {{12, 34, 39}}},
+      {w::kDrawerOpening,
+       {{14, 63, 11}, {15, 63, 11}, {17, 47, 6}, {17, 64, 10}, Num(18, 50, 2), Num(18, 67, 7)}},
+      {w::kCashOut, {{15, 46, 8}, {16, 46, 30}}},
+      {w::kCashPrompt2, {}},
+      {w::kCashPrompt3, {}},
+      {w::kTender, {Num(8, 58, 6), {12, 56, 1}, {12, 58, 7}, Num(15, 58, 9)}},
+      {w::kOperatorMenu, {}},
+      {w::kAddOperator, {{16, 45, 30}, {17, 45, 8}, Num(18, 45, 2), Num(18, 71, 2)}},
+      {w::kChangeOperator, {{16, 45, 30}, Num(18, 45, 2), Num(18, 71, 2)}},
+      {w::kDeleteOperator, {{16, 45, 30}, Num(18, 45, 2), Num(18, 71, 2)}},
+      {w::kShowOperator, {{16, 45, 30}, Num(18, 45, 2), Num(18, 71, 2)}},
+      {w::kAddOperator1, {}},
+      {w::kAddOperator2, {}},
+      {w::kAddOperator3, {}},
+      {w::kAddOperator4, {}},
+      {w::kChangeOperator1, {}},
+      {w::kChangeOperatorField, {}},
+      {w::kDeleteOperator1, {}},
+      {w::kShowOperator1, {}},
+      {w::kRecallList, {{3, 2, 78, 21}}},
+  };
+  return table;
+}
+
+bool SameWindow(const WindowArea& a, const WindowArea& b) {
+  return a.name == b.name && a.r1 == b.r1 && a.c1 == b.c1;
+}
+
+const std::vector<Field>& FieldsOf(const WindowArea& area) {
+  for (const WindowFields& w : StationFields()) {
+    if (SameWindow(w.window, area)) return w.fields;
+  }
+  ADD_FAILURE() << area.name << " is not in the table of fields";
+  static const std::vector<Field> none;
+  return none;
+}
+
+std::string WindowLabel(const WindowArea& w) {
+  return std::string(w.name) + " at " + std::to_string(w.r1) + "," + std::to_string(w.c1);
+}
+
+// Every window the programs show, at the area they show it, with the places they write into
 // it afterwards: those must be blank once the window is drawn.
 TEST_F(DemoSiteTest, EveryWindowShowsAndLeavesItsFieldsFree) {
-  struct Field {
-    int row, col, width;
-  };
-  struct Area {
-    int r1, c1, r2, c2;
-  };
-  struct Row {
-    const char* name;
-    Area area;
-    std::vector<Field> fields;
-  };
-  const Row windows[] = {
-      {"ITEM",
-       {10, 32, 23, 76},
-       {{10, 34, 20}, {11, 34, 20}, {23, 34, 20}, {11, 57, 20}, {23, 57, 20}}},
-      {"posbar", {11, 6, 22, 28}, {{12, 14, 15}, {13, 14, 15}, {14, 14, 15}, {15, 14, 15}}},
-      {"altkey", {11, 6, 22, 28}, {}},
-      {"pas1", {11, 32, 23, 75}, {{13, 45, 30}, {18, 65, 8}}},
-      {"pas2", {19, 34, 21, 73}, {}},
-      {"pas3", {19, 34, 21, 73}, {}},
-      {"ovr", {11, 32, 23, 75}, {{15, 46, 8}, {16, 46, 30}}},
-      {"cash1", {19, 33, 22, 74}, {}},
-      {"cash2", {19, 33, 22, 74}, {}},
-      {"cash3", {19, 33, 22, 74}, {}},
-      {"util", {10, 32, 23, 76}, {}},
-      {"comm", {11, 32, 23, 75}, {{15, 34, 40}, {18, 34, 40}, {20, 34, 30}}},
-      {"prcode", {11, 32, 23, 75}, {{22, 71, 1}}},
-      {"ringck",
-       {2, 9, 23, 48},
-       {{3, 32, 4}, {4, 32, 12}, {5, 32, 4}, {8, 11, 34}, {17, 11, 34}, {20, 40, 4}}},
-      {"ringck",
-       {9, 49, 23, 76},
-       {{13, 58, 3}, {17, 49, 28}, {18, 49, 28}, {19, 49, 28}, {20, 49, 28}}},
-      {"PAYMENT", {9, 49, 23, 76}, {{20, 69, 7}, {21, 69, 7}, {22, 69, 7}}},
-      {"PROC", {19, 50, 22, 75}, {}},
-      {"blank", {8, 11, 17, 44}, {{8, 11, 34}, {17, 11, 34}}},
-      {"blank", {11, 32, 23, 75}, {{12, 34, 39}}},
-      {"open",
-       {11, 32, 23, 75},
-       {{14, 63, 11}, {15, 63, 11}, {17, 47, 6}, {17, 64, 10}, {18, 50, 2}, {18, 67, 7}}},
-      {"CASH", {11, 32, 23, 75}, {{15, 46, 8}, {16, 46, 30}}},
-      {"tot", {3, 35, 18, 74}, {{8, 58, 6}, {12, 56, 1}, {12, 58, 7}, {15, 58, 9}}},
-      {"OPER", {11, 32, 23, 75}, {}},
-      {"addop", {11, 32, 23, 75}, {{16, 45, 30}, {17, 45, 8}, {18, 45, 2}, {18, 71, 2}}},
-      {"chgop", {11, 32, 23, 75}, {{16, 45, 30}, {18, 45, 2}, {18, 71, 2}}},
-      {"delop", {11, 32, 23, 75}, {{16, 45, 30}, {18, 45, 2}, {18, 71, 2}}},
-      {"dspop", {11, 32, 23, 75}, {{16, 45, 30}, {18, 45, 2}, {18, 71, 2}}},
-      {"addop1", {19, 33, 22, 74}, {}},
-      {"addop2", {19, 33, 22, 74}, {}},
-      {"addop3", {19, 33, 22, 74}, {}},
-      {"addop4", {19, 33, 22, 74}, {}},
-      {"chgop1", {19, 33, 22, 74}, {}},
-      {"chgopx", {19, 33, 22, 74}, {}},
-      {"delop1", {19, 33, 22, 74}, {}},
-      {"dspop1", {19, 33, 22, 74}, {}},
-      {"BLANK", {3, 2, 23, 79}, {{3, 2, 78}, {23, 2, 78}}},
-  };
   Screen screen;
   ScreenManager manager(screen);
-  manager.Execute("~x:l=posbar/");
+  manager.Execute(LoadLibraryCommand("posbar"));
   EXPECT_TRUE(manager.diagnostics().empty()) << manager.diagnostics().front();
   constexpr uint8_t kMark = 0xB1;  // what lies under a window before it is shown
   constexpr uint8_t kMarkAttr = 0x4E;
-  for (const Row& row : windows) {
-    const Area& w = row.area;
-    SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(w.r1) + "," +
-                 std::to_string(w.c1));
-    EXPECT_TRUE(manager.HasWindow(row.name, w.r1, w.c1));
+  EXPECT_EQ(StationFields().size(), WindowAreas().size());
+  for (const WindowArea& w : WindowAreas()) {
+    SCOPED_TRACE(WindowLabel(w));
+    EXPECT_TRUE(manager.HasWindow(w.name, w.r1, w.c1));
     for (int r = 1; r <= Screen::kRows; ++r) {
       for (int c = 1; c <= Screen::kCols; ++c) screen.PutCell(r, c, kMark, kMarkAttr);
     }
-    std::ostringstream command;
-    command << "~x:s=" << row.name << ",(" << w.r1 << "," << w.c1 << "),(" << w.r2 << "," << w.c2
-            << "),(" << w.r1 << "," << w.c1 << ")/";
-    manager.Execute(command.str());
+    manager.Execute(ShowWindowCommand(w));
     int covered = 0, outside_changed = 0;
     for (int r = 1; r <= Screen::kRows; ++r) {
       for (int c = 1; c <= Screen::kCols; ++c) {
@@ -209,12 +236,270 @@ TEST_F(DemoSiteTest, EveryWindowShowsAndLeavesItsFieldsFree) {
     // The window draws its whole area, so nothing of the screen below shows through it.
     EXPECT_EQ(covered, (w.r2 - w.r1 + 1) * (w.c2 - w.c1 + 1));
     EXPECT_EQ(outside_changed, 0);
-    for (const Field& f : row.fields) {
-      EXPECT_EQ(Cells(screen, f.row, f.col, f.width), std::string(f.width, ' '))
-          << "field at " << f.row << "," << f.col;
+    for (const Field& f : FieldsOf(w)) {
+      for (int r = f.row; r < f.row + f.rows; ++r) {
+        EXPECT_EQ(Cells(screen, r, f.col, f.width), std::string(f.width, ' '))
+            << "field at " << r << "," << f.col;
+      }
     }
   }
   EXPECT_TRUE(manager.diagnostics().empty());
+}
+
+// The directions in which the line of a code page 437 box character leaves its cell.
+enum Arm : uint8_t { kUp = 1, kDown = 2, kLeft = 4, kRight = 8 };
+
+// The box characters of code page 437 by the arms they have: single, double and mixed lines.
+struct LineGlyphs {
+  const char* bytes;
+  uint8_t arms;
+};
+constexpr LineGlyphs kLineGlyphs[] = {
+    {"\xB3\xBA", kUp | kDown},                           // │ ║
+    {"\xC4\xCD", kLeft | kRight},                        // ─ ═
+    {"\xDA\xC9\xD5\xD6", kRight | kDown},                // ┌ ╔ ╒ ╓
+    {"\xBF\xBB\xB8\xB7", kLeft | kDown},                 // ┐ ╗ ╕ ╖
+    {"\xC0\xC8\xD4\xD3", kUp | kRight},                  // └ ╚ ╘ ╙
+    {"\xD9\xBC\xBE\xBD", kUp | kLeft},                   // ┘ ╝ ╛ ╜
+    {"\xC3\xCC\xC6\xC7", kUp | kDown | kRight},          // ├ ╠ ╞ ╟
+    {"\xB4\xB9\xB5\xB6", kUp | kDown | kLeft},           // ┤ ╣ ╡ ╢
+    {"\xC2\xCB\xD1\xD2", kLeft | kRight | kDown},        // ┬ ╦ ╤ ╥
+    {"\xC1\xCA\xCF\xD0", kLeft | kRight | kUp},          // ┴ ╩ ╧ ╨
+    {"\xC5\xCE\xD8\xD7", kUp | kDown | kLeft | kRight},  // ┼ ╬ ╪ ╫
+};
+
+uint8_t Arms(uint8_t ch) {
+  for (const LineGlyphs& g : kLineGlyphs) {
+    if (std::string_view(g.bytes).find(static_cast<char>(ch)) != std::string_view::npos) {
+      return g.arms;
+    }
+  }
+  return 0;
+}
+
+// The block characters █ ▄ ▌ ▐ ▀ ░ ▒ ▓, on which a line may end (a door post on a floor plan).
+bool IsBlock(uint8_t ch) { return (ch >= 0xB0 && ch <= 0xB2) || (ch >= 0xDB && ch <= 0xDF); }
+
+// What is wrong with the lines of a screen as it stands:
+// - a line that runs up or down into nothing (a frame left open, a border under a field);
+//   it may end on a line that lies across it, or on a block;
+// - a line that runs into another line whose character does not take it (a corner or tee
+//   turned the wrong way); it may end against an upright line that has no arm of its own;
+// - two lines side by side, or one above the other, that do not join (a doubled border).
+// A line running sideways into a blank or a text is not wrong: rules and titled frames do.
+// Faults of a screen: what is wrong, and the places (row,column) where it is.
+using Faults = std::map<std::string, std::vector<std::string>>;
+
+std::string Place(int r, int c) { return std::to_string(r) + "," + std::to_string(c); }
+
+Faults LineFaults(const Screen& s) {
+  Faults faults;
+  const auto on_screen = [](int r, int c) {
+    return r >= 1 && r <= Screen::kRows && c >= 1 && c <= Screen::kCols;
+  };
+  const auto arms = [&](int r, int c) -> uint8_t {
+    return on_screen(r, c) ? Arms(s.at(r, c).ch) : 0;
+  };
+  const auto fault = [&](int r, int c, const std::string& what) {
+    faults[what].push_back(Place(r, c) +
+                           Cp437ToUtf8(std::string(1, static_cast<char>(s.at(r, c).ch))));
+  };
+  constexpr uint8_t kUpright = kUp | kDown, kAcross = kLeft | kRight;
+  struct Way {
+    Arm arm;
+    int dr, dc;
+    Arm back;
+    const char* name;
+  };
+  constexpr Way kWays[] = {{kUp, -1, 0, kDown, "up"},
+                           {kDown, 1, 0, kUp, "down"},
+                           {kLeft, 0, -1, kRight, "left"},
+                           {kRight, 0, 1, kLeft, "right"}};
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    for (int c = 1; c <= Screen::kCols; ++c) {
+      const uint8_t a = arms(r, c);
+      if (a == 0) continue;
+      for (const Way& w : kWays) {
+        if (!(a & w.arm)) continue;
+        const int nr = r + w.dr, nc = c + w.dc;
+        const uint8_t n = arms(nr, nc);
+        if (n & w.back) continue;
+        const bool upright = w.dr != 0;
+        // Where a line may stop: across a line that goes the other way and has no arm
+        // towards it, or, for an upright line, on a block; a sideways line on any text.
+        const uint8_t crossing = upright ? kAcross : kUpright;
+        if (n != 0 && (n & ~crossing) == 0) continue;
+        if (n == 0 && !upright) continue;
+        if (n == 0 && on_screen(nr, nc) && IsBlock(s.at(nr, nc).ch)) continue;
+        fault(r, c,
+              std::string("runs ") + w.name +
+                  (n == 0 ? " into nothing" : " into a line that does not take it"));
+      }
+      const uint8_t right = arms(r, c + 1);
+      if ((a & kUpright) && (right & kUpright) && !((a & kRight) && (right & kLeft))) {
+        fault(r, c, "stands beside another upright line (a doubled border)");
+      }
+      const uint8_t below = arms(r + 1, c);
+      if ((a & kAcross) && (below & kAcross) && !((a & kDown) && (below & kUp))) {
+        fault(r, c, "lies on top of another line (a doubled border)");
+      }
+    }
+  }
+  return faults;
+}
+
+std::string ScreenPicture(const Screen& s) {
+  std::string text;
+  for (int r = 1; r <= Screen::kRows; ++r) text += Cp437ToUtf8(s.RowText(r)) + "\n";
+  return text;
+}
+
+struct Rect {
+  int r1, c1, r2, c2;
+};
+
+// A screen as a program builds it: an image (none: a cleared screen) with the places the
+// program writes into it, the windows already on it, then the windows of the step shown in
+// order. A step that stands for a screen of its own names the places below it must cover.
+struct View {
+  const char* name;
+  const char* image;
+  std::vector<WindowArea> under;
+  std::vector<WindowArea> windows;
+  std::vector<Rect> covers = {};
+};
+
+// The places the station writes into the main screen image.
+const std::vector<Field> kMainScreenFields = {
+    {2, 7, 39},       Num(2, 58, 4), Num(2, 71, 2), {4, 6, 39, 5},
+    Num(4, 67, 7, 3), Num(8, 66, 8), {10, 6, 23},
+};
+
+const std::vector<View>& Views() {
+  namespace w = window;
+  const std::vector<WindowArea> main = {w::kItem, w::kPosbar};
+  const std::vector<WindowArea> menu = {w::kItem, w::kPosbar, w::kUtility};
+  // The tab screen stands in for the main screen: none of the main screen's lines, key
+  // panel or items show beside it.
+  const std::vector<Rect> tab_covers = {
+      {2, 7, 2, 45}, {4, 6, 8, 44}, {10, 6, 22, 28}, {10, 32, 23, 76}};
+  const std::vector<WindowArea> tab = {w::kTabLines, w::kTabPanel, w::kBlankTab};
+  std::vector<WindowArea> payment = tab;
+  payment.push_back(w::kPayment);
+  std::vector<WindowArea> closed = payment;
+  closed.push_back(w::kPaymentDone);
+  static const std::vector<View> views = {
+      {"main screen", "posbar.scr", {}, main},
+      {"shifted key panel", "posbar.scr", main, {w::kAltkey}},
+      {"sign-on", "posbar.scr", {w::kPosbar}, {w::kPassword}},
+      {"password accepted", "posbar.scr", {w::kPosbar}, {w::kPassword, w::kPasswordAccepted}},
+      {"password refused", "posbar.scr", {w::kPosbar}, {w::kPassword, w::kPasswordRefused}},
+      {"utility menu", "posbar.scr", main, {w::kUtility}},
+      {"drawer opening", "posbar.scr", menu, {w::kDrawerOpening}},
+      {"check memo", "posbar.scr", menu, {w::kCheckMemo}},
+      {"price level", "posbar.scr", menu, {w::kPriceLevel}},
+      {"loading operator maintenance", "posbar.scr", menu, {w::kBlankMenu}},
+      {"cash out amount", "posbar.scr", menu, {w::kCashOut, w::kCashPrompt1}},
+      {"cash out reason", "posbar.scr", menu, {w::kCashOut, w::kCashPrompt2}},
+      {"cash out confirmation", "posbar.scr", menu, {w::kCashOut, w::kCashPrompt3}},
+      {"overring amount", "posbar.scr", menu, {w::kOverring, w::kCashPrompt1}},
+      {"overring reason", "posbar.scr", menu, {w::kOverring, w::kCashPrompt2}},
+      {"overring confirmation", "posbar.scr", menu, {w::kOverring, w::kCashPrompt3}},
+      {"cash sale tender", "posbar.scr", main, {w::kTender}},
+      {"tab screen", "posbar.scr", main, tab, tab_covers},
+      {"payment", "posbar.scr", main, payment, tab_covers},
+      {"check closed", "posbar.scr", main, closed, tab_covers},
+      {"operator menu", nullptr, {}, {w::kOperatorMenu}},
+      {"add: name", nullptr, {}, {w::kAddOperator, w::kAddOperator1}},
+      {"add: password", nullptr, {}, {w::kAddOperator, w::kAddOperator2}},
+      {"add: level", nullptr, {}, {w::kAddOperator, w::kAddOperator3}},
+      {"add: save", nullptr, {}, {w::kAddOperator, w::kAddOperator4}},
+      {"change: number", nullptr, {}, {w::kChangeOperator, w::kChangeOperator1}},
+      {"change: field", nullptr, {}, {w::kChangeOperator, w::kChangeOperatorField}},
+      {"change: name", nullptr, {}, {w::kChangeOperator, w::kAddOperator1}},
+      {"change: password", nullptr, {}, {w::kChangeOperator, w::kAddOperator2}},
+      {"change: level", nullptr, {}, {w::kChangeOperator, w::kAddOperator3}},
+      {"delete: number", nullptr, {}, {w::kDeleteOperator, w::kChangeOperator1}},
+      {"delete: question", nullptr, {}, {w::kDeleteOperator, w::kDeleteOperator1}},
+      {"list operators", nullptr, {}, {w::kShowOperator, w::kShowOperator1}},
+      {"check recall", "Recall1.scr", {}, {w::kRecallList}},
+      {"floor plan", "layout.scr", {}, {}},
+      {"main screen help", "help1.scr", {}, {}},
+      {"utility menu help", "help3.scr", {}, {}},
+      {"tab screen help", "TABHELP.SCR", {}, {}},
+      {"setup title", "VELPTITL.SCR", {}, {}},
+      {"tape viewer", "VELPTPRT.SCR", {}, {}},
+      {"table file builder", "velptbcr.scr", {}, {}},
+  };
+  return views;
+}
+
+// Every screen the programs build from the demo's images and windows: its lines closed and
+// never doubled, nothing the programs write lands on a line, a number never stands against
+// an upright line, and a screen of its own hides what lies under it.
+TEST_F(DemoSiteTest, EveryScreenHasClosedLinesAndFieldsOffTheBorders) {
+  std::set<std::string> shown;
+  for (const View& view : Views()) {
+    SCOPED_TRACE(view.name);
+    Screen screen;
+    ScreenManager manager(screen);
+    manager.Execute(LoadLibraryCommand("posbar"));
+    if (view.image != nullptr) LoadScreenImage(screen, view.image);
+    Faults faults;
+    // The programs' text goes in as a mark that is no line, so a line it breaks shows open.
+    const auto write = [&](const std::vector<Field>& fields, const std::string& owner) {
+      for (const Field& f : fields) {
+        for (int r = f.row; r < f.row + f.rows; ++r) {
+          for (int c = f.col; c < f.col + f.width; ++c) {
+            if (Arms(screen.at(r, c).ch) != 0)
+              faults[owner + " writes on a line"].push_back(Place(r, c));
+            screen.PutCell(r, c, 'X', screen.at(r, c).attr);
+          }
+          for (int c : {f.col - 1, f.col + f.width}) {
+            if (f.number && c >= 1 && c <= Screen::kCols &&
+                (Arms(screen.at(r, c).ch) & (kUp | kDown))) {
+              faults[owner + " writes a number against an upright line"].push_back(Place(r, c));
+            }
+          }
+        }
+      }
+    };
+    if (view.image != nullptr && view.image == std::string_view("posbar.scr")) {
+      write(kMainScreenFields, "the main screen");
+    }
+    for (const std::vector<WindowArea>* step : {&view.under, &view.windows}) {
+      for (const WindowArea& w : *step) {
+        manager.Execute(ShowWindowCommand(w));
+        write(FieldsOf(w), WindowLabel(w));
+        shown.insert(WindowLabel(w));
+      }
+    }
+    for (const auto& [what, places] : LineFaults(screen)) {
+      faults[what].insert(faults[what].end(), places.begin(), places.end());
+    }
+    for (const Rect& hidden : view.covers) {
+      for (int r = hidden.r1; r <= hidden.r2; ++r) {
+        for (int c = hidden.c1; c <= hidden.c2; ++c) {
+          const auto covers = [&](const WindowArea& w) {
+            return r >= w.r1 && r <= w.r2 && c >= w.c1 && c <= w.c2;
+          };
+          if (std::none_of(view.windows.begin(), view.windows.end(), covers)) {
+            faults["the screen below shows"].push_back(Place(r, c));
+          }
+        }
+      }
+    }
+    std::string listed;
+    for (const auto& [what, places] : faults) {
+      listed += what + " (" + std::to_string(places.size()) + "):";
+      for (size_t i = 0; i < std::min<size_t>(places.size(), 8); ++i) listed += " " + places[i];
+      listed += "\n";
+    }
+    EXPECT_TRUE(faults.empty()) << listed << ScreenPicture(screen);
+  }
+  for (const WindowArea& w : WindowAreas()) {
+    EXPECT_TRUE(shown.count(WindowLabel(w))) << WindowLabel(w) << " is in no screen here";
+  }
 }
 
 // The shifted key panel lists each key at window column 1 and what it does from column 9.

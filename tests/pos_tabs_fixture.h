@@ -56,7 +56,7 @@ inline CheckLineRecord MakeTabLine(const TabLineSpec& s) {
 // The tab screen's windows as the demo library draws them: the tender names of PAYMENT at
 // rows 12-18, column 53.
 inline constexpr char kTabWindows[] = R"(
-window ringck 2,9
+window ringck 2,1
   fill 0,7
   text 1,3 0,7 "OPEN TAB"
 end

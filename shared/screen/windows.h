@@ -32,7 +32,9 @@ inline constexpr WindowArea kCashPrompt1{"cash1", 19, 33, 22, 74};
 inline constexpr WindowArea kUtility{"util", 10, 32, 23, 76};
 inline constexpr WindowArea kCheckMemo{"comm", 11, 32, 23, 75};
 inline constexpr WindowArea kPriceLevel{"prcode", 11, 32, 23, 75};
-inline constexpr WindowArea kTabLines{"ringck", 2, 9, 23, 48};
+// The tab screen's left part begins at column 1: it hides the whole left of the main screen
+// (lines, key panel, help hint) and its left border stands clear of the patron column, 9.
+inline constexpr WindowArea kTabLines{"ringck", 2, 1, 23, 48};
 inline constexpr WindowArea kTabPanel{"ringck", 9, 49, 23, 76};
 inline constexpr WindowArea kPayment{"PAYMENT", 9, 49, 23, 76};
 inline constexpr WindowArea kPaymentDone{"PROC", 19, 50, 22, 75};
