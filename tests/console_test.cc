@@ -203,13 +203,6 @@ TEST(Console, WaitKeySkipsEmptyReads) {
   EXPECT_THROW(console.WaitKey(), ScriptEnded);
 }
 
-TEST(Console, PollKeyDoesNotWait) {
-  auto backend = std::make_unique<TestBackend>(std::vector<std::string>{"q"});
-  Console console(std::move(backend));
-  EXPECT_EQ(console.PollKey(), "q");
-  EXPECT_EQ(console.PollKey(), "");
-}
-
 TEST(Console, SendCompletesTheCommand) {
   Console console(std::make_unique<TestBackend>());
   console.WriteAt(3, 3, "saved");

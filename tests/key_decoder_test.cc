@@ -80,11 +80,7 @@ TEST(KeyDecoder, ProfileFollowsTerm) {
   EXPECT_EQ(KeyProfileForTerm("linuxish"), KeyProfile::kXterm);
 }
 
-TEST(KeyDecoder, TableCodesAreDistinct) {
-  auto table = CommonKeyTable();
-  for (size_t i = 0; i < table.size(); ++i) {
-    for (size_t j = i + 1; j < table.size(); ++j) EXPECT_NE(table[i].code, table[j].code);
-  }
+TEST(KeyDecoder, SequencesAreDistinct) {
   auto seqs = ExtraKeySequences();
   for (size_t i = 0; i < seqs.size(); ++i) {
     for (size_t j = i + 1; j < seqs.size(); ++j) {

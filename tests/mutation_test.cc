@@ -14,6 +14,7 @@
 #include "setup/parser.h"
 #include "shared/records/checkline_record.h"
 #include "shared/screen/screen.h"
+#include "tests/support/screen_image.h"
 #include "tests/test_util.h"
 
 namespace velp {

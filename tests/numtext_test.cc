@@ -194,26 +194,6 @@ TEST(NumTextTest, PictureOfDouble) {
   EXPECT_EQ(FormatPicture("##", -HUGE_VAL), "%-INF");
 }
 
-TEST(NumTextTest, PictureText) {
-  struct Row {
-    const char* name;
-    const char* picture;
-    const char* text;
-    const char* out;
-  } rows[] = {
-      {"date", "&&-&&-&&&&", "12-23-2026", "12-23-2026"},
-      {"time", "&&:&&:&&", "10:47:13", "10:47:13"},
-      {"whole text whatever the width", "&&", "longer text", "longer text"},
-      {"literals before", "Date: &&-&&-&&&&", "12-23-2026", "Date: 12-23-2026"},
-      {"literals after", "(&)", "x", "(x)"},
-      {"empty text", "&&&", "", ""},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(FormatPictureText(row.picture, row.text), row.out);
-  }
-}
-
 TEST(NumTextTest, PrintForm) {
   EXPECT_EQ(PrintForm(52), " 52 ");
   EXPECT_EQ(PrintForm(-3), "-3 ");

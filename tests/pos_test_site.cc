@@ -12,6 +12,7 @@
 #include "shared/records/table_record.h"
 #include "shared/records/tape.h"
 #include "shared/screen/screen.h"
+#include "tests/support/screen_image.h"
 
 namespace velp::pos_test {
 namespace {

@@ -6,6 +6,7 @@
 #include "shared/base/numtext.h"
 #include "shared/records/status_record.h"
 #include "shared/screen/screen.h"
+#include "tests/support/screen_image.h"
 
 namespace velp::recall_test {
 namespace {

@@ -378,9 +378,6 @@ TEST(RecordsTest, DecimalFieldEncoding) {
     EXPECT_EQ(r.Text(C::kPrice), row.text);
     EXPECT_NEAR(r.Decimal(C::kPrice), row.read_back, 1e-9);
   }
-  CheckLineRecord r;
-  r.SetDecimalDouble(C::kAmount, 123456.78);
-  EXPECT_EQ(r.Text(C::kAmount), " 123456.");
 }
 
 TEST(RecordsTest, TextFieldKeepsNeighbours) {

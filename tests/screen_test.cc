@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shared/base/errors.h"
+#include "tests/support/screen_image.h"
 #include "tests/test_util.h"
 
 namespace velp {
@@ -86,7 +87,7 @@ TEST(ScreenTest, WriteAdvancesWrapsAndEndsLines) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Screen screen;
-    screen.SetAttribute(fill.attr);
+    screen.SetColor(fill.attr & 0x0F, fill.attr >> 4);
     for (int r = 1; r <= Screen::kRows; ++r) {
       for (int c = 1; c <= Screen::kCols; ++c) screen.PutCell(r, c, fill.ch, fill.attr);
     }

@@ -15,6 +15,7 @@
 #include "shared/base/setup_block.h"
 #include "shared/screen/screen.h"
 #include "tests/pty_harness.h"
+#include "tests/support/screen_image.h"
 #include "tests/test_util.h"
 
 namespace velp {

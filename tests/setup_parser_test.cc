@@ -12,6 +12,7 @@
 #include "setup/run.h"
 #include "shared/screen/keys.h"
 #include "shared/screen/screen.h"
+#include "tests/support/screen_image.h"
 #include "tests/support/test_backend.h"
 #include "tests/test_util.h"
 

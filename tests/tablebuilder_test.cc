@@ -16,6 +16,7 @@
 
 #ifdef VELP_HAVE_VTERM
 #include "tests/pty_harness.h"
+#include "tests/support/screen_image.h"
 #endif
 
 namespace velp::tablebuilder {

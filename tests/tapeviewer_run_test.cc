@@ -12,6 +12,7 @@
 #include "shared/screen/keys.h"
 #include "tapeviewer/prompt.h"
 #include "tapeviewer/viewer.h"
+#include "tests/support/screen_image.h"
 #include "tests/support/test_backend.h"
 #include "tests/tapeviewer_tapes.h"
 #include "tests/test_util.h"

@@ -293,18 +293,6 @@ std::string FormatPicture(std::string_view picture, double value) {
   return FormatPictureAt(picture, value, kDoubleDigits);
 }
 
-std::string FormatPictureText(std::string_view picture, std::string_view text) {
-  size_t first = picture.find('&');
-  if (first == std::string_view::npos) return std::string(picture) + std::string(text);
-  std::string out(picture.substr(0, first));
-  out += text;
-  // Literal characters after the field are written up to the next "&" position.
-  size_t next = picture.find('&', first + 1);
-  if (next == std::string_view::npos) next = picture.size();
-  out += picture.substr(first + 1, next - first - 1);
-  return out;
-}
-
 std::string PrintForm(float value) { return NumberToText(value) + " "; }
 
 int16_t RoundToInt16(double value) {

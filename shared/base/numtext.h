@@ -34,10 +34,6 @@ double LeadingNumber(std::string_view text);
 std::string FormatPicture(std::string_view picture, float value);
 std::string FormatPicture(std::string_view picture, double value);
 
-// A picture of "&" positions (with literal characters, as "&&-&&-&&&&"): the whole text,
-// after any literal characters that stand before the first "&".
-std::string FormatPictureText(std::string_view picture, std::string_view text);
-
 // Number print form: " " or "-", the digits, one trailing blank (" 52 ").
 std::string PrintForm(float value);
 

@@ -70,8 +70,4 @@ void SetDecimal(std::span<uint8_t> bytes, Field f, float value) {
   SetText(bytes, f, FitText(NumberToText(value), f.width));
 }
 
-void SetDecimal(std::span<uint8_t> bytes, Field f, double value) {
-  SetText(bytes, f, FitText(NumberToText(value), f.width));
-}
-
 }  // namespace velp::record_codec

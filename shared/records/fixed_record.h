@@ -30,7 +30,6 @@ float GetSingle(std::span<const uint8_t> bytes, Field f);
 void SetSingle(std::span<uint8_t> bytes, Field f, float value);
 double GetDecimal(std::span<const uint8_t> bytes, Field f);  // leading-number rule
 void SetDecimal(std::span<uint8_t> bytes, Field f, float value);
-void SetDecimal(std::span<uint8_t> bytes, Field f, double value);
 }  // namespace record_codec
 
 template <size_t N>
@@ -46,7 +45,6 @@ class FixedRecord {
   void SetSingle(Field f, float v) { record_codec::SetSingle(bytes, f, v); }
   double Decimal(Field f) const { return record_codec::GetDecimal(bytes, f); }
   void SetDecimal(Field f, float v) { record_codec::SetDecimal(bytes, f, v); }
-  void SetDecimalDouble(Field f, double v) { record_codec::SetDecimal(bytes, f, v); }
 
   std::span<uint8_t> span() { return bytes; }
   std::span<const uint8_t> span() const { return bytes; }

@@ -52,8 +52,6 @@ class Console {
   // Loads a .scr file into the screen (Error 53 when missing).
   void LoadImage(std::string_view name);
 
-  // Non-blocking read of one key ("" when none).
-  std::string PollKey() { return backend_->ReadKey(false); }
   // Presents the screen, then blocks until a key arrives.
   std::string WaitKey();
   void Present() { backend_->Present(screen_); }

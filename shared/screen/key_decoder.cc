@@ -28,6 +28,17 @@ constexpr std::array kCommonKeys = {
     CursesKeyMapping{KEY_IC, scan::kInsert},   CursesKeyMapping{KEY_DC, scan::kDelete},
 };
 
+// Each curses code stands for one key only.
+constexpr bool CodesDistinct() {
+  for (size_t i = 0; i < kCommonKeys.size(); ++i) {
+    for (size_t j = i + 1; j < kCommonKeys.size(); ++j) {
+      if (kCommonKeys[i].code == kCommonKeys[j].code) return false;
+    }
+  }
+  return true;
+}
+static_assert(CodesDistinct(), "a curses key code stands twice in the key table");
+
 // The shifted function keys by curses number: xterm-like entries (kf13-kf22) and the Linux
 // console (kf11-kf20, where Shift+F1/F2 are the same keys as F11/F12).
 constexpr int kXtermShiftF1 = 13;
@@ -83,8 +94,6 @@ KeyProfile KeyProfileForTerm(std::string_view term) {
   if (term == "linux" || term.starts_with("linux-")) return KeyProfile::kLinuxConsole;
   return KeyProfile::kXterm;
 }
-
-std::span<const CursesKeyMapping> CommonKeyTable() { return kCommonKeys; }
 
 std::span<const KeySequence> ExtraKeySequences() { return kExtraSequences; }
 

@@ -28,8 +28,6 @@ struct CursesKeyMapping {
   int code;
   uint8_t scan;
 };
-// The key codes that mean the same on every terminal (arrows, Home, F1-F10, ...).
-std::span<const CursesKeyMapping> CommonKeyTable();
 
 // An escape sequence some terminal sends and the PC scan code it means.
 struct KeySequence {

@@ -37,7 +37,6 @@ class Screen {
   int col() const { return col_; }
 
   void SetColor(int fg, int bg) { attr_ = MakeAttribute(fg, bg); }
-  void SetAttribute(uint8_t attr) { attr_ = attr; }
   uint8_t attribute() const { return attr_; }
 
   // Writes text (code page 437 bytes, each shown as its glyph) at the cursor with the current
@@ -97,9 +96,6 @@ void LoadWholeScreenImage(Screen& screen, std::string_view dos_path);
 
 // The largest .scr file: the header and a 16-bit length of image data.
 inline constexpr size_t kMaxScreenFileBytes = 7 + 0xFFFF;
-
-// Encodes a full screen as a .scr file (header with segment 0xB800, offset 0, length 4000).
-std::string EncodeScreenImage(const Screen& screen);
 
 }  // namespace velp
 
