@@ -93,7 +93,7 @@ TEST_F(CashTransactionTest, AccessLevelsAndWaitressMode) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.op) + " option " + row.key);
-    StartAs(row.op);
+    StartSignedOn(row.op);
     Keys({row.key});
     if (row.outcome == Outcome::kStay) Keys({kEscKey});
     EXPECT_EQ(pos::UtilityMenu(st()), row.outcome);
@@ -105,7 +105,7 @@ TEST_F(CashTransactionTest, WaitressModeIgnoresOneAndThreeAndKeepsTheDrawerShut)
   SetupBlock block = site.setup();
   block.waitress_mode = "Y";
   MakeStation(block);
-  StartAs(3);
+  StartSignedOn(3);
   // 1 and 3 leave the menu waiting: the 9 after them starts the overring.
   EXPECT_EQ(Menu(Join({{"1", "3"}, Dialog("9", "5", "r", "y")})), Outcome::kStay);
   EXPECT_EQ(Tape(2).substr(7, 1), "O");

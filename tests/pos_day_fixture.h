@@ -20,15 +20,7 @@ namespace velp::pos_test {
 
 class DayFixture : public PosFixture {
  protected:
-  DayFixture() { StartAs(3); }
-
-  // Start-up, operator `op` signed on, the main screen drawn.
-  void StartAs(int op) {
-    pos::Startup(st());
-    st().signed_on.current = op;
-    pos::MainScreenRedraw(st());
-    pos::EntryReset(st());
-  }
+  DayFixture() { StartSignedOn(3); }
 
   // Queues `keys`, runs `room` and checks that it read every key.
   pos::Outcome Press(const std::vector<std::string>& keys,

@@ -37,7 +37,7 @@ class DayKeysTest : public DayFixture {
     }
     tape.Close();
     testing::WriteFileBytes(site.Path("stat.dat"), StatOf("a122326.TAP", count, 4));
-    StartAs(3);
+    StartSignedOn(3);
   }
   Outcome Key(const std::string& key, const std::vector<std::string>& then = {}) {
     return Press(Join({{key}, then}), [&] { return pos::Dispatch(st(), st().console.WaitKey()); });
@@ -82,7 +82,7 @@ TEST_F(DayKeysTest, ZOutShowsTheTotalAndPrintsOnP) {
   EXPECT_EQ(Text(25, 3, 57), "Type P to print Z-out information. Any other key to exit.");
   EXPECT_EQ(StatBytes(), StatOf("a122326.TAP", 4, 4)) << "the Z-out changes no file";
 
-  StartAs(3);
+  StartSignedOn(3);
   clock.Set({.year = 2026, .month = 12, .day = 24, .hour = 1, .minute = 5, .second = 9});
   for (const char* print : {"p", "P"}) {
     EXPECT_EQ(Key(ShiftF(10), {print}), Outcome::kRedraw);
@@ -112,7 +112,7 @@ TEST_F(DayKeysTest, StatusLineShowsTheFourDigitYearAndTheLevelFromOne) {
   EXPECT_THROW(pos::Dispatch(st(), st().console.WaitKey()), ScriptEnded);
   EXPECT_EQ(Text(25, 3, 75),
             "Date - 03-05-2026  Time - 21:07:03  Tape - a122326.TAP  Price 3     Hit ESC");
-  StartAs(3);
+  StartSignedOn(3);
   const std::string row2 = Text(2, 1, 80);
   EXPECT_EQ(Key(ShiftF(3), {kEscKey}), Outcome::kStay);
   EXPECT_EQ(Text(25, 1, 80), std::string(80, ' '));
@@ -128,7 +128,7 @@ TEST_F(DayKeysTest, DrawerLockSignsTheOperatorOffOnlyWithAnEmptyEntry) {
   EXPECT_THROW(pos::Dispatch(st(), st().console.WaitKey()), ScriptEnded);
   EXPECT_EQ(Text(11, 6, 18), "CASH DRAWER LOCKED");
   EXPECT_EQ(Attr(11, 6), 0x84) << "flashing red";
-  StartAs(3);
+  StartSignedOn(3);
   EXPECT_EQ(Key(ShiftF(9), {kEscKey}), Outcome::kRedraw);
   EXPECT_EQ(st().signed_on.current, 0);
   EXPECT_EQ(Text(11, 5, 24), std::string(24, ' '));

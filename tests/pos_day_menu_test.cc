@@ -49,7 +49,7 @@ TEST_F(UtilityMenuTest, ShiftF1ShowsHelpThreeAndComesBackToTheMenu) {
   Keys({ShiftF(1)});
   EXPECT_THROW(pos::UtilityMenu(st()), ScriptEnded);
   EXPECT_EQ(Text(1, 1, 15), "HELP SCREEN ONE");
-  StartAs(3);
+  StartSignedOn(3);
   // Esc leaves the help; the menu then reads "6" and "3".
   EXPECT_EQ(Menu({ShiftF(1), kEscKey, "6", "3"}), Outcome::kStay);
   EXPECT_EQ(st().loop.price_level, 2);
@@ -183,11 +183,11 @@ TEST_F(UtilityProgramsTest, OperatorMaintenanceIsForLevelOneOnly) {
   };
   for (int op : {5, 7}) {  // BOB at level 3, CAROL at level 2
     SCOPED_TRACE(op);
-    StartAs(op);
+    StartSignedOn(op);
     EXPECT_EQ(Menu({"4"}), Outcome::kRedraw);
     EXPECT_FALSE(std::filesystem::exists(site.Path("fake_oper.args"))) << "velpoper ran";
   }
-  StartAs(3);  // ALICE at level 1
+  StartSignedOn(3);  // ALICE at level 1
   EXPECT_EQ(Menu({"4"}), Outcome::kStay);
   EXPECT_EQ(site.ReadFile("fake_oper.args"), "0|");
 }

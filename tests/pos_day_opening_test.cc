@@ -71,7 +71,7 @@ TEST_F(DrawerOpeningTest, ShowsTheWindowAndStartsTheNewTapeWithTheCashTyped) {
   EXPECT_EQ(Attr(18, 56), 0x04) << "red once the cash is typed";
   EXPECT_EQ(StatBytes(), StatOf("a122326.TAP", 1, 1)) << "nothing before the answer";
 
-  StartAs(3);
+  StartSignedOn(3);
   EXPECT_EQ(Menu(Join({{"1"}, Type("a12.5"), {kEnterKey, "Y"}})), Outcome::kStay);
   EXPECT_EQ(StatBytes(), StatOf("b122326.TAP", 1, 1));
   const std::string tape = site.ReadFile("tapes/b122326.TAP");
@@ -132,7 +132,7 @@ TEST_F(DrawerOpeningTest, ATapeLeftUnderTheNextNameIsNeverWrittenOver) {
 TEST_F(DrawerOpeningTest, NoLetterLeftRefusesTheOpeningOnRowTwentyFive) {
   std::filesystem::rename(site.Path("tapes/a122326.TAP"), site.Path("tapes/z122326.TAP"));
   testing::WriteFileBytes(site.Path("stat.dat"), StatOf("z122326.TAP", 1, 7));
-  StartAs(3);
+  StartSignedOn(3);
   const std::string main_screen = Text(2, 1, 80);
   EXPECT_EQ(Menu({"1"}), Outcome::kStay);
   EXPECT_EQ(Text(25, 3, std::string(pos::kNoTapeName).size()), pos::kNoTapeName);
@@ -147,7 +147,7 @@ TEST_F(DrawerOpeningTest, TimeStampOptionNLeavesTheTimeBlankButNotTheMarker) {
   SetupBlock block = site.setup();
   block.time_stamp_option = "N";
   MakeStation(block);
-  StartAs(3);
+  StartSignedOn(3);
   Menu({"1", "y"});
   EXPECT_EQ(Tape(1, "b122326.TAP").substr(0, 5), "    p");
 }

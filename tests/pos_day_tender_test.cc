@@ -33,7 +33,7 @@ TEST_F(CashTenderTest, TooLittleIsAskedAgainAndTheChangeIsShown) {
   int check = 1;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.tendered);
-    StartAs(3);
+    StartSignedOn(3);
     SaleOf1250(Join({Type(row.tendered), {kEnterKey}}));
     ++check;
     EXPECT_EQ(Text(8, 58, 6), " 12.50");

@@ -14,8 +14,6 @@
 
 namespace velp::pos_test {
 
-inline const std::vector<std::string> kSignOn =
-    Join({{"3", kEnterKey}, Type("abc"), {kEnterKey, "k"}});
 inline const std::string kTapeFile = std::string("tapes/") + TestSite::kTapeName;
 
 class PosEntryFixture : public PosFixture {
@@ -32,12 +30,7 @@ class PosEntryFixture : public PosFixture {
 
   // Signs operator 3 on, then types `keys`; returns when the script has ended.
   void Ring(const std::vector<std::string>& keys) {
-    Keys(Join({kSignOn, keys}));
-    try {
-      pos::RunStation(st());
-      ADD_FAILURE() << "the station ended";
-    } catch (const ScriptEnded&) {
-    }
+    if (RunStationWith(Join({kSignOn, keys})) != -1) ADD_FAILURE() << "the station ended";
   }
 
   // Types more keys into the running station (no new start-up).

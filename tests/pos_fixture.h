@@ -15,6 +15,8 @@
 
 #include "pos/core/station.h"
 #include "pos/mainscreen/main_keys.h"
+#include "pos/mainscreen/startup.h"
+#include "pos/mainscreen/station_loop.h"
 #include "shared/base/clock.h"
 #include "shared/io/site.h"
 #include "shared/screen/console.h"
@@ -54,6 +56,11 @@ inline std::vector<std::string> Join(std::initializer_list<std::vector<std::stri
   for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
   return all;
 }
+
+// Operator 3 of the test site (Alice, password "abc") signed on, and the key that ends the
+// password window.
+inline const std::vector<std::string> kSignOn =
+    Join({{"3", kEnterKey}, Type("abc"), {kEnterKey, "k"}});
 
 // How deep the stack stands at each key read: the lowest frame address seen over the first
 // `early` reads and over all of them. A loop that keeps its depth has both equal however many
@@ -108,6 +115,25 @@ class PosFixture : public ::testing::Test {
   }
 
   void Keys(const std::vector<std::string>& keys) { backend_->AddKeys(keys); }
+
+  // Runs the station from its start-up with `keys` queued until the script ends or the
+  // station does. Returns the exit status, or -1 when the script ran out.
+  int RunStationWith(const std::vector<std::string>& keys) {
+    Keys(keys);
+    try {
+      return pos::RunStation(st());
+    } catch (const ScriptEnded&) {
+      return -1;
+    }
+  }
+
+  // Start-up, operator `op` signed on without keys, the main screen drawn and the entry reset.
+  void StartSignedOn(int op) {
+    pos::Startup(st());
+    st().signed_on.current = op;
+    pos::MainScreenRedraw(st());
+    pos::EntryReset(st());
+  }
 
   pos::Station& st() { return *station_; }
   Screen& screen() { return console_->screen(); }

@@ -18,22 +18,7 @@ namespace {
 
 using pos::Outcome;
 
-const std::vector<std::string> kSignOnAlice =
-    Join({{"3", kEnterKey}, Type("abc"), {kEnterKey, "k"}});
-
-class PosKeyLoopTest : public PosFixture {
- protected:
-  // Runs the station until the script ends; returns the exit status or -1 when the script
-  // ran out.
-  int Run(const std::vector<std::string>& keys) {
-    Keys(keys);
-    try {
-      return pos::RunStation(st());
-    } catch (const ScriptEnded&) {
-      return -1;
-    }
-  }
-};
+using PosKeyLoopTest = PosFixture;
 
 TEST_F(PosKeyLoopTest, DispatchOrder) {
   struct Row {
@@ -89,7 +74,7 @@ TEST_F(PosKeyLoopTest, DispatchOrder) {
 }
 
 TEST_F(PosKeyLoopTest, StartUpShowsTheMainScreen) {
-  EXPECT_EQ(Run(kSignOnAlice), -1);
+  EXPECT_EQ(RunStationWith(kSignOn), -1);
   EXPECT_EQ(Shown(1, 1, 12), "VELP STATION");
   EXPECT_EQ(Shown(2, 7, 26), std::string(14, ' ') + "THE TEST BAR");
   EXPECT_EQ(Attr(2, 21), MakeAttribute(7, 0));
@@ -117,7 +102,7 @@ TEST_F(PosKeyLoopTest, StartUpShowsTheMainScreen) {
 
 TEST_F(PosKeyLoopTest, NothingReactsUntilAnOperatorSignsOn) {
   // Function keys typed at the operator number fill the field; the number is 0 and asked again.
-  EXPECT_EQ(Run({ShiftF(2), F(1), ExtendedKey(scan::kHome)}), -1);
+  EXPECT_EQ(RunStationWith({ShiftF(2), F(1), ExtendedKey(scan::kHome)}), -1);
   EXPECT_EQ(st().signed_on.current, 0);
   EXPECT_EQ(Shown(25, 20, 28), "Please enter Operator Number");
   EXPECT_EQ(Shown(1, 1, 12), "VELP STATION");
@@ -147,7 +132,7 @@ TEST_F(PosKeyLoopTest, CategoriesAndPagesThroughTheKeyIndex) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     MakeStation(site.setup());
-    EXPECT_EQ(Run(Join({kSignOnAlice, row.keys})), -1);
+    EXPECT_EQ(RunStationWith(Join({kSignOn, row.keys})), -1);
     EXPECT_EQ(Shown(10, 34, std::string(row.title).size()), row.title);
     EXPECT_EQ(st().entry.category, row.category);
     EXPECT_EQ(st().entry.page, row.page);
@@ -155,13 +140,13 @@ TEST_F(PosKeyLoopTest, CategoriesAndPagesThroughTheKeyIndex) {
 }
 
 TEST_F(PosKeyLoopTest, QuantityKeys) {
-  EXPECT_EQ(Run(Join({kSignOnAlice, {"7"}})), -1);
+  EXPECT_EQ(RunStationWith(Join({kSignOn, {"7"}})), -1);
   EXPECT_EQ(st().entry.quantity, 7);
   MakeStation(site.setup());
-  EXPECT_EQ(Run(Join({kSignOnAlice, {"-"}})), -1);
+  EXPECT_EQ(RunStationWith(Join({kSignOn, {"-"}})), -1);
   EXPECT_EQ(st().entry.quantity, 0.5f);
   MakeStation(site.setup());
-  EXPECT_EQ(Run(Join({kSignOnAlice, {"4", ExtendedKey(scan::kInsert)}})), -1);
+  EXPECT_EQ(RunStationWith(Join({kSignOn, {"4", ExtendedKey(scan::kInsert)}})), -1);
   EXPECT_EQ(st().entry.quantity, 0);
 }
 
@@ -189,7 +174,7 @@ TEST_F(PosKeyLoopTest, CheckNumberUsesItsPicture) {
   StatusRecord status = pos::ReadStatusRecord(st());
   status.SetInt(StatusRecord::kCheckNumber, 12345);
   pos::WriteStatusRecord(st(), status);
-  EXPECT_EQ(Run({"3", kEnterKey}), -1);
+  EXPECT_EQ(RunStationWith({"3", kEnterKey}), -1);
   EXPECT_EQ(Shown(2, 58, 6), "%12345");
 }
 
@@ -231,7 +216,7 @@ TEST_F(PosKeyLoopTest, LineListAndTotalsPanel) {
 TEST_F(PosKeyLoopTest, MissingIndexEndsWithGeneralError53) {
   velp::testing::ScopedEnv no_phone{"VELP_SUPPORT_PHONE"};
   site.RemoveFile("Index.dat");
-  EXPECT_EQ(Run({}), 1);
+  EXPECT_EQ(RunStationWith({}), 1);
   // No VELP_SUPPORT_PHONE here: the message ends after "Contact Tech Support".
   std::string message = "     53  General Error #  53 -  Contact Tech Support";
   message.resize(80, ' ');
@@ -241,16 +226,17 @@ TEST_F(PosKeyLoopTest, MissingIndexEndsWithGeneralError53) {
 
 TEST_F(PosKeyLoopTest, MissingTapeEndsWithGeneralError53) {
   site.RemoveFile(std::string("tapes/") + TestSite::kTapeName);
-  EXPECT_EQ(Run({}), 1);
+  EXPECT_EQ(RunStationWith({}), 1);
   EXPECT_NE(Shown(25, 3, 20).find("53  General Error"), std::string::npos);
 }
 
 TEST_F(PosKeyLoopTest, FunctionKeyPanelToggles) {
-  EXPECT_EQ(Run(Join({kSignOnAlice, {ExtendedKey(scan::kEnd)}})), -1);
+  EXPECT_EQ(RunStationWith(Join({kSignOn, {ExtendedKey(scan::kEnd)}})), -1);
   EXPECT_EQ(Shown(11, 8, 11), "ALTKEY KEYS");
   EXPECT_EQ(st().loop.panel, pos::Panel::kAltkey);
   MakeStation(site.setup());
-  EXPECT_EQ(Run(Join({kSignOnAlice, {ExtendedKey(scan::kEnd), ExtendedKey(scan::kEnd)}})), -1);
+  EXPECT_EQ(RunStationWith(Join({kSignOn, {ExtendedKey(scan::kEnd), ExtendedKey(scan::kEnd)}})),
+            -1);
   EXPECT_EQ(Shown(11, 8, 11), "POSBAR KEYS");
   EXPECT_EQ(Shown(12, 14, 11), "DISPLAY ONE");
   EXPECT_EQ(Shown(13, 14, 11), "DISPLAY TWO");
@@ -260,16 +246,16 @@ TEST_F(PosKeyLoopTest, FunctionKeyPanelToggles) {
 }
 
 TEST_F(PosKeyLoopTest, HelpWaitsForEscThenRestores) {
-  EXPECT_EQ(Run(Join({kSignOnAlice, {ShiftF(1), "a", kEnterKey, F(1)}})), -1);
+  EXPECT_EQ(RunStationWith(Join({kSignOn, {ShiftF(1), "a", kEnterKey, F(1)}})), -1);
   EXPECT_EQ(Shown(1, 1, 15), "HELP SCREEN ONE");
   MakeStation(site.setup());
-  EXPECT_EQ(Run(Join({kSignOnAlice, {ShiftF(1), "a", kEscKey}})), -1);
+  EXPECT_EQ(RunStationWith(Join({kSignOn, {ShiftF(1), "a", kEscKey}})), -1);
   EXPECT_EQ(Shown(1, 1, 12), "VELP STATION");
   EXPECT_EQ(Shown(10, 34, 11), "DRINKS PAGE");
 }
 
 TEST_F(PosKeyLoopTest, TableLayoutShowsTablesAndOperators) {
-  EXPECT_EQ(Run(Join({kSignOnAlice, {ExtendedKey(scan::kHome)}})), -1);
+  EXPECT_EQ(RunStationWith(Join({kSignOn, {ExtendedKey(scan::kHome)}})), -1);
   EXPECT_EQ(Shown(1, 1, 10), "FLOOR PLAN");
   EXPECT_EQ(Shown(5, 20, 2), " 2");
   EXPECT_EQ(backend().presented().at(5, 21).attr, MakeAttribute(30, 0));
@@ -285,7 +271,7 @@ TEST_F(PosKeyLoopTest, TableLayoutShowsTablesAndOperators) {
 TEST_F(PosKeyLoopTest, TableLayoutDrawsOnlyTheTablesItsFileHolds) {
   // A Number of Tables of 1E9 walks no more than the records of Tables.dat.
   st().config.setup.number_of_tables = 1e9f;
-  EXPECT_EQ(Run(Join({kSignOnAlice, {ExtendedKey(scan::kHome)}})), -1);
+  EXPECT_EQ(RunStationWith(Join({kSignOn, {ExtendedKey(scan::kHome)}})), -1);
   EXPECT_EQ(Shown(5, 20, 2), " 2");
   EXPECT_EQ(Shown(8, 10, 2), " 3");
 }
@@ -293,7 +279,7 @@ TEST_F(PosKeyLoopTest, TableLayoutDrawsOnlyTheTablesItsFileHolds) {
 TEST_F(PosKeyLoopTest, TwentyActiveOperatorsEndAtColumn78) {
   for (int n = 11; n <= 30; ++n) st().signed_on.list.Add(n);
   st().signed_on.current = 30;
-  EXPECT_EQ(Run({ExtendedKey(scan::kHome)}), -1);
+  EXPECT_EQ(RunStationWith({ExtendedKey(scan::kHome)}), -1);
   EXPECT_EQ(Shown(25, 21, 3), "11 ");
   EXPECT_EQ(Shown(25, 78, 2), "30");
 }
@@ -311,15 +297,16 @@ TEST_F(PosKeyLoopTest, TablePromptRefusesBadChoices) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     MakeStation(site.setup());
-    EXPECT_EQ(Run(Join({kSignOnAlice, {F(10)}, row.typed})), -1);
+    EXPECT_EQ(RunStationWith(Join({kSignOn, {F(10)}, row.typed})), -1);
     EXPECT_EQ(Shown(25, 3, 22), "Bad Choice - Try Again");
     EXPECT_EQ(st().entry.table, 0);
   }
 }
 
 TEST_F(PosKeyLoopTest, ChoosingATableShowsTheBanner) {
-  EXPECT_EQ(Run(Join({kSignOnAlice, {ExtendedKey(scan::kHome), "9", kEnterKey, "2", kEnterKey}})),
-            -1);
+  EXPECT_EQ(
+      RunStationWith(Join({kSignOn, {ExtendedKey(scan::kHome), "9", kEnterKey, "2", kEnterKey}})),
+      -1);
   EXPECT_EQ(st().entry.table, 2);
   EXPECT_EQ(Shown(1, 1, 12), "VELP STATION") << "screen buffer 1 restored";
   EXPECT_EQ(Shown(2, 7, 33), "   Adding to Tab  2              ");
@@ -329,20 +316,20 @@ TEST_F(PosKeyLoopTest, ChoosingATableShowsTheBanner) {
 }
 
 TEST_F(PosKeyLoopTest, EscAtTheTablePromptRestoresTheScreen) {
-  EXPECT_EQ(Run(Join({kSignOnAlice, {ExtendedKey(scan::kHome), kEscKey}})), -1);
+  EXPECT_EQ(RunStationWith(Join({kSignOn, {ExtendedKey(scan::kHome), kEscKey}})), -1);
   EXPECT_EQ(st().entry.table, 0);
   EXPECT_EQ(Shown(1, 1, 12), "VELP STATION");
 }
 
 TEST_F(PosKeyLoopTest, TabNumberEntryPromptsWithoutTheFloorPlan) {
-  EXPECT_EQ(Run(Join({kSignOnAlice, {F(10)}})), -1);
+  EXPECT_EQ(RunStationWith(Join({kSignOn, {F(10)}})), -1);
   EXPECT_EQ(Shown(25, 3, 16), "Enter Tab Number");
   EXPECT_EQ(backend().presented().at(25, 3).attr, MakeAttribute(4, 0));
   EXPECT_EQ(Shown(1, 1, 12), "VELP STATION");
 }
 
 TEST_F(PosKeyLoopTest, HomeAndF10AreIgnoredWithLines) {
-  EXPECT_EQ(Run(kSignOnAlice), -1);
+  EXPECT_EQ(RunStationWith(kSignOn), -1);
   st().entry.AddLine({1, "Beer", 3});
   Keys({ExtendedKey(scan::kHome), F(10)});
   EXPECT_THROW(
@@ -355,18 +342,18 @@ TEST_F(PosKeyLoopTest, HomeAndF10AreIgnoredWithLines) {
 }
 
 TEST_F(PosKeyLoopTest, EnterWithoutLinesOpensTheDrawerAndStartsAfresh) {
-  EXPECT_EQ(Run(Join({kSignOnAlice, {"7", kEnterKey}})), -1);
+  EXPECT_EQ(RunStationWith(Join({kSignOn, {"7", kEnterKey}})), -1);
   EXPECT_EQ(site.ReadFile(TestSite::kDrawerSpool), std::string("\x07\x07\r\n"));
   EXPECT_EQ(st().entry.quantity, 1) << "a fresh entry";
   EXPECT_EQ(st().signed_on.current, 3);
 }
 
 TEST_F(PosKeyLoopTest, ExitEndsOnlyAnEmptyEntry) {
-  EXPECT_EQ(Run(Join({kSignOnAlice, {ShiftF(2)}})), 0);
+  EXPECT_EQ(RunStationWith(Join({kSignOn, {ShiftF(2)}})), 0);
   EXPECT_FALSE(st().files.tape->is_open());
   EXPECT_EQ(backend().suspends(), 1);
   MakeStation(site.setup());
-  EXPECT_EQ(Run(kSignOnAlice), -1);
+  EXPECT_EQ(RunStationWith(kSignOn), -1);
   st().entry.AddLine({1, "Beer", 3});
   st().entry.AddLine({1, "Wine", 4});
   EXPECT_EQ(pos::Dispatch(st(), ShiftF(2)), Outcome::kStay);
@@ -374,21 +361,21 @@ TEST_F(PosKeyLoopTest, ExitEndsOnlyAnEmptyEntry) {
 
 TEST_F(PosKeyLoopTest, SignOffAndOperatorChangeGoThroughTheRedraw) {
   // F5 clears the current operator; 3 comes back by number alone.
-  EXPECT_EQ(Run(Join({kSignOnAlice, {F(5), "3", kEnterKey, ShiftF(5), "3", kEnterKey}})), -1);
+  EXPECT_EQ(RunStationWith(Join({kSignOn, {F(5), "3", kEnterKey, ShiftF(5), "3", kEnterKey}})), -1);
   EXPECT_EQ(st().signed_on.list.count(), 0);
   EXPECT_EQ(st().signed_on.current, 0);
   EXPECT_EQ(Shown(25, 20, 28), "Please enter Operator Number");
 }
 
 TEST_F(PosKeyLoopTest, RefusedPasswordRedrawsWithTheLastOperator) {
-  EXPECT_EQ(Run(Join({kSignOnAlice,
-                      {F(5), "5", kEnterKey},
-                      Type("pass5678"),
-                      {"k"},
-                      {F(5)},
-                      {"7", kEnterKey},
-                      Type("bad"),
-                      {kEnterKey, "k"}})),
+  EXPECT_EQ(RunStationWith(Join({kSignOn,
+                                 {F(5), "5", kEnterKey},
+                                 Type("pass5678"),
+                                 {"k"},
+                                 {F(5)},
+                                 {"7", kEnterKey},
+                                 Type("bad"),
+                                 {kEnterKey, "k"}})),
             -1);
   EXPECT_EQ(st().signed_on.current, 5);
   EXPECT_EQ(Shown(2, 71, 2), " 5");
@@ -399,12 +386,12 @@ TEST_F(PosKeyLoopTest, ThousandsOfKeysKeepOneLoop) {
   SetupBlock block = site.setup();
   block.waitress_mode = "Y";  // Enter starts a fresh entry without opening the drawer
   MakeStation(block);
-  std::vector<std::string> keys = kSignOnAlice;
+  std::vector<std::string> keys = kSignOn;
   for (int i = 0; i < 20000; ++i) {
     keys.push_back(ExtendedKey(scan::kEnd));
     keys.push_back(kEnterKey);
   }
-  EXPECT_EQ(Run(keys), -1);
+  EXPECT_EQ(RunStationWith(keys), -1);
   EXPECT_EQ(backend().keys_left(), 0u);
   EXPECT_EQ(st().loop.panel, pos::Panel::kPosbar);
   EXPECT_GT(stack.reads, 40000);

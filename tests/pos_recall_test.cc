@@ -29,11 +29,7 @@ class PosCheckRecallTest : public PosFixture {
       looked_up = std::string(name);
       return site.Path("fake_recall");
     };
-    Keys(Join({{"3", kEnterKey}, Type("abc"), {kEnterKey, "k"}}));
-    try {
-      pos::RunStation(st());
-    } catch (const ScriptEnded&) {
-    }
+    RunStationWith(kSignOn);
   }
 
   std::string looked_up;

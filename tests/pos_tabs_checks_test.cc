@@ -59,23 +59,12 @@ const std::string kFooter =
     "5\x1b"
     "a\x06";
 
-class PosTabsChecksTest : public PosTabsFixture {
+class PosTabsChecksTest : public PosTabScreenFixture {
  protected:
   void PrintTab(const std::vector<CheckLineRecord>& lines, const std::vector<std::string>& keys) {
-    WriteTab(2, lines, 3, 4);
-    SetStatus(2, 'a');
-    Ring({});
-    view_ = std::make_unique<pos::TabView>(st());
-    st().console.Send(SaveScreenCommand(kViewBuffer));
-    ASSERT_TRUE(pos::OpenShownTab(*view_, 2));
-    Keys(keys);
-    try {
-      pos::RunTabScreen(*view_);
-    } catch (const ScriptEnded&) {
-      ADD_FAILURE() << "the tab screen was not left";
-    }
+    ShowTab(lines, 'a');
+    if (!TabKeys(keys)) ADD_FAILURE() << "the tab screen was not left";
   }
-  std::unique_ptr<pos::TabView> view_;
 };
 
 TEST_F(PosTabsChecksTest, OneCheckPerPatronFromTheHighestDown) {

@@ -4,12 +4,16 @@
 #ifndef VELP_TESTS_POS_TABS_FIXTURE_H_
 #define VELP_TESTS_POS_TABS_FIXTURE_H_
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "pos/tabs/tab_view.h"
+#include "pos/tabscreen/tab_screen.h"
 #include "shared/base/numtext.h"
 #include "shared/records/checkline_record.h"
 #include "shared/records/table_record.h"
+#include "shared/screen/windows.h"
 #include "tests/pos_entry_fixture.h"
 
 namespace velp::pos_test {
@@ -134,6 +138,32 @@ class PosTabsFixture : public PosEntryFixture {
     std::copy(rec.begin(), rec.end(), r.bytes.begin());
     return r;
   }
+};
+
+// The tab screen on tab 2 of the fixture's station: written with `lines` (operator 3, 4
+// guests, table status `status`), shown as F6 shows it, then keys in the tab screen.
+class PosTabScreenFixture : public PosTabsFixture {
+ protected:
+  void ShowTab(const std::vector<CheckLineRecord>& lines, char status) {
+    WriteTab(2, lines, 3, 4);
+    SetStatus(2, status);
+    Ring({});
+    view_ = std::make_unique<pos::TabView>(st());
+    st().console.Send(SaveScreenCommand(kViewBuffer));
+    ASSERT_TRUE(pos::OpenShownTab(*view_, 2));
+  }
+  // More keys in the tab screen; true when the screen was left before the script ended.
+  bool TabKeys(const std::vector<std::string>& keys) {
+    Keys(keys);
+    try {
+      pos::RunTabScreen(*view_);
+      return true;
+    } catch (const ScriptEnded&) {
+      return false;
+    }
+  }
+
+  std::unique_ptr<pos::TabView> view_;
 };
 
 }  // namespace velp::pos_test

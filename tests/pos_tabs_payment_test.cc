@@ -19,22 +19,12 @@ namespace {
 
 using R = CheckLineRecord;
 
-class PosTabsPaymentTest : public PosTabsFixture {
+class PosTabsPaymentTest : public PosTabScreenFixture {
  protected:
-  // Tab 2 with `lines` shown, Enter, then `keys` in the PAYMENT window.
+  // Tab 2 with `lines` shown (status "P"), Enter, then `keys` in the PAYMENT window.
   void Pay(const std::vector<CheckLineRecord>& lines, const std::vector<std::string>& keys) {
-    WriteTab(2, lines, 3, 4);
-    SetStatus(2, 'P');
-    Ring({});
-    view_ = std::make_unique<pos::TabView>(st());
-    st().console.Send(SaveScreenCommand(kViewBuffer));
-    ASSERT_TRUE(pos::OpenShownTab(*view_, 2));
-    Keys(Join({{kEnterKey}, keys}));
-    try {
-      pos::RunTabScreen(*view_);
-      left_ = true;
-    } catch (const ScriptEnded&) {
-    }
+    ShowTab(lines, 'P');
+    left_ = TabKeys(Join({{kEnterKey}, keys}));
   }
   StatusRecord StatFile() {
     StatusRecord s;
@@ -43,7 +33,6 @@ class PosTabsPaymentTest : public PosTabsFixture {
     return s;
   }
 
-  std::unique_ptr<pos::TabView> view_;
   bool left_ = false;
 };
 

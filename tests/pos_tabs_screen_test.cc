@@ -46,30 +46,14 @@ std::vector<CheckLineRecord> Items(int n) {
   return lines;
 }
 
-class PosTabsScreenTest : public PosTabsFixture {
+class PosTabsScreenTest : public PosTabScreenFixture {
  protected:
-  // Tab 2 open (status "a", 4 guests) with `lines`, shown as F6 shows it, then `keys` in the
-  // tab screen.
+  // Tab 2 open (status "a") with `lines`, then `keys` in the tab screen.
   void OnTab(const std::vector<CheckLineRecord>& lines, const std::vector<std::string>& keys) {
-    WriteTab(2, lines, 3, 4);
-    SetStatus(2, 'a');
-    Ring({});
-    view_ = std::make_unique<pos::TabView>(st());
-    st().console.Send(SaveScreenCommand(kViewBuffer));
-    ASSERT_TRUE(pos::OpenShownTab(*view_, 2));
+    ShowTab(lines, 'a');
     TabKeys(keys);
   }
-  // More keys in the tab screen; returns when the script ends or the screen is left.
-  void TabKeys(const std::vector<std::string>& keys) {
-    Keys(keys);
-    try {
-      pos::RunTabScreen(*view_);
-    } catch (const ScriptEnded&) {
-    }
-  }
   std::string Row(int row) { return Text(row, 9, 35); }
-
-  std::unique_ptr<pos::TabView> view_;
 };
 
 TEST_F(PosTabsScreenTest, ShowsTheTabItsTotalsAndItsLines) {
