@@ -23,6 +23,7 @@ TEST(ScreenWindows, CommandsInTheFormsTheProgramsSend) {
        "~X:S=posbar,(11,6),(22,28),(11,6)/"},
       {ShowWindowCommand(window::kPaymentDone, CommandCase::kUpper),
        "~X:S=PROC,(19,50),(22,75),(19,50)/"},
+      {ShowWindowCommand(window::kTabLines), "~x:s=ringck,(2,1),(23,48),(2,1)/"},
       {ShowWindowCommand(window::kTabPanel), "~x:s=ringck,(9,49),(23,76),(9,49)/"},
       {ShowWindowCommand(window::kRecallList, CommandCase::kUpper),
        "~X:S=BLANK,(3,2),(23,79),(3,2)/"},
