@@ -10,17 +10,21 @@
 #include <pty.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
+#include <utility>
 
 #include "shared/base/clock.h"
 #include "shared/base/errors.h"
 #include "shared/io/device_map.h"
 #include "shared/io/site.h"
+#include "tests/file_size_limit.h"
 #include "tests/test_util.h"
 
 namespace velp {
@@ -215,6 +219,84 @@ TEST_F(DeviceTest, TerminalNobodyReadsTimesOut) {
   EXPECT_FALSE(d.is_open());
   close(slave);
   close(master);
+}
+
+// Reads from `fd` until `want` bytes have come or nothing comes for two seconds.
+std::string ReadUpTo(int fd, size_t want) {
+  std::string got;
+  while (got.size() < want) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 2000) <= 0) break;
+    char buf[65536];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+// A device that takes some of a text and then nothing (a full FIFO as the check printer, a
+// terminal nobody reads) gives the time-out; written again once it drains, the text goes on
+// where it stopped, so the reader gets it exactly once.
+TEST_F(DeviceTest, AStalledDeviceTimesOutAndTheRepeatSendsOnlyTheRest) {
+  setenv("VELP_DEVICE_TIMEOUT", "0.2", 1);
+  ReadEnvironment();
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i) text += std::to_string(i) + ' ';
+  struct Row {
+    const char* name;
+    std::function<std::pair<std::string, int>()> make;  // the device's name and a reader
+  } rows[] = {
+      {"FIFO",
+       [&] {
+         const std::string fifo = dir_ + "/check.fifo";
+         mkfifo(fifo.c_str(), 0600);
+         return std::pair(fifo, open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+       }},
+      {"terminal",
+       [&] {
+         int master = -1, slave = -1;
+         openpty(&master, &slave, nullptr, nullptr, nullptr);
+         termios raw;
+         tcgetattr(slave, &raw);
+         cfmakeraw(&raw);
+         tcsetattr(slave, TCSANOW, &raw);
+         const std::string name = ttyname(slave);
+         close(slave);
+         return std::pair(name, master);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto [name, reader] = row.make();
+    ASSERT_GE(reader, 0);
+    Device d = Device::Open(name);
+    EXPECT_EQ(ErrorOf([&] { d.Write(text); }), kErrDeviceTimeout);
+    std::future<std::string> received =
+        std::async(std::launch::async, [&, fd = reader] { return ReadUpTo(fd, text.size()); });
+    d.Write(text);
+    const std::string got = received.get();
+    EXPECT_EQ(got.size(), text.size());
+    EXPECT_TRUE(got == text) << "the text came out changed";
+    d.Close();
+    close(reader);
+  }
+}
+
+// A spool on a disk that fills part-way through a line keeps only its whole lines (the cap on
+// the size of the files this process writes stands for the full disk).
+TEST_F(DeviceTest, ASpoolThatFillsUpKeepsNoPartOfALine) {
+  const std::string spool = dir_ + "/kitchen.spl";
+  Device d = Device::Open(spool);
+  d.Write("TABLE 1\r\n");
+  {
+    const testing::ScopedFileSizeLimit cap(12);
+    EXPECT_EQ(ErrorOf([&] { d.Write(" 1 Chips\r\n"); }), kErrDeviceIo);
+  }
+  EXPECT_EQ(ReadFileBytes(spool), "TABLE 1\r\n");
+  d.Write(" 1 Chips\r\n");
+  d.Close();
+  EXPECT_EQ(ReadFileBytes(spool), "TABLE 1\r\n 1 Chips\r\n");
 }
 
 TEST_F(DeviceTest, TimeoutFromEnvironment) {

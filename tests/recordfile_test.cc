@@ -21,6 +21,7 @@
 #include "shared/io/file_replacement.h"
 #include "shared/io/site.h"
 #include "shared/io/sync_close.h"
+#include "tests/file_size_limit.h"
 #include "tests/test_util.h"
 
 namespace velp {
@@ -277,6 +278,41 @@ TEST_F(RecordFileTest, DurableWritesAreInTheFileBeforeClose) {
   f.Write(2, longer);
   EXPECT_EQ(ReadFileBytes(dir_ + "/tape.tap"), "abcd1234abcd");
   EXPECT_EQ(ErrorOf([&] { f.Write(0, rec); }), kErrBadFileName);
+}
+
+// A write cut short (the cap on the size of the files this process writes stands for a full
+// disk: the write that crosses it is cut, the next refused) leaves no part of a record.
+TEST_F(RecordFileTest, AWriteCutShortLeavesTheFileAtItsLengthBefore) {
+  const std::string two(20, 'a');
+  struct Row {
+    const char* name;
+    std::string before;
+    long n;
+    bool durable;
+  } rows[] = {
+      {"the next record", two, 3, false},
+      {"the next record of a durable file", two, 3, true},
+      {"a record past a gap", two, 5, false},
+      {"the first record of an empty file", "", 1, true},
+      {"after a short last record", two + "bb", 4, true},
+  };
+  const std::vector<uint8_t> rec(10, 'r');
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MakeFile("cut.dat", row.before);
+    RecordFile f = RecordFile::Open("cut.dat", 10, {.write = true, .durable = row.durable});
+    {
+      // The cap falls five bytes into the record.
+      const testing::ScopedFileSizeLimit cap(static_cast<rlim_t>((row.n - 1) * 10 + 5));
+      EXPECT_EQ(ErrorOf([&] { f.Write(row.n, rec); }), kErrDeviceIo);
+    }
+    EXPECT_EQ(ReadFileBytes(dir_ + "/cut.dat"), row.before);
+    // With room again the same write goes where it belongs.
+    f.Write(row.n, rec);
+    EXPECT_EQ(f.Count(), row.n);
+    EXPECT_EQ(ReadFileBytes(dir_ + "/cut.dat").substr(static_cast<size_t>(row.n - 1) * 10),
+              "rrrrrrrrrr");
+  }
 }
 
 TEST_F(RecordFileTest, WriteTextFileReplacesTheWholeFile) {

@@ -11,16 +11,21 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "shared/base/errors.h"
 #include "shared/screen/console.h"
 
 namespace velp::pos {
 
+// A full disk (61) is never a printer to check: under the printer handlers it ends the
+// program with the general error, as the general handler does, instead of asking again for
+// ever while the spool cannot grow.
 enum class Handler {
   kGeneral,         // 70: wait and repeat; anything else: general error message and end
   kReceiptPrinter,  // guest check printer open: warning on row 25, repeat the open
-  kPrinterTimeout,  // guest check output: 24 repeats the output; others as kGeneral
+  kPrinterTimeout,  // guest check output: 24 warns as kReceiptPrinter and repeats the output
+                    // (the warning goes once the output is taken); others as kGeneral
   kKitchenPrinter,  // kitchen ticket: message, wait for a key, repeat
   kDrawer,          // drawer device: "Please Check Cash Drawer" and end
 };
@@ -76,7 +81,15 @@ class Handlers {
   decltype(auto) Run(Op&& op) {
     for (;;) {
       try {
-        return op();
+        if constexpr (std::is_void_v<std::invoke_result_t<Op&>>) {
+          op();
+          Recovered();
+          return;
+        } else {
+          std::invoke_result_t<Op&> result = op();
+          Recovered();
+          return result;
+        }
       } catch (const Error& e) {
         Handle(e.number(), e.what());
       }
@@ -90,12 +103,17 @@ class Handlers {
 
  private:
   void TabInUseWait();
+  void ShowPrinterWarning();
+  // After an operation that succeeded: takes away a warning a repeat of it left on row 25.
+  void Recovered();
   [[noreturn]] void EndWith(int number, const std::string& text, std::string_view report);
+  [[noreturn]] void EndWithGeneralError(int number, std::string_view report);
 
   Console& console_;
   std::string support_phone_;
   std::function<void()> pause_;
   Handler active_ = Handler::kGeneral;
+  bool warning_shown_ = false;  // the printer time-out warning is on row 25
 };
 
 // Puts `handler` in force for its lifetime and the one in force before back when it ends.

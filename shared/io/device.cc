@@ -171,7 +171,9 @@ Device::Device(Device&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       kind_(other.kind_),
       name_(std::move(other.name_)),
-      timeout_(other.timeout_) {}
+      timeout_(other.timeout_),
+      stalled_(std::move(other.stalled_)),
+      stalled_sent_(other.stalled_sent_) {}
 
 Device& Device::operator=(Device&& other) noexcept {
   if (this != &other) {
@@ -180,6 +182,8 @@ Device& Device::operator=(Device&& other) noexcept {
     kind_ = other.kind_;
     name_ = std::move(other.name_);
     timeout_ = other.timeout_;
+    stalled_ = std::move(other.stalled_);
+    stalled_sent_ = other.stalled_sent_;
   }
   return *this;
 }
@@ -238,22 +242,44 @@ Device Device::Open(std::string_view given) {
 void Device::Write(std::string_view bytes) {
   if (fd_ < 0) throw Error(kErrBadFileName, name_ + " (not open)");
   SigpipeGuard guard;
+  // The same text again after a time-out is the repeat of that write: only what the device
+  // did not take goes out, so a printer never prints the start of a line twice.
+  size_t sent = bytes == stalled_ ? stalled_sent_ : 0;
+  stalled_.clear();
+  stalled_sent_ = 0;
+  // A spool that cannot take the whole text is put back at its length before it, so a full
+  // disk leaves no part of a line behind (unless another writer has appended meanwhile).
+  off_t spool_length = -1;
+  struct stat st;
+  if (kind_ == Kind::kFile && fstat(fd_, &st) == 0) spool_length = st.st_size;
+  auto fail = [&](int e) {
+    if (spool_length >= 0 && sent > 0 && fstat(fd_, &st) == 0 &&
+        st.st_size == spool_length + static_cast<off_t>(sent)) {
+      (void)!ftruncate(fd_, spool_length);
+    }
+    if (e == 0) throw Error(kErrDeviceIo, name_);
+    ThrowErrno(e, name_);
+  };
   SteadyClock::time_point deadline = DeadlineAfter(timeout_);
-  while (!bytes.empty()) {
-    ssize_t n = kind_ == Kind::kSocket ? ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
-                                       : ::write(fd_, bytes.data(), bytes.size());
+  while (sent < bytes.size()) {
+    const std::string_view rest = bytes.substr(sent);
+    ssize_t n = kind_ == Kind::kSocket ? ::send(fd_, rest.data(), rest.size(), MSG_NOSIGNAL)
+                                       : ::write(fd_, rest.data(), rest.size());
     if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
+      sent += static_cast<size_t>(n);
       deadline = DeadlineAfter(timeout_);  // the deadline is for a stall, not the whole text
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitFor(fd_, POLLOUT, deadline)) throw Error(kErrDeviceTimeout, name_);
+      if (!WaitFor(fd_, POLLOUT, deadline)) {
+        stalled_ = std::string(bytes);
+        stalled_sent_ = sent;
+        throw Error(kErrDeviceTimeout, name_);
+      }
       continue;
     }
-    if (n == 0) throw Error(kErrDeviceIo, name_);
-    ThrowErrno(errno, name_);
+    fail(n == 0 ? 0 : errno);
   }
 }
 

@@ -31,7 +31,9 @@ class Device {
   ~Device();
 
   // Writes all of `bytes`. Throws Error 24 when the device accepts nothing for the deadline,
-  // or the error of the failed write.
+  // or the error of the failed write. Written again after a 24, the same text goes on from
+  // where the device stopped taking it, so a repeated write never sends anything twice. A
+  // spool that fails part-way (a full disk) is left at its length before the write.
   void Write(std::string_view bytes);
 
   // Waits (within the deadline) until a character device or network printer can take more
@@ -50,6 +52,8 @@ class Device {
   Kind kind_ = Kind::kFile;
   std::string name_;
   double timeout_ = 5;
+  std::string stalled_;      // the text of a write that timed out
+  size_t stalled_sent_ = 0;  // how much of it the device took
 };
 
 }  // namespace velp

@@ -146,27 +146,47 @@ long RecordFile::ReadRecords(long first, std::span<uint8_t> out) const {
 }
 
 void RecordFile::Write(long n, std::span<const uint8_t> record) {
-  WriteUnsynced(n, record);
-  if (durable_) Sync();
+  WriteRecord(n, record, durable_);
+}
+
+void RecordFile::WriteUnsynced(long n, std::span<const uint8_t> record) {
+  WriteRecord(n, record, false);
 }
 
 void RecordFile::Sync() {
   if (fdatasync(fd_) != 0) ThrowErrno(errno, path_);
 }
 
-void RecordFile::WriteUnsynced(long n, std::span<const uint8_t> record) {
+void RecordFile::WriteRecord(long n, std::span<const uint8_t> record, bool sync) {
   if (n < 1) throw Error(kErrBadFileName, path_ + ": record " + std::to_string(n));
-  off_t pos = static_cast<off_t>(n - 1) * static_cast<off_t>(record_size_);
-  size_t want = std::min(record.size(), record_size_);
+  const off_t pos = static_cast<off_t>(n - 1) * static_cast<off_t>(record_size_);
+  const size_t want = std::min(record.size(), record_size_);
+  struct stat st;
+  if (fstat(fd_, &st) != 0) ThrowErrno(errno, path_);
+  // A record that lengthens the file has its room reserved first where the file system can,
+  // so a full disk fails before a byte is written; whatever fails after that puts the file
+  // back at its length before the write. So a failed write never leaves part of a record.
+  const off_t length = st.st_size;
+  const bool lengthens = pos + static_cast<off_t>(want) > length;
+  auto fail = [&](int e) {
+    if (lengthens) (void)!ftruncate(fd_, length);
+    ThrowErrno(e, path_);
+  };
+  if (lengthens && fallocate(fd_, FALLOC_FL_KEEP_SIZE, pos, static_cast<off_t>(want)) != 0 &&
+      (errno == ENOSPC || errno == EDQUOT)) {
+    fail(errno);
+  }
   size_t put = 0;
   while (put < want) {
     ssize_t r = pwrite(fd_, record.data() + put, want - put, pos + static_cast<off_t>(put));
     if (r < 0) {
       if (errno == EINTR) continue;
-      ThrowErrno(errno, path_);
+      fail(errno);
     }
+    if (r == 0) fail(ENOSPC);  // a write that takes nothing: the device has no room
     put += static_cast<size_t>(r);
   }
+  if (sync && fdatasync(fd_) != 0) fail(errno);
 }
 
 long RecordFile::Count() const {

@@ -48,6 +48,8 @@ class RecordFile {
   long ReadRecords(long first, std::span<uint8_t> out) const;
 
   // Writes record n (from 1); a gap before it is filled with zero bytes by the file system.
+  // A write that fails (a full disk, a quota, an I/O error, a short write) leaves the file at
+  // its length before the write, never with part of a record at its end.
   void Write(long n, std::span<const uint8_t> record);
 
   // Writes record n as Write does but without its sync, even on a durable file: a step of
@@ -67,6 +69,7 @@ class RecordFile {
 
  private:
   RecordFile(int fd, std::string path, size_t record_size, bool durable);
+  void WriteRecord(long n, std::span<const uint8_t> record, bool sync);
 
   int fd_ = -1;
   std::string path_;
