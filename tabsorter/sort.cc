@@ -146,6 +146,11 @@ void SortTabFile(std::string_view dos_path) {
   } catch (const Error& e) {
     throw Error(e.number(), tab.path());  // name the file, not the field
   }
+  // The records the merged lines no longer fill become the unused record of a new tape, so no
+  // line past the tab's end reads as a sale.
+  while (static_cast<long>(out.size()) < std::max(next_free - 1, 1L)) {
+    out.push_back(R::Initial());
+  }
   RewriteTab(tab, out);
   tab.Close();
 }

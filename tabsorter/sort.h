@@ -28,7 +28,8 @@ std::vector<CheckLineRecord> Consolidate(const CheckLineRecord& header,
 // Reads the tab file `dos_path` (which must exist: 53 or 76 otherwise, nothing is created),
 // consolidates it and writes the result from record 1 on through the tab's redo file, so a
 // kill at any point leaves the tab as it was or as sorted (shared/records/tab_redo.h).
-// Records past the new last line are left as they were. A file whose length is not a whole
+// The records the merged lines no longer fill, up to the old end, become the unused record of
+// a new tape; records past the old end are left as they were. A file whose length is not a whole
 // number of records is refused (FileShapeError) with nothing written. The file stays open and
 // locked from the read to the last write, so no station adds a line in between (Error 70 when
 // another holds it). Error 62, with nothing written, for a file without record 1 or a header whose

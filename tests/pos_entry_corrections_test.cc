@@ -134,11 +134,12 @@ TEST_F(PosEntryCorrectionsTest, VoidMovesTheTapeBack) {
   Ring({"a", "b", "c", kEscKey});
   EXPECT_EQ(TapeCount(), 1);
   EXPECT_EQ(st().entry.line_count(), 0);
-  const std::string old_lines = TapeRecord(3) + TapeRecord(4);
+  const std::string unused = testing::RecordBytes(CheckLineRecord::Initial());
+  EXPECT_EQ(TapeRecord(2) + TapeRecord(3) + TapeRecord(4), unused + unused + unused)
+      << "a voided line never reads as a sale";
   More({"a"});
   EXPECT_EQ(TapeCount(), 2);
   EXPECT_EQ(TapeRecord(2), ProductLineBytes(PintLine())) << "written over the first voided";
-  EXPECT_EQ(TapeRecord(3) + TapeRecord(4), old_lines);
 }
 
 TEST_F(PosEntryCorrectionsTest, ChangeQuantityAndTotal) {
@@ -152,7 +153,9 @@ TEST_F(PosEntryCorrectionsTest, ChangeQuantityAndTotal) {
   EXPECT_EQ(TapeRecord(3), ProductLineBytes(changed)) << "the line of the second sale";
   EXPECT_EQ(TapeRecord(2), ProductLineBytes(PintLine()));
   EXPECT_EQ(Shown(8, 6, 39), "  2 Pint" + std::string(23, ' ') + "   9.99 ");
-  EXPECT_EQ(Shown(8, 66, 8), "    1.59") << "the totals panel stays";
+  EXPECT_EQ(Shown(8, 66, 8), "    9.99") << "the running total follows what the guest pays";
+  EXPECT_EQ(Shown(6, 67, 7), "   9.99");
+  EXPECT_FLOAT_EQ(st().entry.running_total, 9.99f);
   EXPECT_EQ(Shown(25, 3, 50), std::string(50, ' '));
   EXPECT_EQ(st().entry.quantity, 1);
 }

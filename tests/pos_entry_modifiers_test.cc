@@ -77,6 +77,77 @@ TEST_F(PosEntryModifiersTest, TwoModifiersOnAFiveDollarItem) {
   EXPECT_EQ(Shown(10, 34, 9), "FOOD MODS") << "Esc and F2 leave the pages open";
 }
 
+// A modifier adds its own price and its own tax to the line it raises: the line keeps the tax
+// it had.
+TEST_F(PosEntryModifiersTest, AModifierAddsItsOwnTax) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> keys;
+    ProductLine raised;
+    const char* total;
+  };
+  ProductLine burger = Burger();
+  burger.price = " 6";
+  burger.tax = " .3";
+  burger.amount = " 6.3";
+  ProductLine water = {.line_class = "M",
+                       .key_index = 7,
+                       .price = " 1.2",
+                       .tax = " .012",
+                       .amount = " 1.212",
+                       .description = "Water",
+                       .reference_number = "270"};
+  const Row rows[] = {
+      {"an untaxed modifier on a taxed item", {"d", "e", "+"}, burger, "    6.30"},
+      {"a taxed modifier on an untaxed item", {"g", "+", "d", "+"}, water, "    1.21"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Restart(site.setup());
+    const long first = TapeCount() + 1;
+    Ring(row.keys);
+    EXPECT_EQ(TapeRecord(first), ProductLineBytes(row.raised));
+    EXPECT_EQ(Shown(8, 66, 8), row.total);
+  }
+}
+
+// F8 on a modifier line takes the modifier's price and tax back off the line it raised; the
+// running total and totals panel follow, and a second F8 gives nothing back twice.
+TEST_F(PosEntryModifiersTest, ACancelledModifierGivesItsPriceBack) {
+  Ring({"d", "a", "b", "+", F(8)});
+  ProductLine burger = Burger();
+  burger.price = " 5.5";
+  burger.tax = " .33";
+  burger.amount = " 5.83";
+  EXPECT_EQ(TapeRecord(2), ProductLineBytes(burger)) << "the bacon's price is taken back";
+  EXPECT_EQ(TapeRecord(4).substr(7, 1), "Z");
+  EXPECT_EQ(Shown(8, 66, 8), "    5.83");
+  EXPECT_EQ(Shown(6, 6, 39), "  1 Burger" + std::string(21, ' ') + "   5.50 ");
+  More({F(8)});
+  EXPECT_EQ(TapeRecord(2), ProductLineBytes(burger)) << "cancelled once, given back once";
+  EXPECT_EQ(Shown(8, 66, 8), "    5.83");
+}
+
+// An item of class B opens the modifier pages of category 1 when its index has them.
+TEST_F(PosEntryModifiersTest, ABeerOpensTheBeerModifierPages) {
+  std::vector<int> beer(15, 99);
+  beer[0] = 0;
+  beer[13] = 1;
+  std::vector<int> food(15, 99);
+  food[0] = 0;
+  food[13] = 1;
+  food[14] = 2;
+  std::vector<int> soft(15, 99);
+  soft[0] = 0;
+  soft[14] = 1;
+  site.WriteIndex({beer, {99}, food, soft, {0, 3, 99}});
+  Restart(site.setup());
+  Ring({"b", "+"});
+  EXPECT_EQ(st().entry.category, 1);
+  EXPECT_EQ(st().entry.page, 14);
+  EXPECT_EQ(Shown(10, 34, 9), "FOOD MODS");
+}
+
 TEST_F(PosEntryModifiersTest, SpaceTurnsThePageAndPlusLeaves) {
   Ring({"d", " "});
   EXPECT_EQ(Shown(10, 34, 13), "FOOD MODS TWO");

@@ -52,7 +52,9 @@ void WriteEntryProducts(TestSite& site) {
   Page(products, "FOOD MODS",
        {{"Cheese", "f", " .5", "", "", "Y", "", "362", "", "", "031600"},
         {"Bacon", "F", " .5", "", "", "Y", "", "363", "", "", "031601"},
-        {"Mixer", "d", " .5", "", "", "Y", "", "331", "", "", "021300"}});
+        {"Mixer", "d", " .5", "", "", "Y", "", "331", "", "", "021300"},
+        {"Lemon", "m", " .2", "", "", "Y", "", "372", "", "", "041000"},
+        {"No Salt", "f", " 1", "", "", "N", "", "373", "", "", "031700"}});
   Page(products, "FOOD MODS TWO", {{"Side Salad", "f", " 1", "", "", "Y", "", "371"}});
   testing::WriteRecords(site.Path("ProdDB.DAT"), products);
 

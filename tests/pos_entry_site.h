@@ -5,8 +5,9 @@
 // 3.00 taxed with shot prices 1.50 and 2.00, c Chips f 2.15 taxed, d Burger f 5.00 taxed with
 // modifiers, e a text row, f a price "2.5abc", g Water m 1.00 untaxed, h Ketchup f marked
 // "COND"; i-z blank. Product page 1 (category 3 page 14): a Cheese f 0.50, b Bacon F 0.50,
-// c Mixer d 0.50. Product page 2 (category 3 page 15): a Side Salad f 1.00. Category 4 has only
-// page 15 (product page 1). Pages 3 and up are past the end of ProdDB.DAT.
+// c Mixer d 0.50, d Lemon m 0.20 taxed, e No Salt f 1.00 untaxed. Product page 2 (category 3
+// page 15): a Side Salad f 1.00. Category 4 has only page 15 (product page 1). Pages 3 and up
+// are past the end of ProdDB.DAT.
 #ifndef VELP_TESTS_POS_ENTRY_SITE_H_
 #define VELP_TESTS_POS_ENTRY_SITE_H_
 

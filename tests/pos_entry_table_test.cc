@@ -100,6 +100,9 @@ TEST_F(PosEntryTableTest, CancelMarksTheTabLine) {
 TEST_F(PosEntryTableTest, VoidMovesTheTabBackAndLetsTheTableGo) {
   Ring(Join({kTable1, {"a", "g", kEscKey}}));
   EXPECT_EQ(RecordAt(Tab(1), 1), Header(3, 2));
+  const std::string unused = testing::RecordBytes(CheckLineRecord::Initial());
+  EXPECT_EQ(RecordAt(Tab(1), 2) + RecordAt(Tab(1), 3), unused + unused)
+      << "no line past the tab's end reads as a sale";
   EXPECT_EQ(st().entry.table, 0);
   EXPECT_EQ(Shown(2, 7, 20), std::string(14, ' ') + "THE TE") << "the banner is gone";
   More(Join({kTable1, {"b"}}));
@@ -203,6 +206,26 @@ TEST_F(PosEntryTableTest, ShotOnATabLine) {
   shot.line_code = "07";
   EXPECT_EQ(RecordAt(Tab(1), 3), TabLine(shot)) << "a tab line keeps its quantity";
   EXPECT_EQ(Shown(8, 37, 7), "   5.00");
+  Restart(site.setup());
+  testing::WriteFileBytes(site.Path("PROD/tab1.chk"), "");
+  Ring(Join({kTable1, {"b", "3", "`", "a"}}));
+  EXPECT_EQ(RecordAt(Tab(1), 3).substr(14, 2), std::string("\x01\x00", 2))
+      << "after the shot the next item rings at quantity 1";
+}
+
+// On a tab too, F8 on a modifier gives the raised line back its price; and Esc gives a line of
+// an earlier entry back the price, tax and amount it had before the entry's modifiers.
+TEST_F(PosEntryTableTest, CancelledAndVoidedModifiersGiveThePriceBack) {
+  const std::string burger = TabLine(Line("f", 4, "Burger", " 5", " .3", " 5.3", "226"));
+  Ring(Join({kTable1, {"d", "a", "+", F(8)}}));
+  EXPECT_EQ(RecordAt(Tab(1), 2).substr(0, 89), burger.substr(0, 89));
+  Restart(site.setup());
+  testing::WriteFileBytes(site.Path("PROD/tab1.chk"), "");
+  Ring(Join({kTable1, {"d", "+", kEnterKey}}));  // sent: the burger is an earlier entry's line
+  const std::string sent = RecordAt(Tab(1), 2);
+  More(Join({kTable1, {"h", "+", "a", "+", kEscKey}}));  // ketchup, cheese on the burger, void
+  EXPECT_EQ(RecordAt(Tab(1), 2), sent) << "the burger has its price back";
+  EXPECT_EQ(RecordAt(Tab(1), 1).substr(8, 2), std::string("\x03\x00", 2));
 }
 
 TEST_F(PosEntryTableTest, ChangeQuantityDoesNothingWithATable) {

@@ -34,6 +34,7 @@ struct TabLineSpec {
   std::string patron = "1";
   std::string condiment = "";
   std::string time_stamp = "1405";
+  std::string line_code = "00";
 };
 
 inline CheckLineRecord MakeTabLine(const TabLineSpec& s) {
@@ -52,7 +53,7 @@ inline CheckLineRecord MakeTabLine(const TabLineSpec& s) {
   r.SetText(R::kDescription, s.description);
   r.SetText(R::kCondiment, s.condiment);
   r.SetText(R::kSent, "");
-  r.SetText(R::kLineCode, "00");
+  r.SetText(R::kLineCode, s.line_code);
   r.SetText(R::kPatron, s.patron);
   return r;
 }

@@ -131,6 +131,25 @@ TEST_F(PosTabsScreenTest, OneMoreAsItemEntryWouldRingIt) {
   EXPECT_EQ(Text(6, 67, 7), "   9.05");
 }
 
+// One more on a line rung with the Minus Quantity adds another half as item entry rings it:
+// the rounded price again and the tax of the unrounded price again (2.20 wine, halves rounded
+// to .25, 6 %).
+TEST_F(PosTabsScreenTest, OneMoreOnAHalfLineAddsTheFieldsOfAnotherHalf) {
+  OnTab({MakeTabLine({.description = "House Red",
+                      .line_class = "d",
+                      .quantity = 1,
+                      .price = 1.25f,
+                      .tax = .066f,
+                      .amount = 1.316f,
+                      .line_code = "02"})},
+        {"d"});
+  EXPECT_EQ(TabRecord(2, 2).Int(R::kQuantity), 2);
+  EXPECT_EQ(TabRecord(2, 2).Text(R::kPrice), " 2.5    ");
+  EXPECT_EQ(TabRecord(2, 2).Text(R::kTax), " .132   ");
+  EXPECT_EQ(TabRecord(2, 2).Text(R::kAmount), " 2.632  ");
+  EXPECT_EQ(TabRecord(2, 2).Text(R::kLineCode), "02");
+}
+
 TEST_F(PosTabsScreenTest, SplitModeSetsPatronsAndRefusesTheOtherCommands) {
   OnTab({Item("Pint", 1, 3, .18f), Item("Beer", 1, 3, .18f)}, {"L"});
   EXPECT_EQ(Shown(25, 10, 27), " Splitting check mode is ON");

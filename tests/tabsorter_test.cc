@@ -299,7 +299,9 @@ class TabSorterFileTest : public ::testing::Test {
 };
 
 TEST_F(TabSorterFileTest, RewritesInPlaceAndLeavesTheRestOfTheFile) {
-  // Header, three lines of which two merge, then two stale records past the next free one.
+  // Header, three lines of which two merge, then two stale records past the next free one. The
+  // record the merge frees becomes an unused one, so no line past the tab's end reads as a
+  // sale; the records past the old end are left as they were.
   R stale = Line({"b", "OLD", 1, " 1", " 0", " 1"});
   std::vector<R> file = {Header(5),
                          Line({"b", "BUD", 2, "2.50", " 0", "5.00"}),
@@ -315,7 +317,8 @@ TEST_F(TabSorterFileTest, RewritesInPlaceAndLeavesTheRestOfTheFile) {
   EXPECT_EQ(Record(after, 1), RecordBytes(Header(4)));
   EXPECT_EQ(Record(after, 2), RecordBytes(Line({"b", "BUD", 5, " 5", " 0", " 12.5"})));
   EXPECT_EQ(Record(after, 3), RecordBytes(Line({"F", "NACHOS", 1, " 7", " 0", " 7"})));
-  for (size_t n = 4; n <= 6; ++n) EXPECT_EQ(Record(after, n), Record(before, n)) << n;
+  EXPECT_EQ(Record(after, 4), RecordBytes(R::Initial()));
+  for (size_t n = 5; n <= 6; ++n) EXPECT_EQ(Record(after, n), Record(before, n)) << n;
 
   // Sorting again changes nothing.
   SortTabFile("c:\\PROD\\tab12.chk");
@@ -344,7 +347,8 @@ TEST_F(TabSorterFileTest, ATabOf300Lines) {
     want.SetText(R::kDescription, "ITEM " + std::to_string(i));
     EXPECT_EQ(Record(after, static_cast<size_t>(i) + 2), RecordBytes(want));
   }
-  for (size_t n = 12; n <= 302; ++n) ASSERT_EQ(Record(after, n), Record(before, n)) << n;
+  for (size_t n = 12; n <= 301; ++n) ASSERT_EQ(Record(after, n), RecordBytes(R::Initial())) << n;
+  EXPECT_EQ(Record(after, 302), Record(before, 302));
 
   // 300 different lines are all kept.
   std::vector<R> distinct = {Header(302)};
@@ -444,7 +448,7 @@ TEST_F(TabSorterFileTest, FileCutAtEveryLength) {
       EXPECT_EQ(status, 0) << err.str();
       EXPECT_EQ(Record(after, 1), RecordBytes(Header(3)));
       EXPECT_EQ(Record(after, 2), RecordBytes(Line({"b", "BUD", 2, " 4", " 0", " 4"})));
-      EXPECT_EQ(Record(after, 3), Record(whole, 3));
+      EXPECT_EQ(Record(after, 3), RecordBytes(R::Initial())) << "the merged line's old place";
     }
     EXPECT_EQ(Entries(), entries);  // no redo file or other file left behind
   }
@@ -547,12 +551,13 @@ TEST_F(TabSorterKillTest, KilledAtEveryStepTheTabReadsAsBeforeOrSorted) {
     }
   }
   EXPECT_EQ(ReadFileBytes(tab_), sorted_);
-  // A redo file of 4 records: 4 steps to put it on disk, 4 records written, 2 to remove it.
+  // A redo file of 5 records (the header, three lines and the place the merge freed): 4 steps
+  // to put it on disk, 5 records written, 2 to remove it.
   // Killed before its redo file is written whole the tab is as before; from then on, the
   // written bytes survive the kill even before they reach the disk, so it is sorted.
-  EXPECT_EQ(step, 11);
+  EXPECT_EQ(step, 12);
   EXPECT_EQ(as_before, 2);
-  EXPECT_EQ(as_sorted, 8);
+  EXPECT_EQ(as_sorted, 9);
 }
 
 TEST_F(TabSorterKillTest, AReplayKilledInTurnIsFinishedByTheNextReader) {
@@ -595,7 +600,7 @@ TEST_F(TabSorterKillTest, ARedoFileCutShortOrDamagedIsDropped) {
   ASSERT_EQ(Sort(5).status, 128 + SIGKILL);  // redo on disk, tab not yet touched
   ASSERT_EQ(ReadFileBytes(tab_), before_);
   const std::string redo = ReadFileBytes(tab_ + ".redo");
-  ASSERT_EQ(redo.size(), 8 + 8 + 4 * 108 + 8u);
+  ASSERT_EQ(redo.size(), 8 + 8 + 5 * 108 + 8u);
   std::vector<std::string> damaged;
   for (size_t len = 0; len < redo.size(); ++len) damaged.push_back(redo.substr(0, len));
   for (size_t at : {0ul, 9ul, 12ul, 100ul, redo.size() - 1}) {

@@ -5,6 +5,7 @@
 #ifndef VELP_POS_CORE_ENTRY_H_
 #define VELP_POS_CORE_ENTRY_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,20 @@ struct ModifierMode {
   int saved_page = 1;
 };
 
+// The line a modifier raised and its price, tax and amount fields as they stood before (their
+// decimal texts, so giving them back restores them exactly).
+struct RaisedLine {
+  long record = 0;
+  int position = 0;  // its line of the entry (below 1: a line of an earlier entry)
+  std::string price, tax, amount;
+};
+
 struct EntryLine {
   float quantity = 0;
   std::string description;
   float amount = 0;
-  long record = 0;  // its record on the tape or in the tab
+  long record = 0;                                  // its record on the tape or in the tab
+  std::optional<RaisedLine> raised = std::nullopt;  // a modifier line: the line it raised
 };
 
 class Entry {

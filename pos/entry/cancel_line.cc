@@ -15,25 +15,6 @@ void MarkCancelled(CheckLineRecord& r) {
   r.SetText(R::kLineClass, "Z");
 }
 
-// The last line's price, tax and amount and the running total, worked out again from the
-// entry's lines that are not cancelled.
-void TotalAgain(Station& st, OpenSale& sale, SaleLines& lines) {
-  Entry& e = st.entry;
-  e.price = e.tax = e.amount = 0;
-  float running_total = 0;
-  for (int k = 1; k <= e.line_count(); ++k) {
-    const std::optional<long> r = lines.RecordOf(k);
-    if (!r) continue;
-    const CheckLineRecord& line = lines.Read(*r);
-    if (line.Text(R::kLineClass) == "Z") continue;
-    e.price = static_cast<float>(line.Decimal(R::kPrice));
-    e.tax = static_cast<float>(line.Decimal(R::kTax));
-    e.amount = static_cast<float>(line.Decimal(R::kAmount));
-    running_total += e.amount;
-  }
-  sale.SetRunningTotal(running_total);
-}
-
 }  // namespace
 
 Outcome CancelLastLine(Station& st) {
@@ -44,10 +25,15 @@ Outcome CancelLastLine(Station& st) {
   sale.Change([&](SaleLines& lines) {
     const std::optional<long> last = lines.OwnLast();
     if (!last) return;  // the file holds no such line
-    MarkCancelled(lines.Read(*last));
+    CheckLineRecord& line = lines.Read(*last);
+    const bool already = line.Text(R::kLineClass) == "Z";
+    MarkCancelled(line);
     lines.Rewrite(*last);
     cancelled = true;
-    if (sale.direct()) TotalAgain(st, sale, lines);
+    // A modifier cancelled takes its price and tax back off the line it raised, once.
+    const std::optional<RaisedLine>& raised = e.line(e.line_count()).raised;
+    if (raised && !already) lines.GiveBack(*raised);
+    lines.TotalAgain();
   });
   if (!cancelled) return Outcome::kStay;
   e.line(e.line_count()).description = kCancelledItem;

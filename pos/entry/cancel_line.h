@@ -9,9 +9,10 @@
 
 namespace velp::pos {
 
-// Only with lines in the entry. In a direct sale the running total and the last line's price,
-// tax and amount are worked out again from the entry's lines that are not cancelled. Returns
-// kStay.
+// Only with lines in the entry. A modifier line cancelled also gives the line it raised its
+// price, tax and amount from before. In a direct sale the running total and the last line's
+// price, tax and amount are worked out again from the entry's lines that are not cancelled.
+// Returns kStay.
 Outcome CancelLastLine(Station& st);
 
 }  // namespace velp::pos

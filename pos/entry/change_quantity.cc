@@ -54,11 +54,14 @@ Outcome ChangeQuantity(Station& st) {
     line.SetInt(CheckLineRecord::kQuantity, *quantity);
     line.SetDecimal(CheckLineRecord::kAmount, *amount);
     lines.Rewrite(*r);
+    // What the guest pays follows the new total, as the tape and the Z-out do.
+    lines.TotalAgain();
   });
   EntryLine& line = e.line(1);
   line.quantity = *quantity;
   line.amount = *amount;
   ShowLineList(st, e.line_count());
+  sale.ShowTotals();
   e.quantity = 1;
   return Outcome::kStay;
 }

@@ -1,6 +1,6 @@
 // Shift+F4: the single line of a direct sale gets a new quantity and total, asked for on the
-// prompt line. Price and tax stay as they were, and so do the running total and the totals
-// panel.
+// prompt line. Price and tax stay as they were; the running total and the totals panel follow
+// the new total, which is what the guest pays.
 #ifndef VELP_POS_ENTRY_CHANGE_QUANTITY_H_
 #define VELP_POS_ENTRY_CHANGE_QUANTITY_H_
 

@@ -27,12 +27,13 @@ bool IsEnd(const Station& st, int category, int page) {
   return ProductPageOf(st, category, page) == KeyIndexRecord::kEndOfList;
 }
 
-// The modifier's price added to the modified line's price `base`, the tax worked out again
-// on the new price with the modifier's tax flag.
-PricedLine AddModifier(const Station& st, float base, const ProductRecord& modifier) {
-  const float price = base + static_cast<float>(modifier.Decimal(PriceFieldOfLevel(st)));
-  return PricedLine::Of(
-      price, TaxOn(price, 1, FlagSet(modifier, ProductRecord::kTaxable), st.config.setup.tax_rate));
+// The modified line with the modifier's price added, and the modifier's own tax added to the
+// tax the line had.
+PricedLine AddModifier(const Station& st, const PricedLine& line, const ProductRecord& modifier) {
+  const float added = static_cast<float>(modifier.Decimal(PriceFieldOfLevel(st)));
+  return PricedLine::Of(line.price + added,
+                        line.tax + TaxOn(added, 1, FlagSet(modifier, ProductRecord::kTaxable),
+                                         st.config.setup.tax_rate));
 }
 
 void ApplyModifier(Station& st, int j) {
@@ -44,14 +45,16 @@ void ApplyModifier(Station& st, int j) {
   const ProductKey key{e.product_page, j};
   const LineOrigin origin = OriginNow(st);
   OpenSale sale(st);
+  PricedLine before;
   PricedLine m;
+  RaisedLine raised;
   long record = 0;
   const bool written = sale.Change([&](SaleLines& lines) {
     CheckLineRecord& line = lines.Read(e.modifier.record);
-    // A direct sale adds to the price of the modified line as last worked out; a tab to the
-    // price its line holds.
-    m = AddModifier(st, sale.direct() ? e.price : static_cast<float>(line.Decimal(R::kPrice)),
-                    modifier);
+    raised = {e.modifier.record, e.modifier.position, line.Text(R::kPrice), line.Text(R::kTax),
+              line.Text(R::kAmount)};
+    before = PricedLine::Stored(line);
+    m = AddModifier(st, before, modifier);
     m.StoreIn(line);
     lines.Rewrite(e.modifier.record);
     record = lines.Append(LineKind::kModifier, [&](CheckLineRecord& out, bool direct_sale) {
@@ -59,7 +62,7 @@ void ApplyModifier(Station& st, int j) {
     });
   });
   if (!written) return;
-  sale.SetRunningTotal(e.running_total - (e.price + e.tax) + m.amount);
+  sale.SetRunningTotal(e.running_total - before.amount + m.amount);
   e.modifier.active = true;
   e.price = m.price;
   e.tax = m.tax;
@@ -68,7 +71,7 @@ void ApplyModifier(Station& st, int j) {
     e.line(e.modifier.position).amount = m.price;
   }
   sale.ShowTotals();
-  e.AddLine(EntryLine{1, name, 0, record});
+  e.AddLine(EntryLine{1, name, 0, record, raised});
   ShowLineList(st, e.line_count());
 }
 

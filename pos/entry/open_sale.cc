@@ -77,6 +77,37 @@ long SaleLines::Append(LineKind kind, const LineFill& fill) {
   return r;
 }
 
+void SaleLines::GiveBack(const RaisedLine& raised) {
+  if (raised.record < 2 || raised.record >= End()) return;  // paid or merged meanwhile
+  CheckLineRecord& line = Read(raised.record);
+  line.SetText(R::kPrice, raised.price);
+  line.SetText(R::kTax, raised.tax);
+  line.SetText(R::kAmount, raised.amount);
+  Rewrite(raised.record);
+  Entry& e = st_.entry;
+  if (raised.position >= 1 && raised.position <= e.line_count()) {
+    e.line(raised.position).amount = static_cast<float>(line.Decimal(R::kPrice));
+  }
+}
+
+void SaleLines::TotalAgain() {
+  if (tab_ != nullptr) return;
+  Entry& e = st_.entry;
+  e.price = e.tax = e.amount = 0;
+  float running_total = 0;
+  for (int k = 1; k <= e.line_count(); ++k) {
+    const std::optional<long> r = RecordOf(k);
+    if (!r) continue;
+    const CheckLineRecord& line = Read(*r);
+    if (line.Text(R::kLineClass) == "Z") continue;
+    e.price = static_cast<float>(line.Decimal(R::kPrice));
+    e.tax = static_cast<float>(line.Decimal(R::kTax));
+    e.amount = static_cast<float>(line.Decimal(R::kAmount));
+    running_total += e.amount;
+  }
+  e.running_total = running_total;
+}
+
 bool OpenSale::direct() const { return st_.entry.table == 0; }
 
 bool OpenSale::Change(const std::function<void(SaleLines&)>& op) {
@@ -140,21 +171,56 @@ bool OpenSale::FixModifiedLine(ModifierMode& mode) {
   return found;
 }
 
+namespace {
+
+// Whether record r holds one of the entry's own lines.
+bool OwnRecord(const Entry& e, long r) {
+  for (int k = 1; k <= e.line_count(); ++k) {
+    if (e.line(k).record == r) return true;
+  }
+  return false;
+}
+
+// The lines of earlier entries that this entry's modifiers raised get back what they had
+// before, the latest modifier first, so a line raised twice ends as it was before both.
+void GiveBackEarlierLines(const Entry& e, SaleLines& lines) {
+  for (int k = e.line_count(); k >= 1; --k) {
+    const std::optional<RaisedLine>& raised = e.line(k).raised;
+    if (raised && !OwnRecord(e, raised->record)) lines.GiveBack(*raised);
+  }
+}
+
+}  // namespace
+
 bool OpenSale::Drop() {
   const Entry& e = st_.entry;
+  const CheckLineRecord unused = CheckLineRecord::Initial();
   if (direct()) {
     StatusRecord status = ReadStatusRecord(st_);
     const long count = status.Int(StatusRecord::kRecordCount);
-    status.SetInt(StatusRecord::kRecordCount, std::max(1L, count - e.line_count()));
+    const long end = std::max(1L, count - e.line_count());
+    status.SetInt(StatusRecord::kRecordCount, end);
     WriteStatusRecord(st_, status);
+    for (int k = 1; k <= e.line_count(); ++k) {
+      const long r = e.line(k).record;
+      if (r > end && r <= count) {
+        st_.handlers.Run([&] { st_.files.tape->Write(r, unused.span()); });
+      }
+    }
+    SaleLines lines(st_, nullptr, end + 1);
+    GiveBackEarlierLines(e, lines);
     return true;
   }
   std::optional<OpenedTab> tab = OpenSoundTab(st_, CurrentTabName(st_));
   if (!tab) return false;
   const long next_free = NextFreeRecord(tab->header);
   if (EntryEndsTheTab(e, next_free)) {
-    tab->header.SetInt(R::kProductPage, std::max(2L, next_free - e.line_count()));
+    const long end = std::max(2L, next_free - e.line_count());
+    tab->header.SetInt(R::kProductPage, end);
     WriteTabRecord(st_, tab->file, 1, tab->header);
+    for (long r = end; r < next_free; ++r) WriteTabRecord(st_, tab->file, r, unused);
+    SaleLines lines(st_, &tab->file, end);
+    GiveBackEarlierLines(e, lines);
     return true;
   }
   // Another station has written to this shared tab since: moving the end back would drop its
@@ -169,6 +235,7 @@ bool OpenSale::Drop() {
     line.SetText(R::kLineCode, "05");
     lines.Rewrite(*r);
   }
+  GiveBackEarlierLines(e, lines);
   return true;
 }
 

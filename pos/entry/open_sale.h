@@ -48,6 +48,14 @@ class SaleLines {
   // Appends a line filled by `fill`; returns its record number.
   long Append(LineKind kind, const LineFill& fill);
 
+  // Gives the line a modifier raised its price, tax and amount from before, when the file
+  // still holds it; the entry's line at its position shows the price again.
+  void GiveBack(const RaisedLine& raised);
+
+  // In a direct sale, the last line's price, tax and amount and the running total worked out
+  // again from the entry's lines that are not cancelled; a tab keeps no running total.
+  void TotalAgain();
+
  private:
   friend class OpenSale;
   SaleLines(Station& st, RecordFile* tab, long next_free) : st_(st), tab_(tab), end_(next_free) {}
@@ -86,8 +94,10 @@ class OpenSale {
   // Drops the entry's lines. A direct sale moves the tape record count back by them; a tab
   // moves its next free record number back, or, when another station has written to the
   // shared tab since, voids the entry's own lines where they stand (class "Z", line code
-  // "05"). The end never moves back past the first line. False when the tab's header is
-  // damaged (nothing changed).
+  // "05"). The end never moves back past the first line, and each record left past it is
+  // written over with the unused record of a new tape, so no dropped line reads as a sale. A
+  // line of an earlier entry that the entry's modifiers raised gets back its price, tax and
+  // amount from before. False when the tab's header is damaged (nothing changed).
   bool Drop();
 
   // The running total becomes `total`, and the totals panel shows the entry's values: in a

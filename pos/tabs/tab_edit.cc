@@ -39,8 +39,13 @@ bool RaiseByOne(CheckLineRecord& line, float tax_rate) {
   const bool taxed = old.tax > 0;
   const float unit = old_quantity != 0 ? old.price / old_quantity : 0.0f;
   const float price = old_quantity != 0 ? unit * quantity : old.price;
-  // A line whose tax is not above 0 keeps its tax.
-  const float tax = taxed ? TaxOn(unit, quantity, true, tax_rate) : old.tax;
+  // A line whose tax is not above 0 keeps its tax. A line of the Minus Quantity holds halves
+  // whose price was rounded up: each half more adds the tax of the unrounded half again, as
+  // ringing it would, not the tax of the rounded price.
+  const bool halves = line.Text(R::kLineCode) == "02" && old_quantity != 0;
+  const float tax = !taxed   ? old.tax
+                    : halves ? old.tax / old_quantity * quantity
+                             : TaxOn(unit, quantity, true, tax_rate);
   line.SetInt(R::kQuantity, quantity);
   PricedLine::Of(price, tax).StoreIn(line);
   return true;

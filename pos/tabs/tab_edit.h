@@ -11,8 +11,10 @@ namespace velp::pos {
 
 // One more of `line` (not a food line, which stays as it is): the quantity one higher, the
 // price the unit price (price over the old quantity) times the new quantity, the tax on it at
-// `tax_rate` for a line that was taxed (0 stays 0), the amount price plus tax. A line of
-// quantity 0 (rung free) stays at price 0. Returns false for a food line.
+// `tax_rate` for a line that was taxed (0 stays 0), the amount price plus tax. A line of the
+// Minus Quantity (line code "02") gets another half's fields as item entry rings them: the
+// rounded price again, and the tax of the unrounded price again. A line of quantity 0 (rung
+// free) stays at price 0. Returns false for a food line.
 bool RaiseByOne(CheckLineRecord& line, float tax_rate);
 
 // D: one more of the line under the cursor bar; in waitress mode the added one is printed on
