@@ -146,6 +146,12 @@ void SortTabFile(std::string_view dos_path) {
   } catch (const Error& e) {
     throw Error(e.number(), tab.path());  // name the file, not the field
   }
+  // Lines that moved belong to a new generation of the tab: a station whose entry wrote them
+  // finds them gone instead of acting on what now stands in their place.
+  if (!std::equal(lines.begin(), lines.end(), out.begin() + 1, out.end(),
+                  [](const R& a, const R& b) { return a.bytes == b.bytes; })) {
+    NextTabGeneration(out[0]);
+  }
   // The records the merged lines no longer fill become the unused record of a new tape, so no
   // line past the tab's end reads as a sale.
   while (static_cast<long>(out.size()) < std::max(next_free - 1, 1L)) {

@@ -125,7 +125,64 @@ class PosEntryOtherStationTest : public PosEntryFixture {
     tab[8] = static_cast<char>(next_free + 1);
     testing::WriteFileBytes(site.Path("PROD/tab1.chk"), tab);
   }
+
+  // Another station pays the tab (its lines go, its generation moves on) and rings `lines`
+  // onto the table anew, at the records this station's lines stood at.
+  void AnotherStationPaysAndRings(const std::vector<std::string>& lines) {
+    std::string tab = Tab(1).substr(0, 108);
+    tab[14] = static_cast<char>(tab[14] + 1);  // the header's generation
+    for (const std::string& line : lines) tab += line;
+    tab[8] = static_cast<char>(lines.size() + 2);
+    testing::WriteFileBytes(site.Path("PROD/tab1.chk"), tab);
+  }
 };
+
+// Esc, F8 and the shot act only on lines this entry can prove are its own and still where it
+// wrote them: after another station paid the tab and rang anew, nothing is changed, row 25
+// says so, and Esc and F8 let the entry go.
+TEST_F(PosEntryOtherStationTest, LinesPaidAtAnotherStationAreLeftToIt) {
+  const std::string lager = TabLine(Line("b", 1, "Lager", " 1.5", " .09", " 1.59", "888"));
+  const std::string soda = TabLine(Line("m", 7, "Soda", " 1", " 0", " 1", "777"));
+  struct Row {
+    const char* name;
+    std::string key;
+    bool lets_go;
+  };
+  const Row rows[] = {
+      {"Esc", kEscKey, true},
+      {"F8", F(8), true},
+      {"the shot key", "`", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::WriteFileBytes(site.Path("PROD/tab1.chk"), "");
+    Restart(site.setup());
+    Ring(Join({kTable1, {"g", "b"}}));
+    AnotherStationPaysAndRings({soda, lager});
+    const std::string paid_and_rung = Tab(1);
+    More({row.key, "k"});  // the key, then any key once row 25 has said why
+    EXPECT_EQ(Tab(1), paid_and_rung) << "the other station's lines are left as they were";
+    if (row.lets_go) {
+      EXPECT_EQ(Shown(25, 3, 55), "Tab paid or sorted at another station - nothing changed");
+      EXPECT_EQ(st().entry.table, 0) << "the entry is let go";
+    }
+  }
+}
+
+// The tab sorter run while an entry is open merges its lines away: Esc then drops nothing.
+TEST_F(PosEntryOtherStationTest, LinesMergedByASortAreLeftToIt) {
+  Ring(Join({kTable1, {"a", "g", "a"}}));
+  testing::RunOptions options;
+  options.cwd = site.dir();
+  ASSERT_EQ(
+      testing::RunProgram(std::string(VELP_BIN_DIR) + "/velptsrt", {"c:\\PROD\\tab1.chk"}, options)
+          .status,
+      0);
+  const std::string sorted = Tab(1);
+  More({kEscKey});
+  EXPECT_EQ(Tab(1), sorted);
+  EXPECT_EQ(Shown(25, 3, 55), "Tab paid or sorted at another station - nothing changed");
+}
 
 class PosEntrySharedTabTest : public PosEntryOtherStationTest,
                               public ::testing::WithParamInterface<bool> {};

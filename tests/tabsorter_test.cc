@@ -67,6 +67,13 @@ R Header(int next_free) {
   return h;
 }
 
+// The header a sort that moved lines writes: the tab's next generation.
+R SortedHeader(int next_free) {
+  R h = Header(next_free);
+  NextTabGeneration(h);
+  return h;
+}
+
 std::vector<R> Lines(const std::vector<L>& ls) {
   std::vector<R> out;
   for (const L& l : ls) out.push_back(Line(l));
@@ -314,7 +321,7 @@ TEST_F(TabSorterFileTest, RewritesInPlaceAndLeavesTheRestOfTheFile) {
   SortTabFile("c:\\PROD\\tab12.chk");
   const std::string after = ReadFileBytes(dir_ + "/PROD/tab12.chk");
   ASSERT_EQ(after.size(), before.size());
-  EXPECT_EQ(Record(after, 1), RecordBytes(Header(4)));
+  EXPECT_EQ(Record(after, 1), RecordBytes(SortedHeader(4)));
   EXPECT_EQ(Record(after, 2), RecordBytes(Line({"b", "BUD", 5, " 5", " 0", " 12.5"})));
   EXPECT_EQ(Record(after, 3), RecordBytes(Line({"F", "NACHOS", 1, " 7", " 0", " 7"})));
   EXPECT_EQ(Record(after, 4), RecordBytes(R::Initial()));
@@ -340,7 +347,7 @@ TEST_F(TabSorterFileTest, ATabOf300Lines) {
   SortTabFile("c:\\prod\\TAB40.CHK");
   const std::string after = ReadFileBytes(dir_ + "/PROD/tab40.chk");
   ASSERT_EQ(after.size(), before.size());
-  EXPECT_EQ(Record(after, 1), RecordBytes(Header(12)));
+  EXPECT_EQ(Record(after, 1), RecordBytes(SortedHeader(12)));
   for (int i = 0; i < 10; ++i) {
     SCOPED_TRACE(i);
     R want = Line({"b", "", 30, " 45", " 7.5", " 52.5"});
@@ -446,7 +453,7 @@ TEST_F(TabSorterFileTest, FileCutAtEveryLength) {
       EXPECT_EQ(after, cut);
     } else {
       EXPECT_EQ(status, 0) << err.str();
-      EXPECT_EQ(Record(after, 1), RecordBytes(Header(3)));
+      EXPECT_EQ(Record(after, 1), RecordBytes(SortedHeader(3)));
       EXPECT_EQ(Record(after, 2), RecordBytes(Line({"b", "BUD", 2, " 4", " 0", " 4"})));
       EXPECT_EQ(Record(after, 3), RecordBytes(R::Initial())) << "the merged line's old place";
     }
@@ -476,7 +483,7 @@ TEST_F(TabSorterFileTest, RealProgram) {
   EXPECT_EQ(ok.err, "");
   const std::string after = ReadFileBytes(dir_ + "/PROD/tab12.chk");
   ASSERT_EQ(after.size(), 3u * 108);
-  EXPECT_EQ(Record(after, 1), RecordBytes(Header(3)));
+  EXPECT_EQ(Record(after, 1), RecordBytes(SortedHeader(3)));
   EXPECT_EQ(Record(after, 2), RecordBytes(Line({"b", "BUD", 5, " 5", " .5", " 12.5"})));
 
   const std::set<std::string> before = Entries();

@@ -31,6 +31,9 @@ void CloseCheck(TabView& v) {
       st.handlers.Run([&] { AppendToTape(*st.files.tape, line, st.files.check_number); });
     }
     header.SetInt(R::kProductPage, 2);
+    // The paid lines are gone from the tab: an entry still open on it elsewhere finds its
+    // lines gone instead of acting on whatever is rung there next.
+    NextTabGeneration(header);
     WriteLine(v, 1, header);
     st.files.check_number =
         AdvanceCheckNumber([&](const std::function<void()>& op) { st.handlers.Run(op); });

@@ -35,6 +35,7 @@ struct EntryLine {
   std::string description;
   float amount = 0;
   long record = 0;                                  // its record on the tape or in the tab
+  int generation = -1;                              // on a tab: the generation it was written in
   std::optional<RaisedLine> raised = std::nullopt;  // a modifier line: the line it raised
 };
 

@@ -22,9 +22,14 @@ Outcome CancelLastLine(Station& st) {
   if (e.line_count() < 1) return Outcome::kStay;
   OpenSale sale(st);
   bool cancelled = false;
+  bool gone = false;
   sale.Change([&](SaleLines& lines) {
     const std::optional<long> last = lines.OwnLast();
-    if (!last) return;  // the file holds no such line
+    if (!last) {
+      // A tab's line paid or sorted away since: nothing is cancelled in its place.
+      gone = !sale.direct();
+      return;
+    }
     CheckLineRecord& line = lines.Read(*last);
     const bool already = line.Text(R::kLineClass) == "Z";
     MarkCancelled(line);
@@ -35,6 +40,13 @@ Outcome CancelLastLine(Station& st) {
     if (raised && !already) lines.GiveBack(*raised);
     lines.TotalAgain();
   });
+  if (gone) {
+    sale.ShowLinesGone();
+    st.console.WaitKey();
+    e.table = 0;
+    e.banner.clear();
+    return Outcome::kRedraw;
+  }
   if (!cancelled) return Outcome::kStay;
   e.line(e.line_count()).description = kCancelledItem;
   ShowLineList(st, e.line_count());

@@ -65,17 +65,20 @@ Outcome SpecialPrice(Station& st, bool coupon) {
 
   const float amount = coupon ? -*value : *value;
   const LineOrigin origin = OriginNow(st);
-  const std::optional<long> record =
-      sale.Append(LineKind::kSale, [&](CheckLineRecord& line, bool direct_sale) {
+  const std::optional<long> record = sale.Append(
+      LineKind::kSale,
+      [&](CheckLineRecord& line, bool direct_sale) {
         FillSpecialLine(line, coupon, *value, origin, direct_sale, e.table);
-      });
+      },
+      EntryLine{.quantity = 1,
+                .description = coupon ? "Coupon/Comp/Promo" : "Special Price",
+                .amount = amount});
   e.quantity = 1;
   if (!record) {
     RestoreLabels(st);
     return Outcome::kStay;
   }
 
-  e.AddLine(EntryLine{1, coupon ? "Coupon/Comp/Promo" : "Special Price", amount, *record});
   ShowLineList(st, e.line_count());
   if (sale.direct()) {
     // The totals panel of a special shows its amount alone.

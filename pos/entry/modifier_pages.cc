@@ -48,7 +48,6 @@ void ApplyModifier(Station& st, int j) {
   PricedLine before;
   PricedLine m;
   RaisedLine raised;
-  long record = 0;
   const bool written = sale.Change([&](SaleLines& lines) {
     CheckLineRecord& line = lines.Read(e.modifier.record);
     raised = {e.modifier.record, e.modifier.position, line.Text(R::kPrice), line.Text(R::kTax),
@@ -57,9 +56,12 @@ void ApplyModifier(Station& st, int j) {
     m = AddModifier(st, before, modifier);
     m.StoreIn(line);
     lines.Rewrite(e.modifier.record);
-    record = lines.Append(LineKind::kModifier, [&](CheckLineRecord& out, bool direct_sale) {
-      FillModifierLine(out, modifier, key, origin, direct_sale);
-    });
+    lines.Append(
+        LineKind::kModifier,
+        [&](CheckLineRecord& out, bool direct_sale) {
+          FillModifierLine(out, modifier, key, origin, direct_sale);
+        },
+        EntryLine{.quantity = 1, .description = name, .amount = 0, .raised = raised});
   });
   if (!written) return;
   sale.SetRunningTotal(e.running_total - before.amount + m.amount);
@@ -71,7 +73,6 @@ void ApplyModifier(Station& st, int j) {
     e.line(e.modifier.position).amount = m.price;
   }
   sale.ShowTotals();
-  e.AddLine(EntryLine{1, name, 0, record, raised});
   ShowLineList(st, e.line_count());
 }
 

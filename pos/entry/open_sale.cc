@@ -7,22 +7,26 @@
 #include "pos/entry/tab_file.h"
 #include "shared/records/status_record.h"
 #include "shared/records/tape.h"
+#include "shared/screen/colors.h"
+#include "shared/screen/prompt_line.h"
 
 namespace velp::pos {
 namespace {
 
 using R = CheckLineRecord;
 
+constexpr char kLinesGone[] = "Tab paid or sorted at another station - nothing changed";
+
 bool IsCondiment(const CheckLineRecord& line) {
   return line.Text(R::kCondiment).substr(0, 4) == "COND";
 }
 
-// Whether the entry's lines are the tab's last records, in order: nothing was written after
-// them.
-bool EntryEndsTheTab(const Entry& e, long next_free) {
-  const long first = next_free - e.line_count();
-  for (int k = 1; k <= e.line_count(); ++k) {
-    if (e.line(k).record != first + k - 1) return false;
+// Whether the entry's own records are the tab's last records, in order: nothing was written
+// after them.
+bool EntryEndsTheTab(const std::vector<long>& own, long next_free) {
+  const long first = next_free - static_cast<long>(own.size());
+  for (size_t i = 0; i < own.size(); ++i) {
+    if (own[i] != first + static_cast<long>(i)) return false;
   }
   return true;
 }
@@ -39,6 +43,7 @@ std::optional<long> SaleLines::RecordOf(int k) {
   if (k < 1 || k > e.line_count()) return std::nullopt;
   const long r = e.line(k).record;
   if (r < 2 || r >= End()) return std::nullopt;
+  if (tab_ != nullptr && e.line(k).generation != generation_) return std::nullopt;
   return r;
 }
 
@@ -61,7 +66,7 @@ void SaleLines::Rewrite(long r) {
   }
 }
 
-long SaleLines::Append(LineKind kind, const LineFill& fill) {
+long SaleLines::Append(LineKind kind, const LineFill& fill, EntryLine line) {
   long r = 0;
   if (tab_ == nullptr) {
     fill(st_.files.tape_record, /*direct_sale=*/true);
@@ -70,10 +75,13 @@ long SaleLines::Append(LineKind kind, const LineFill& fill) {
     CheckLineRecord buffer;
     r = AppendTabLine(
         *tab_, buffer, kind == LineKind::kSale, static_cast<float>(st_.signed_on.current),
-        [&](CheckLineRecord& line) { fill(line, /*direct_sale=*/false); },
+        [&](CheckLineRecord& record) { fill(record, /*direct_sale=*/false); },
         [&](const std::function<void()>& op) { st_.handlers.Run(op); });
   }
   if (end_ != 0) end_ = r + 1;
+  line.record = r;
+  line.generation = generation_;
+  st_.entry.AddLine(std::move(line));
   return r;
 }
 
@@ -118,14 +126,16 @@ bool OpenSale::Change(const std::function<void(SaleLines&)>& op) {
   }
   std::optional<OpenedTab> tab = OpenSoundTab(st_, CurrentTabName(st_));
   if (!tab) return false;
-  SaleLines lines(st_, &tab->file, NextFreeRecord(tab->header));
+  SaleLines lines(st_, &tab->file, NextFreeRecord(tab->header), TabGeneration(tab->header));
   op(lines);
   return true;
 }
 
-std::optional<long> OpenSale::Append(LineKind kind, const LineFill& fill) {
+std::optional<long> OpenSale::Append(LineKind kind, const LineFill& fill, EntryLine line) {
   long r = 0;
-  if (!Change([&](SaleLines& lines) { r = lines.Append(kind, fill); })) return std::nullopt;
+  if (!Change([&](SaleLines& lines) { r = lines.Append(kind, fill, std::move(line)); })) {
+    return std::nullopt;
+  }
   return r;
 }
 
@@ -156,8 +166,11 @@ bool OpenSale::FixModifiedLine(ModifierMode& mode) {
     int anchor_k = e.line_count() + 1;
     long anchor_r = lines.End();
     for (int k = e.line_count(); k >= 1; --k) {
-      const long r = e.line(k).record;
-      if (r < 2 || r >= anchor_r) break;
+      const std::optional<long> own = lines.RecordOf(k);
+      // Lines paid or sorted away since: another station's lines stand where they were.
+      if (!own) return;
+      const long r = *own;
+      if (r >= anchor_r) break;
       const CheckLineRecord& line = lines.Read(r);
       if (!IsCondiment(line)) return take(r, k, line);
       anchor_k = k;
@@ -214,29 +227,45 @@ bool OpenSale::Drop() {
   std::optional<OpenedTab> tab = OpenSoundTab(st_, CurrentTabName(st_));
   if (!tab) return false;
   const long next_free = NextFreeRecord(tab->header);
-  if (EntryEndsTheTab(e, next_free)) {
-    const long end = std::max(2L, next_free - e.line_count());
+  SaleLines lines(st_, &tab->file, next_free, TabGeneration(tab->header));
+  // Only the lines still where the entry wrote them are dropped; lines a payment or a sort
+  // took meanwhile are left to what now stands in their place.
+  std::vector<long> own;
+  for (int k = 1; k <= e.line_count(); ++k) {
+    if (const std::optional<long> r = lines.RecordOf(k)) own.push_back(*r);
+  }
+  if (own.empty()) {
+    ShowLinesGone();
+    return false;
+  }
+  if (EntryEndsTheTab(own, next_free)) {
+    const long end = std::max(2L, next_free - static_cast<long>(own.size()));
     tab->header.SetInt(R::kProductPage, end);
     WriteTabRecord(st_, tab->file, 1, tab->header);
     for (long r = end; r < next_free; ++r) WriteTabRecord(st_, tab->file, r, unused);
-    SaleLines lines(st_, &tab->file, end);
-    GiveBackEarlierLines(e, lines);
+    SaleLines left(st_, &tab->file, end, TabGeneration(tab->header));
+    GiveBackEarlierLines(e, left);
     return true;
   }
   // Another station has written to this shared tab since: moving the end back would drop its
   // lines, so the entry's own lines are voided where they stand.
-  SaleLines lines(st_, &tab->file, next_free);
-  for (int k = 1; k <= e.line_count(); ++k) {
-    const std::optional<long> r = lines.RecordOf(k);
-    if (!r) continue;  // emptied by a payment meanwhile
-    CheckLineRecord& line = lines.Read(*r);
+  for (long r : own) {
+    CheckLineRecord& line = lines.Read(r);
     if (line.Text(R::kLineClass) == "Z") continue;
     line.SetText(R::kLineClass, "Z");
     line.SetText(R::kLineCode, "05");
-    lines.Rewrite(*r);
+    lines.Rewrite(r);
   }
   GiveBackEarlierLines(e, lines);
   return true;
+}
+
+void OpenSale::ShowLinesGone() {
+  Console& c = st_.console;
+  c.Color(color::kNormal);
+  prompt::Clear(c, prompt::kMessage);
+  prompt::Show(c, kLinesGone, color::kRed);
+  c.Color(color::kNormal);
 }
 
 void OpenSale::SetRunningTotal(float total) {

@@ -35,7 +35,8 @@ using LineFill = std::function<void(CheckLineRecord& line, bool direct_sale)>;
 class SaleLines {
  public:
   // The record that holds line k (1 to the line count) of the entry, when the file still holds
-  // it; nothing otherwise.
+  // it where the entry wrote it: on a tab, in the generation it was written in (a payment or a
+  // sort since, here or at another station, has taken or moved it); nothing otherwise.
   std::optional<long> RecordOf(int k);
   // The record of the entry's last line.
   std::optional<long> OwnLast();
@@ -45,8 +46,9 @@ class SaleLines {
   CheckLineRecord& Read(long r);
   // Writes the record buffer back as record r, on disk before this returns.
   void Rewrite(long r);
-  // Appends a line filled by `fill`; returns its record number.
-  long Append(LineKind kind, const LineFill& fill);
+  // Appends a line filled by `fill` and adds `line` to the entry as the line written there;
+  // returns its record number.
+  long Append(LineKind kind, const LineFill& fill, EntryLine line);
 
   // Gives the line a modifier raised its price, tax and amount from before, when the file
   // still holds it; the entry's line at its position shows the price again.
@@ -58,7 +60,8 @@ class SaleLines {
 
  private:
   friend class OpenSale;
-  SaleLines(Station& st, RecordFile* tab, long next_free) : st_(st), tab_(tab), end_(next_free) {}
+  SaleLines(Station& st, RecordFile* tab, long next_free, int generation = -1)
+      : st_(st), tab_(tab), end_(next_free), generation_(generation) {}
 
   // One past the last record that holds a line.
   long End();
@@ -66,6 +69,7 @@ class SaleLines {
   Station& st_;
   RecordFile* tab_;  // null in a direct sale
   long end_;         // 0 until a direct sale has read its tape record count
+  int generation_;   // the tab's generation; -1 in a direct sale
   CheckLineRecord line_;
 };
 
@@ -80,8 +84,9 @@ class OpenSale {
   // tab's header is damaged (the station says so on row 25).
   bool Change(const std::function<void(SaleLines&)>& op);
 
-  // Appends one line; its record number, or nothing when the tab's header is damaged.
-  std::optional<long> Append(LineKind kind, const LineFill& fill);
+  // Appends one line and adds `line` to the entry as the line written there; its record
+  // number, or nothing when the tab's header is damaged (the entry is left as it was).
+  std::optional<long> Append(LineKind kind, const LineFill& fill, EntryLine line);
 
   // Fixes the line the modifier pages add to and its class in `mode`. In a direct sale the
   // line is the tape record last appended (the entry's last line), fixed when the mode has not
@@ -97,8 +102,13 @@ class OpenSale {
   // "05"). The end never moves back past the first line, and each record left past it is
   // written over with the unused record of a new tape, so no dropped line reads as a sale. A
   // line of an earlier entry that the entry's modifiers raised gets back its price, tax and
-  // amount from before. False when the tab's header is damaged (nothing changed).
+  // amount from before. False, with nothing changed, when the tab's header is damaged (its
+  // message on row 25) or when every line of the entry is gone from the tab (ShowLinesGone).
   bool Drop();
+
+  // Row 25 when a tab's lines of this entry are gone (paid or sorted at this station or
+  // another since they were written): nothing was changed, and the entry is let go.
+  void ShowLinesGone();
 
   // The running total becomes `total`, and the totals panel shows the entry's values: in a
   // direct sale only; a tab's total is shown on the tab screen.

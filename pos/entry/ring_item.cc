@@ -32,14 +32,17 @@ Outcome RingItem(Station& st, int key_index) {
   const LineOrigin origin = OriginNow(st);
   const float quantity = e.quantity;
 
-  const std::optional<long> record =
-      sale.Append(LineKind::kSale, [&](CheckLineRecord& line, bool direct_sale) {
+  const std::optional<long> record = sale.Append(
+      LineKind::kSale,
+      [&](CheckLineRecord& line, bool direct_sale) {
         FillProductLine(line, product, key, price, quantity_fields, origin, direct_sale);
-      });
+      },
+      EntryLine{.quantity = quantity,
+                .description = product.Text(ProductRecord::kName),
+                .amount = price.price});
   e.quantity = 1;
   if (!record) return Outcome::kStay;
 
-  e.AddLine(EntryLine{quantity, product.Text(ProductRecord::kName), price.price, *record});
   st.loop.scroll_position = e.line_count();
   e.price = price.price;
   e.tax = price.tax;

@@ -1,7 +1,8 @@
 // CheckLineRecord: the 108-byte record of tab files (.chk) and register tapes.
 //
 // Record 1 of a tab file is the tab header (operator who last added, next free record number,
-// number of guests); record 1 of a tape is the tape-opening record.
+// number of guests, and the tab's generation, which changes whenever the tab's lines leave or
+// move); record 1 of a tape is the tape-opening record.
 #ifndef VELP_SHARED_RECORDS_CHECKLINE_RECORD_H_
 #define VELP_SHARED_RECORDS_CHECKLINE_RECORD_H_
 
@@ -17,7 +18,7 @@ class CheckLineRecord : public FixedRecord<108> {
   static constexpr Field kLineClass{7, 1};         // 4  Text
   static constexpr Field kProductPage{8, 2};       // 5  Integer; tab header: next free record
   static constexpr Field kKeyIndex{10, 4};         // 6  Single
-  static constexpr Field kQuantity{14, 2};         // 7  Integer
+  static constexpr Field kQuantity{14, 2};         // 7  Integer; tab header: generation
   static constexpr Field kPrice{16, 8};            // 8  Decimal text
   static constexpr Field kTax{24, 8};              // 9  Decimal text
   static constexpr Field kAmount{32, 8};           // 10 Decimal text; tab header: guests
@@ -32,6 +33,9 @@ class CheckLineRecord : public FixedRecord<108> {
   static constexpr Field kPatron{99, 1};           // 19 Text
   static constexpr Field kTable{100, 2};           // 20 Integer, or two blanks
   static constexpr Field kReferenceCodes{102, 6};  // 21 Text: three 2-character codes
+  // In a tab header: the generation of the tab's lines. No line inherits field 7 from the
+  // header, so the number lives there.
+  static constexpr Field kTabGeneration = kQuantity;
   static constexpr Field kReferenceCode1{102, 2};  // the codes one by one
   static constexpr Field kReferenceCode2{104, 2};
   static constexpr Field kReferenceCode3{106, 2};

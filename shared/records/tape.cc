@@ -31,6 +31,15 @@ void InitialiseTape(std::string_view dos_path) {
   tape.Close();
 }
 
+int TabGeneration(const CheckLineRecord& header) {
+  return header.Int(CheckLineRecord::kTabGeneration);
+}
+
+void NextTabGeneration(CheckLineRecord& header) {
+  const int g = TabGeneration(header);
+  header.SetInt(CheckLineRecord::kTabGeneration, g >= 0 && g < 32767 ? g + 1 : 0);
+}
+
 std::string TabFileName(std::string_view tab_dir, float table) {
   std::string digits = NumberToText(table);
   if (!digits.empty() && digits[0] == ' ') digits.erase(0, 1);

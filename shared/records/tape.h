@@ -21,6 +21,12 @@ namespace velp {
 
 inline constexpr long kTapeRecords = 500;  // records of a new tape
 
+// The generation of a tab's lines (its header's field 7). A payment and a sort that moves
+// lines change it, so a station whose entry wrote lines in an earlier generation knows they
+// are no longer where it left them. It counts from 0 to 32767 and starts again at 0.
+int TabGeneration(const CheckLineRecord& header);
+void NextTabGeneration(CheckLineRecord& header);
+
 // Runs one file operation: the station passes its handler, which may run it again after a
 // failure. An empty step runs the operation once.
 using FileStep = std::function<void(const std::function<void()>&)>;
