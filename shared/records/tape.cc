@@ -114,14 +114,14 @@ long AppendTabLine(RecordFile& tab, CheckLineRecord& buffer, bool product_or_spe
   run([&] {
     if (r + 1 > 32767) throw Error(kErrOverflow, tab.path());
   });
-  if (product_or_special) {
-    buffer.SetInt(CheckLineRecord::kOperator, operator_number);
-    run([&] { tab.Write(1, buffer.span()); });
-  }
+  if (product_or_special) buffer.SetInt(CheckLineRecord::kOperator, operator_number);
+  CheckLineRecord header = buffer;
+  header.SetInt(CheckLineRecord::kProductPage, static_cast<double>(r + 1));
   fill(buffer);
+  // The line first, then the header that points at it, each on disk once: a stop between the
+  // two leaves the tab as it was, the line past its end.
   run([&] { tab.Write(r, buffer.span()); });
-  run([&] { tab.ReadRequired(1, buffer.span()); });
-  buffer.SetInt(CheckLineRecord::kProductPage, static_cast<double>(r + 1));
+  buffer = header;
   run([&] { tab.Write(1, buffer.span()); });
   return r;
 }

@@ -75,10 +75,11 @@ long AppendToTape(RecordFile& tape, CheckLineRecord& line, int check_number);
 
 // Appends a line to the open tab file `tab` (opened by OpenTabFile). `buffer` is the tab record
 // buffer: record 1 is read into it, and for a product or special line the header's operator
-// (field 3) is set to `operator_number` and record 1 written first. `fill` then sets the
-// line's fields in the buffer, so the fields it leaves alone keep the header's values. The line
-// is written as record r (the header's next free record number), record 1 is read again into
-// the buffer and its next free record number set to r + 1. Returns r.
+// (field 3) is set to `operator_number`. `fill` then sets the line's fields in the buffer, so
+// the fields it leaves alone keep the header's values. The line is written as record r (the
+// header's next free record number), then the header, with its operator and the next free
+// record number r + 1, is written once and left in the buffer: two writes, each on disk once.
+// Returns r.
 // A header whose next free record number is below 2 counts as a tab without lines (r = 2),
 // so a damaged header never has a line written over it. Error 62 for a file without record 1;
 // Error 6 (nothing written) when r + 1 would not fit the header. Each read and write goes
