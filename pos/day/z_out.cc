@@ -1,5 +1,6 @@
 #include "pos/day/z_out.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "pos/core/station_files.h"
@@ -8,6 +9,7 @@
 #include "shared/base/numtext.h"
 #include "shared/base/text.h"
 #include "shared/io/device.h"
+#include "shared/io/record_reader.h"
 #include "shared/records/checkline_record.h"
 #include "shared/screen/keys.h"
 #include "shared/screen/prompt_line.h"
@@ -16,9 +18,13 @@ namespace velp::pos {
 
 double ZOutTotal(Station& st, long count) {
   double total = 0;
-  for (long r = 2; r <= count; ++r) {
+  if (count < 2) return total;
+  RecordReader reader(*st.files.tape, 2, count);
+  for (;;) {
+    const std::span<const uint8_t> bytes = st.handlers.Run([&] { return reader.Next(); });
+    if (bytes.empty()) break;
     CheckLineRecord line;
-    if (!st.handlers.Run([&] { return st.files.tape->Read(r, line.span()); })) break;
+    std::copy(bytes.begin(), bytes.end(), line.bytes.begin());
     // A cancelled line keeps its amount on the tape, but the sale was closed without it.
     if (line.Text(CheckLineRecord::kLineClass) == "Z") continue;
     total += line.Decimal(CheckLineRecord::kAmount);

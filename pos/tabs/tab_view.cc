@@ -6,8 +6,10 @@
 #include "pos/display/line_list.h"
 #include "pos/display/main_rows.h"
 #include "pos/entry/tab_file.h"
+#include "shared/base/errors.h"
 #include "shared/base/numtext.h"
 #include "shared/base/text.h"
+#include "shared/io/record_reader.h"
 #include "shared/records/table_record.h"
 #include "shared/screen/colors.h"
 #include "shared/screen/keys.h"
@@ -101,18 +103,32 @@ void WriteLine(TabView& v, long n, const CheckLineRecord& line) {
   WriteTabRecord(v.st, *v.tab, n, line);
 }
 
+void ForEachLine(TabView& v, long first, long end,
+                 const std::function<void(long r, const CheckLineRecord& line)>& f) {
+  if (first >= end) return;
+  RecordReader reader(*v.tab, first, end - 1);
+  for (long r = first; r < end; ++r) {
+    CheckLineRecord line;
+    v.st.handlers.Run([&] {
+      const std::span<const uint8_t> bytes = reader.Next();
+      if (bytes.empty()) throw Error(kErrPastEnd, v.tab->path());
+      std::copy(bytes.begin(), bytes.end(), line.bytes.begin());
+    });
+    f(r, line);
+  }
+}
+
 void ComputeTotals(TabView& v) {
   Entry& e = v.st.entry;
   e.price = e.tax = e.amount = 0;
   v.item_count = 0;
-  for (long r = 2; r < v.next_free; ++r) {
-    const CheckLineRecord line = ReadLine(v, r);
-    if (IsVoided(line)) continue;
+  ForEachLine(v, 2, v.next_free, [&](long, const CheckLineRecord& line) {
+    if (IsVoided(line)) return;
     e.price += static_cast<float>(line.Decimal(R::kPrice));
     e.tax += static_cast<float>(line.Decimal(R::kTax));
     e.amount += static_cast<float>(line.Decimal(R::kAmount));
     if (!IsCondiment(line)) ++v.item_count;
-  }
+  });
 }
 
 void RedisplayTab(TabView& v) {
@@ -134,23 +150,25 @@ void ShowLineArea(TabView& v) {
   for (int row = kFirstLineRow; row <= kLastLineRow; ++row) c.WriteAt(row, 9, " ");
   c.Color(color::kNormal);
   v.rows.clear();
-  for (long r = v.top; r < v.top + kLinesPerPage && r < v.next_free; ++r) {
-    const CheckLineRecord line = ReadLine(v, r);
-    if (IsVoided(line)) continue;
-    const int row = kFirstLineRow + static_cast<int>(v.rows.size());
-    v.rows.push_back(r);
-    c.Color(color::kYellowOnGrey);
-    c.WriteAt(row, 9, line.Text(R::kPatron));
-    c.Color(color::kNormal);
-    const bool condiment = IsCondiment(line);
-    if (!condiment) {
-      c.WriteAt(row, 11, FormatPicture("##", static_cast<float>(line.Int(R::kQuantity))));
-    }
-    c.WriteAt(row, 14, line.Text(R::kDescription));
-    if (!condiment) {
-      c.WriteAt(row, 37, FormatPicture("####.##", static_cast<float>(line.Decimal(R::kAmount))));
-    }
-  }
+  ForEachLine(v, v.top, std::min(v.top + kLinesPerPage, v.next_free),
+              [&](long r, const CheckLineRecord& line) {
+                if (IsVoided(line)) return;
+                const int row = kFirstLineRow + static_cast<int>(v.rows.size());
+                v.rows.push_back(r);
+                c.Color(color::kYellowOnGrey);
+                c.WriteAt(row, 9, line.Text(R::kPatron));
+                c.Color(color::kNormal);
+                const bool condiment = IsCondiment(line);
+                if (!condiment) {
+                  c.WriteAt(row, 11,
+                            FormatPicture("##", static_cast<float>(line.Int(R::kQuantity))));
+                }
+                c.WriteAt(row, 14, line.Text(R::kDescription));
+                if (!condiment) {
+                  c.WriteAt(row, 37,
+                            FormatPicture("####.##", static_cast<float>(line.Decimal(R::kAmount))));
+                }
+              });
 }
 
 void LeaveTabScreen(TabView& v) {

@@ -8,6 +8,7 @@
 #ifndef VELP_POS_TABS_TAB_VIEW_H_
 #define VELP_POS_TABS_TAB_VIEW_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,11 @@ bool ReopenShownTab(TabView& v);
 
 // Closes the shown tab and sets the totals panel values and running total to 0.
 void CloseShownTab(TabView& v);
+
+// Runs `f` on records first to end - 1 of the shown tab, read in one stretch under the handler
+// in force (a record the file does not hold is error 62).
+void ForEachLine(TabView& v, long first, long end,
+                 const std::function<void(long r, const CheckLineRecord& line)>& f);
 
 // Totals and item count over the tab's lines that are not voided.
 void ComputeTotals(TabView& v);
