@@ -55,6 +55,22 @@ TEST_F(UtilityMenuTest, ShiftF1ShowsHelpThreeAndComesBackToTheMenu) {
   EXPECT_EQ(st().loop.price_level, 2);
 }
 
+TEST_F(UtilityMenuTest, PriceLevelShowsTheLevelInUse) {
+  Keys({"6"});
+  try {
+    pos::UtilityMenu(st());
+  } catch (const ScriptEnded&) {
+  }
+  EXPECT_EQ(Shown(22, 71, 1), "1");
+  EXPECT_EQ(Menu({"6", "3"}), Outcome::kStay);
+  Keys({"6"});
+  try {
+    pos::UtilityMenu(st());
+  } catch (const ScriptEnded&) {
+  }
+  EXPECT_EQ(Shown(22, 71, 1), "3");
+}
+
 TEST_F(UtilityMenuTest, PriceLevelTakesOneToFiveOnly) {
   EXPECT_EQ(Menu({"6", "0", "6", "9", "q", F(1), "5"}), Outcome::kStay);
   EXPECT_EQ(st().loop.price_level, 4);

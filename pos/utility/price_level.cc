@@ -5,6 +5,7 @@
 
 #include "pos/display/menu_close.h"
 #include "shared/base/numtext.h"
+#include "shared/screen/colors.h"
 #include "shared/screen/keys.h"
 #include "shared/screen/windows.h"
 
@@ -13,6 +14,10 @@ namespace velp::pos {
 Outcome PriceLevel(Station& st) {
   Console& c = st.console;
   c.Send(ShowWindowCommand(window::kPriceLevel));
+  // The level in use, where the new one is typed, so the window says what it changes.
+  c.Color(color::kBright);
+  c.WriteAt(22, 71, FormatPicture("#", st.loop.price_level + 1));
+  c.Color(color::kNormal);
   for (;;) {
     c.Locate(22, 71);
     std::string key = c.WaitKey();
