@@ -1,10 +1,10 @@
 # make demo   installs what is missing, builds, and starts a station on the demo site
-# make test   installs what is missing, builds, and runs every test (plain and sanitized)
+# make test   installs what is missing, builds, and runs every test (plain, sanitized, fuzzed)
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build build-asan check test test-plain test-asan package test-package demo demo-reset \
-        bench clean
+.PHONY: all deps build build-asan build-fuzz check test test-plain test-asan test-fuzz package \
+        test-package demo demo-reset bench clean
 
 all: build
 
@@ -30,6 +30,17 @@ test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
+# The libFuzzer targets (tests/fuzz), built with clang and both sanitizers; each runs for
+# FUZZ_SECONDS from its seed corpus (`make test-fuzz FUZZ_SECONDS=600` for a long run).
+FUZZ_SECONDS ?= 6
+build-fuzz: deps
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVELP_FUZZ=ON \
+	  -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target velp_fuzzers
+
+test-fuzz: build-fuzz
+	scripts/run-fuzzers.sh build-fuzz/fuzz $(FUZZ_SECONDS)
+
 # The Debian package, built in a Release tree of its own without the tests and the test hooks,
 # with Debian's hardening flags: build-package/velp_VERSION_ARCH.deb.
 PACKAGE_DIR = build-package
@@ -51,7 +62,7 @@ check: deps
 	@scripts/check-format.sh
 	@scripts/check-layers.sh
 
-test: check test-plain test-asan test-package
+test: check test-plain test-asan test-package test-fuzz
 
 demo: build
 	@scripts/demo.sh
@@ -63,4 +74,4 @@ bench: build
 	@[ -x build/bin/velp_bench ] && build/bin/velp_bench || echo "no benchmarks built"
 
 clean:
-	rm -rf build build-asan $(PACKAGE_DIR)
+	rm -rf build build-asan build-fuzz $(PACKAGE_DIR)

@@ -135,7 +135,8 @@ std::string CsvLine(const std::vector<std::string>& fields) {
     if (n > 0) out += ',';
     bool quote = f.find_first_of(",\"\r\n") != std::string::npos ||
                  (!f.empty() && (f.front() == ' ' || f.back() == ' ' || f.front() == '\t')) ||
-                 (n == 0 && !f.empty() && f.front() == '#');
+                 (n == 0 && !f.empty() && f.front() == '#') ||
+                 (n == 0 && f.starts_with("\xEF\xBB\xBF"));  // else read as the text's BOM
     if (!quote) {
       out += f;
       continue;
