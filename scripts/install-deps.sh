@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
+pkgs=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev strace
       libbenchmark-dev libvterm-dev tmux faketime clang-format
       help2man lintian dpkg-dev clang libclang-rt-dev)
 missing=()

@@ -4,10 +4,10 @@
 #include "tabsorter/sort.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <unordered_map>
 #include <utility>
 
 #include "shared/base/command_line.h"
@@ -36,12 +36,45 @@ bool NeverMerged(const R& line) {
 // A merge changes none of these fields, so a line's key stays what it was.
 constexpr Field kMergeKey[] = {R::kDescription, R::kPatron, R::kSent, R::kLineCode, R::kCondiment};
 
-std::string MergeKey(const R& line) {
-  std::string key;
+bool SameKey(const R& a, const R& b) {
   for (Field f : kMergeKey) {
-    key.append(reinterpret_cast<const char*>(line.bytes.data()) + f.offset, f.width);
+    if (!std::equal(a.bytes.begin() + f.offset, a.bytes.begin() + f.offset + f.width,
+                    b.bytes.begin() + f.offset)) {
+      return false;
+    }
   }
-  return key;
+  return true;
+}
+
+// FNV-1a over the bytes of the key's fields.
+uint64_t KeyHash(const R& line) {
+  uint64_t h = 14695981039346656037ull;
+  for (Field f : kMergeKey) {
+    for (size_t i = f.offset; i < static_cast<size_t>(f.offset) + f.width; ++i) {
+      h = (h ^ line.bytes[i]) * 1099511628211ull;
+    }
+  }
+  return h;
+}
+
+// For each line that may merge, the next line after it with the same key (kNone for none):
+// the lines of one key chained in the order they come. One pass over a hash table that holds,
+// for each key met, its last line so far.
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+std::vector<size_t> ChainByKey(const std::vector<R>& lines, const std::vector<bool>& fixed) {
+  std::vector<size_t> next(lines.size(), kNone);
+  size_t slots = 16;
+  while (slots < 2 * lines.size()) slots *= 2;
+  std::vector<size_t> last(slots, kNone);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (fixed[i]) continue;
+    size_t s = static_cast<size_t>(KeyHash(lines[i])) & (slots - 1);
+    while (last[s] != kNone && !SameKey(lines[last[s]], lines[i])) s = (s + 1) & (slots - 1);
+    if (last[s] != kNone) next[last[s]] = i;
+    last[s] = i;
+  }
+  return next;
 }
 
 // The sum of the field of `into` and `from`, in double precision, as decimal text. The sum is
@@ -92,33 +125,26 @@ std::vector<CheckLineRecord> Consolidate(const CheckLineRecord& header,
     fixed[i] = NeverMerged(lines[i]) ||
                (i + 1 < lines.size() && lines[i + 1].Text(R::kCondiment) == "COND");
   }
-  // The lines that may merge, grouped by key in the order they come. Each group holds the
-  // lines not yet merged, so the first line of a group takes in the later ones in one walk.
-  std::unordered_map<std::string, size_t> group_of_key;
-  std::vector<size_t> group(lines.size(), 0);
-  std::vector<std::vector<size_t>> members;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (fixed[i]) continue;
-    const auto [it, added] = group_of_key.try_emplace(MergeKey(lines[i]), members.size());
-    if (added) members.emplace_back();
-    group[i] = it->second;
-    members[it->second].push_back(i);
-  }
+  // Each line takes in the later lines of its key still in its chain; those too big to take
+  // stay chained, in order, for the first of them to take in when its turn comes.
+  std::vector<size_t> next = ChainByKey(lines, fixed);
   std::vector<bool> merged(lines.size(), false);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (merged[i]) continue;
     out.push_back(lines[i]);
     if (fixed[i]) continue;
     R& line = out.back();
-    // Every line of the group before this one has been merged or taken, so it comes first.
-    std::vector<size_t>& rest = members[group[i]];
-    std::vector<size_t> kept;
-    for (size_t m = 1; m < rest.size(); ++m) {
-      const size_t k = rest[m];
+    size_t kept = kNone;
+    for (size_t k = next[i]; k != kNone;) {
+      const size_t after = next[k];
       merged[k] = MergeInto(&line, lines[k]);
-      if (!merged[k]) kept.push_back(k);
+      if (!merged[k]) {
+        if (kept != kNone) next[kept] = k;
+        kept = k;
+      }
+      k = after;
     }
-    rest = std::move(kept);
+    if (kept != kNone) next[kept] = kNone;
   }
   out[0].SetInt(R::kProductPage, static_cast<double>(out.size() + 1));
   return out;

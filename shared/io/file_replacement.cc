@@ -44,6 +44,10 @@ void FileReplacement::Fail(int e) {
 
 void FileReplacement::Write(std::string_view data) {
   if (const int failed = WriteAll(fd_, data); failed != 0) Fail(failed);
+  // The disk starts on these bytes now, without a wait, so the sync of Commit waits only for
+  // the last of them. Where this is not offered, Commit's sync does it all.
+  sync_file_range(fd_, written_, static_cast<off_t>(data.size()), SYNC_FILE_RANGE_WRITE);
+  written_ += static_cast<off_t>(data.size());
 }
 
 void FileReplacement::Commit() {

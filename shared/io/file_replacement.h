@@ -6,6 +6,8 @@
 #ifndef VELP_SHARED_IO_FILE_REPLACEMENT_H_
 #define VELP_SHARED_IO_FILE_REPLACEMENT_H_
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -38,6 +40,7 @@ class FileReplacement {
   std::string path_;
   std::string temp_;
   int fd_ = -1;
+  off_t written_ = 0;
 };
 
 }  // namespace velp

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# Every figure of docs/PERFORMANCE.md measured on this machine and printed beside its goal.
+#
+#   bench/run.sh                 from the top of a clone, after `make build` (or `make deps`)
+#
+# It makes a Release build of its own in build-bench/ (VELP_BENCH_BUILD names another) and
+# works in a temporary directory under /tmp, removed at the end. The station and the screen
+# programs are driven on a pseudo-terminal by build-bench/bin/velp_drive; counts of system calls
+# come from strace, times and peak memory from velp_measure and /proc. VELP_BENCH_RUNS (default
+# 5) sets how many paired runs give each median.
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${VELP_BENCH_BUILD:-$top/build-bench}
+runs=${VELP_BENCH_RUNS:-5}
+
+for tool in strace cmake ninja; do
+  command -v "$tool" >/dev/null || { echo "bench/run.sh: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
+done
+
+echo "Release build in $build ..."
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
+cmake --build "$build" --target velppos velparse velpoper velptbcr velptprt velptsrt velprcal \
+  velpconv demo_site velp_drive velp_measure velp_bench_data velp_bench >/dev/null
+bin=$build/bin
+for tool in velp_drive velp_measure velp_bench_data; do
+  [ -x "$bin/$tool" ] || { echo "bench/run.sh: $bin/$tool was not built (libvterm-dev, libgtest-dev?)" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/velp-bench-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+# A fresh copy of the demo site.
+new_site() {
+  rm -rf "$work/$1"
+  cp -r "$build/demo-site/." "$work/$1"
+  echo "$work/$1"
+}
+
+# The median of the numbers on stdin.
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
+row() { printf '%-58s %16s   %s\n' "$1" "$2" "$3"; }
+section() { printf '\n%s\n' "$1"; }
+
+# --- The station's round under strace ----------------------------------------------------------
+echo "The station's round (sign on, a cash-sale line, a tab of 100 lines paid, recall, a sort) ..."
+site=$(new_site round)
+"$bin/velp_drive" round "$site" -- strace -f -ttt -o "$work/round.trace" \
+  -e trace=read,write,poll,fdatasync,fsync,openat,wait4 "$bin/velparse" velppos >"$work/round.out"
+awk -f "$top/bench/round.awk" "$work/round.out" "$work/round.trace" >"$work/round.keys"
+
+# The figure `field` of the key `mark` (the first one of that name).
+key() { awk -v m="$1" -v f="$2" '$1 == m { for (i = 2; i < NF; i += 2) if ($i == f) { print $(i + 1); exit } }' "$work/round.keys"; }
+# The largest figure `field` over every key whose name starts with `prefix`.
+key_max() { awk -v p="$1" -v f="$2" 'index($1, p) == 1 { for (i = 2; i < NF; i += 2) if ($i == f && $(i + 1) > m) m = $(i + 1) } END { print m + 0 }' "$work/round.keys"; }
+
+section "Durability: syncs (fdatasync and fsync) per step"
+row "payment of a 100-line tab" "$(key pay syncs)" "at most 5"
+row "ringing one line: cash sale" "$(key ring-direct syncs)" "1"
+row "ringing one line: tab" "$(key ring-tab syncs)" "2"
+sort_syncs=$(key sort syncs)
+sort_data=$(key sort datasyncs)
+row "tab sort rewrite: file syncs (redo file, tab)" "$sort_data" "2 (the redo file once, the tab once)"
+row "tab sort rewrite: directory syncs" "$((sort_syncs - sort_data))" "(the redo file made, removed)"
+
+section "Terminal output"
+row "write() calls to the terminal per ring (most of 101 rings)" "$(key_max ring- writes)" "1"
+row "poll() calls per ring (most of 101 rings)" "$(key_max ring- polls)" "0"
+row "bytes to the terminal after recall" "$(key recall-end bytes_after_child)" "one screen's worth (about 3.5 KB)"
+row "bytes to the terminal after the tab sorter" "$(key sort bytes_after_child)" "one screen's worth (about 3.5 KB)"
+
+# --- Whole programs against cat ----------------------------------------------------------------
+section "velpconv against cat FILE > /dev/null on the same tape (median of $runs paired runs)"
+mkdir -p "$work/export"
+conv_peak=0
+for n in 1000 10000 100000 1000000; do
+  tape=$work/export/t$n.TAP
+  "$bin/velp_bench_data" tape "$tape" $n
+  cat "$tape" >/dev/null
+  ratios=()
+  conv_times=()
+  for _ in $(seq "$runs"); do
+    (cd "$work/export" && "$bin/velp_measure" -o "$work/m.cat" -- cat "$tape" >/dev/null)
+    (cd "$work/export" && "$bin/velp_measure" -o "$work/m.conv" -- "$bin/velpconv" "$tape")
+    read -r cat_s _ <"$work/m.cat"
+    read -r conv_s conv_kb <"$work/m.conv"
+    ratios+=("$(awk -v a="$conv_s" -v b="$cat_s" 'BEGIN { printf "%.2f", a / b }')")
+    conv_times+=("$conv_s")
+    [ "$conv_kb" -gt "$conv_peak" ] && conv_peak=$conv_kb
+  done
+  ratio=$(printf '%s\n' "${ratios[@]}" | median)
+  conv_ms=$(printf '%s\n' "${conv_times[@]}" | median | awk '{ printf "%.1f", $1 * 1000 }')
+  row "velpconv / cat at $n records (velpconv $conv_ms ms)" "$ratio" "at most 3"
+  # What writing the same text and putting it on disk takes by itself, beside cat's reading.
+  if [ $n -ge 100000 ]; then
+    floor=()
+    for _ in $(seq "$runs"); do
+      "$bin/velp_measure" -o "$work/m.cat" -- cat "$tape" >/dev/null
+      "$bin/velp_measure" -o "$work/m.dd" -- dd if="$work/export/testqa.dat" of="$work/export/copy" bs=1M conv=fdatasync status=none
+      read -r cat_s _ <"$work/m.cat"
+      read -r dd_s _ <"$work/m.dd"
+      floor+=("$(awk -v a="$dd_s" -v b="$cat_s" 'BEGIN { printf "%.2f", a / b }')")
+    done
+    row "  (copying its output to disk alone, dd conv=fdatasync / cat)" "$(printf '%s\n' "${floor[@]}" | median)" "the floor on this disk"
+    rm -f "$work/export/copy"
+  fi
+done
+row "velpconv peak memory, any of these sizes" "$(mb "$conv_peak")" "constant, under 8 MB"
+
+section "velptprt"
+site=$(new_site viewer)
+"$bin/velp_bench_data" tape "$site/big.TAP" 1000000
+viewer_kb=$("$bin/velp_drive" viewer "$site" big -- "$bin/velptprt" | awk '$1 == "peak-kb" { print $2 }')
+row "velptprt peak memory after paging to the end of 1M records" "$(mb "$viewer_kb")" "constant (a page and a small window)"
+rm -f "$site/big.TAP"
+
+section "Tab sorter (velptsrt) on a tab of distinct lines, whole program (median of $runs)"
+mkdir -p "$work/sort"
+sort_peak=0
+for n in 1000 4000 16000; do
+  "$bin/velp_bench_data" tab "$work/sort/tab$n.chk" $n
+  times=()
+  for _ in $(seq "$runs"); do
+    cp "$work/sort/tab$n.chk" "$work/sort/t.chk"
+    (cd "$work/sort" && "$bin/velp_measure" -o "$work/m.sort" -- "$bin/velptsrt" t.chk)
+    read -r s kb <"$work/m.sort"
+    times+=("$s")
+    [ "$kb" -gt "$sort_peak" ] && sort_peak=$kb
+  done
+  row "velptsrt, $n lines" "$(printf '%s\n' "${times[@]}" | median | awk '{ printf "%.1f ms", $1 * 1000 }')" "linear"
+done
+if [ -x "$bin/velp_bench" ]; then
+  "$bin/velp_bench" --benchmark_filter='ConsolidateDistinctLines' --benchmark_format=csv 2>/dev/null |
+    awk -F, '/ConsolidateDistinctLines/ { gsub(/"/, "", $1); split($1, a, "/"); printf "%-58s %16s   %s\n", "  consolidation alone (Google Benchmark), " a[2] " lines", sprintf("%.2f ms", $3), "linear" }'
+fi
+
+# --- The station left alone and started --------------------------------------------------------
+section "The station"
+site=$(new_site idle)
+idle=$("$bin/velp_drive" idle "$site" 10 -- "$bin/velparse" velppos | awk '$1 == "idle-cpu-seconds" { print $2 }')
+row "CPU of a signed-on station left alone for 10 s" "$idle s" "0"
+site=$(new_site startup)
+startup=$("$bin/velp_drive" startup "$site" "$runs" -- "$bin/velparse" velppos | awk '$1 == "startup-ms" { print $2 }' | median)
+row "start-up: key on the title screen to the main screen (median)" "$startup ms" "(no goal set)"
+
+section "Peak memory of each program"
+site=$(new_site memory)
+peak() { awk '$1 == "peak-kb" { printf "%.1f MB", $2 / 1024 }'; }
+row "velppos (after the round above)" "$("$bin/velp_drive" round "$site" -- "$bin/velparse" velppos | peak)" "(no goal set)"
+site=$(new_site memory)
+row "velparse (title screen)" "$("$bin/velp_drive" show "$site" "Press any key" kill -- "$bin/velparse" velppos | peak)" ""
+row "velpoper (menu)" "$("$bin/velp_drive" show "$site" "OPERATOR MAINTENANCE" esc -- "$bin/velpoper" | peak)" ""
+row "velptbcr (its screen)" "$("$bin/velp_drive" show "$site" "" esc -- "$bin/velptbcr" | peak)" ""
+row "velprcal (the day's tape)" "$("$bin/velp_drive" show "$site" "" esc -- "$bin/velprcal" tapes/ | peak)" ""
+row "velptprt (1M records, paged to the end)" "$(mb "$viewer_kb")" "constant"
+row "velptsrt (16,000 lines)" "$(mb "$sort_peak")" ""
+row "velpconv (1M records)" "$(mb "$conv_peak")" "under 8 MB"
