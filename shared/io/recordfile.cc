@@ -104,14 +104,12 @@ void RecordFile::Close() {
   }
 }
 
-bool RecordFile::Read(long n, std::span<uint8_t> out) const {
-  std::memset(out.data(), 0, out.size());
-  if (n < 1) throw Error(kErrBadFileName, path_ + ": record " + std::to_string(n));
-  off_t pos = static_cast<off_t>(n - 1) * static_cast<off_t>(record_size_);
-  size_t want = std::min(out.size(), record_size_);
+size_t RecordFile::ReadAt(long first, std::span<uint8_t> out) const {
+  if (first < 1) throw Error(kErrBadFileName, path_ + ": record " + std::to_string(first));
+  const off_t pos = static_cast<off_t>(first - 1) * static_cast<off_t>(record_size_);
   size_t got = 0;
-  while (got < want) {
-    ssize_t r = pread(fd_, out.data() + got, want - got, pos + static_cast<off_t>(got));
+  while (got < out.size()) {
+    ssize_t r = pread(fd_, out.data() + got, out.size() - got, pos + static_cast<off_t>(got));
     if (r < 0) {
       if (errno == EINTR) continue;
       ThrowErrno(errno, path_);
@@ -119,7 +117,12 @@ bool RecordFile::Read(long n, std::span<uint8_t> out) const {
     if (r == 0) break;
     got += static_cast<size_t>(r);
   }
-  return got > 0;
+  return got;
+}
+
+bool RecordFile::Read(long n, std::span<uint8_t> out) const {
+  std::memset(out.data(), 0, out.size());
+  return ReadAt(n, out.first(std::min(out.size(), record_size_))) > 0;
 }
 
 void RecordFile::ReadRequired(long n, std::span<uint8_t> out) const {
@@ -127,19 +130,7 @@ void RecordFile::ReadRequired(long n, std::span<uint8_t> out) const {
 }
 
 long RecordFile::ReadRecords(long first, std::span<uint8_t> out) const {
-  if (first < 1) throw Error(kErrBadFileName, path_ + ": record " + std::to_string(first));
-  const size_t want = out.size() - out.size() % record_size_;
-  const off_t pos = static_cast<off_t>(first - 1) * static_cast<off_t>(record_size_);
-  size_t got = 0;
-  while (got < want) {
-    ssize_t r = pread(fd_, out.data() + got, want - got, pos + static_cast<off_t>(got));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(errno, path_);
-    }
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
+  const size_t got = ReadAt(first, out.first(out.size() - out.size() % record_size_));
   const size_t partial = got % record_size_;
   if (partial != 0) std::memset(out.data() + got, 0, record_size_ - partial);
   return static_cast<long>((got + record_size_ - 1) / record_size_);

@@ -68,6 +68,10 @@ class RecordFile {
   size_t record_size() const { return record_size_; }
 
  private:
+  // Reads up to out.size() bytes from the start of record `first`; returns how many the file
+  // held (fewer only at its end).
+  size_t ReadAt(long first, std::span<uint8_t> out) const;
+
   RecordFile(int fd, std::string path, size_t record_size, bool durable);
   void WriteRecord(long n, std::span<const uint8_t> record, bool sync);
 
