@@ -134,11 +134,14 @@ TEST_F(FullDiskEndToEndTest, ARingOntoATabEndsWithTheGeneralErrorAndTheTabWhole)
 }
 
 TEST_F(FullDiskEndToEndTest, APaymentEndsWithTheGeneralErrorAndTheTapeWhole) {
-  // A tape of 530 records ends 104 bytes before the end of its last block.
+  // A tape of 530 records ends 104 bytes before the end of its last block; all its records
+  // after the opening one are lines, as its count says.
   SetupBlock setup = site.setup();
   setup.tape_path = "C:\\FULL\\";
   site.WriteSetup(setup);
-  testing::WriteRecords(In("FULL") + TestSite::kTapeName, std::vector<R>(530, R::Initial()));
+  std::vector<R> lines = Tab(529);
+  lines[0] = R::Initial();
+  testing::WriteRecords(In("FULL") + TestSite::kTapeName, lines);
   const std::string tape = site.ReadFile(std::string("FULL.in/") + TestSite::kTapeName);
   std::string stat = site.ReadFile("stat.dat");
   stat[11] = static_cast<char>(530 & 0xff);

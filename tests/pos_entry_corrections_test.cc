@@ -142,6 +142,21 @@ TEST_F(PosEntryCorrectionsTest, VoidMovesTheTapeBack) {
   EXPECT_EQ(TapeRecord(2), ProductLineBytes(PintLine())) << "written over the first voided";
 }
 
+// The count is written after each line without a sync of its own; a count a power cut lost is
+// found again from the tape when the station opens it, and a voided sale stays voided.
+TEST_F(PosEntryCorrectionsTest, ALostCountIsFoundAgainFromTheTape) {
+  Ring({"a", "b", kEnterKey, kEscKey, "c", "a", kEscKey, "b"});
+  ASSERT_EQ(TapeCount(), 4);
+  std::string stat = site.ReadFile("stat.dat");
+  stat[11] = 2;  // the count as it stood two lines back
+  testing::WriteFileBytes(site.Path("stat.dat"), stat);
+  Restart(site.setup());
+  Ring({});
+  EXPECT_EQ(TapeCount(), 4);
+  EXPECT_EQ(TapeRecord(4).substr(60, 4), "Beer");
+  EXPECT_EQ(TapeRecord(5), testing::RecordBytes(CheckLineRecord::Initial())) << "still voided";
+}
+
 TEST_F(PosEntryCorrectionsTest, ChangeQuantityAndTotal) {
   Ring({"a", ShiftF(4)});
   EXPECT_EQ(Shown(25, 3, 21), "Enter New Quantity - ");

@@ -178,6 +178,30 @@ TEST_F(TapeTest, AppendToTapeWritesTheLineThenMovesTheCount) {
   EXPECT_EQ(ReadFileBytes(dir_ + "/a122326.TAP").size(), 54000u);
 }
 
+// The tape says where its lines end: before its first unused record after record 1.
+TEST_F(TapeTest, TapeLineEndIsBeforeTheFirstUnusedRecord) {
+  R line = R::Initial();
+  line.SetText(R::kDescription, "BUD LIGHT");
+  const R unused = R::Initial();
+  struct Row {
+    const char* name;
+    std::vector<R> records;
+    long end;
+  };
+  const Row rows[] = {
+      {"a new tape", std::vector<R>(500, unused), 1},
+      {"two lines", {unused, line, line, unused, line}, 3},
+      {"lines to the end of the file", {unused, line, line}, 3},
+      {"only the opening record", {unused}, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteRecords<R>(dir_ + "/t.TAP", row.records);
+    RecordFile tape = OpenTape("t.TAP");
+    EXPECT_EQ(TapeLineEnd(tape), row.end);
+  }
+}
+
 TEST_F(TapeTest, AppendToTapeFailingLeavesTheCount) {
   InitialiseTape("a122326.TAP");
   PutStatus("a122326.TAP", 4, 2);

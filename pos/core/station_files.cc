@@ -64,6 +64,18 @@ void OpenRegisterTape(Station& st) {
                                " is open at another station; each station needs its own "
                                "Tape Path in Setup.Var");
   }
+  // The count is written after each line without a sync of its own; after a power cut it may
+  // lag the lines the tape holds, and the tape says where they end. A count that names no
+  // record of the tape at all is not mended here.
+  StatusRecord status = ReadStatusRecord(st);
+  const long count = status.Int(StatusRecord::kRecordCount);
+  const long records = st.handlers.Run([&] { return st.files.tape->Count(); });
+  if (count < 1 || count > records) return;
+  const long end = st.handlers.Run([&] { return TapeLineEnd(*st.files.tape); });
+  if (end != count) {
+    status.SetInt(StatusRecord::kRecordCount, end);
+    WriteStatusRecord(st, status);
+  }
 }
 
 long TapeRecordCount(Station& st) { return ReadStatusRecord(st).Int(StatusRecord::kRecordCount); }

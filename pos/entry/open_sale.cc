@@ -212,14 +212,15 @@ bool OpenSale::Drop() {
     StatusRecord status = ReadStatusRecord(st_);
     const long count = status.Int(StatusRecord::kRecordCount);
     const long end = std::max(1L, count - e.line_count());
+    // The first dropped line is made unused first, on disk before the count moves: the tape's
+    // lines end there from then on (TapeLineEnd), whatever a stop leaves of the rest.
+    auto make_unused = [&](long r) {
+      st_.handlers.Run([&] { st_.files.tape->Write(r, unused.span()); });
+    };
+    if (end + 1 <= count) make_unused(end + 1);
     status.SetInt(StatusRecord::kRecordCount, end);
     WriteStatusRecord(st_, status);
-    for (int k = 1; k <= e.line_count(); ++k) {
-      const long r = e.line(k).record;
-      if (r > end && r <= count) {
-        st_.handlers.Run([&] { st_.files.tape->Write(r, unused.span()); });
-      }
-    }
+    for (long r = end + 2; r <= count; ++r) make_unused(r);
     SaleLines lines(st_, nullptr, end + 1);
     GiveBackEarlierLines(e, lines);
     return true;

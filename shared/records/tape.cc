@@ -1,12 +1,14 @@
 // Tape initialisation, the tape and tab line appends, and stat.dat access.
 #include "shared/records/tape.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "shared/base/errors.h"
 #include "shared/base/numtext.h"
 #include "shared/base/text.h"
+#include "shared/io/record_reader.h"
 #include "shared/records/tab_redo.h"
 
 namespace velp {
@@ -97,11 +99,23 @@ long AppendToTape(RecordFile& tape, CheckLineRecord& line, int check_number) {
   if (r > 32767) throw Error(kErrOverflow, stat.path());
   status.SetInt(StatusRecord::kRecordCount, static_cast<double>(r));
   line.SetInt(CheckLineRecord::kCheckNumber, check_number);
-  // The line first, then the count: a failure between the two leaves the count at the last
-  // line really written, and the next append writes over the orphan.
+  // The line on disk first, then the count, written without a sync of its own: the tape's lines
+  // are the records before its first unused one (TapeLineEnd), so a count lost with a power
+  // cut is found again from the tape when the station next opens it.
   tape.Write(r, line.span());
-  stat.Write(1, status.span());
+  stat.WriteUnsynced(1, status.span());
   return r;
+}
+
+long TapeLineEnd(const RecordFile& tape) {
+  const CheckLineRecord unused = CheckLineRecord::Initial();
+  RecordReader reader(tape, 2);
+  long end = 1;
+  for (auto bytes = reader.Next(); !bytes.empty(); bytes = reader.Next()) {
+    if (std::equal(bytes.begin(), bytes.end(), unused.bytes.begin())) break;
+    end = reader.record();
+  }
+  return end;
 }
 
 long AppendTabLine(RecordFile& tab, CheckLineRecord& buffer, bool product_or_special,

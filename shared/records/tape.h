@@ -67,11 +67,18 @@ void WriteStatus(const StatusRecord& status);
 int AdvanceCheckNumber(const FileStep& step);
 
 // Appends `line` to the register tape `tape` (opened by OpenTape, so durable): r is stat.dat's
-// record count + 1, `check_number` goes into field 18, the line is written as record r, and
-// only then is the count r written back, so the count never names a record that was not
+// record count + 1, `check_number` goes into field 18, the line is written as record r and on
+// disk, and only then is the count r written back (without a sync of its own: the tape itself
+// says where its lines end, TapeLineEnd), so the count never names a record that was not
 // written. stat.dat stays open for update, so locked, from the read to the write. Returns r.
 // Error 6 (nothing written) when r would not fit the count.
 long AppendToTape(RecordFile& tape, CheckLineRecord& line, int check_number);
+
+// The last line of a tape: the record before its first unused record (the record a new tape is
+// filled with) after record 1, or the file's last record. Lines are only ever added at that
+// end and dropped from it, the first dropped one made unused first, so this is where the lines
+// end whatever a stop left of stat.dat's count. 1 for a tape without lines.
+long TapeLineEnd(const RecordFile& tape);
 
 // Appends a line to the open tab file `tab` (opened by OpenTabFile). `buffer` is the tab record
 // buffer: record 1 is read into it, and for a product or special line the header's operator
