@@ -16,6 +16,8 @@ namespace {
 const std::string kLeftKey = ExtendedKey(scan::kLeft);
 const std::string kUpKey = ExtendedKey(scan::kUp);
 const std::string kF1Key = ExtendedKey(scan::F(1));
+const std::string kHomeKey = ExtendedKey(scan::kHome);
+const std::string kDeleteExtendedKey = ExtendedKey(scan::kDelete);
 const std::string kEnterKey(1, kEnter);
 const std::string kEscKey(1, kEsc);
 const std::string kBackspaceKey(1, kBackspace);
@@ -57,7 +59,6 @@ struct FieldCase {
 };
 
 TEST_F(FieldInputTest, ReturnsTheFieldAsTyped) {
-  const std::string d5(1, '\0');
   const FieldCase cases[] = {
       {"Enter pads with blanks", 2, true, {"5", kEnterKey}, "5 ", ".5 .", kCol + 1, 0},
       {"Enter at once gives blanks", 3, true, {kEnterKey}, "   ", ".   .", kCol, 0},
@@ -89,30 +90,38 @@ TEST_F(FieldInputTest, ReturnsTheFieldAsTyped) {
       {"Esc on the first position", 3, true, {kEscKey, "1"}, "\x1b", ".   .", kCol, 1},
       {"Esc after typing", 3, true, {"1", "2", kEscKey}, "\x1b", ".12 .", kCol + 2, 0},
       {"Esc after an erase", 3, true, {"1", kLeftKey, kEscKey}, "\x1b", ".   .", kCol, 0},
-      {"an extended key fills two positions",
+      {"an extended key is neither shown nor stored",
        4,
        true,
        {"1", kF1Key, kEnterKey},
-       "1" + kF1Key + " ",
-       ".1" + kF1Key + " .",
-       kCol + 3,
+       "1   ",
+       ".1   .",
+       kCol + 1,
        0},
-      {"the next key overwrites an extended key's scan code",
-       3,
-       true,
-       {"1", kUpKey, "x"},
-       "1" + d5 + "x",
-       ".1" + kUpKey + "x.",
-       kCol + 4,
-       0},
-      {"an extended key is cut at the field's end",
+      {"function keys, arrows and Home never fill a field",
        2,
        true,
-       {"1", kF1Key, "z"},
-       "1" + d5,
-       ".1" + kF1Key + ".",
-       kCol + 3,
+       {"1", kF1Key, kHomeKey, kUpKey, "z", "x"},
+       "1z",
+       ".1z.",
+       kCol + 2,
        1},
+      {"without echo an extended key is not stored either",
+       3,
+       false,
+       {kF1Key, "1", kEnterKey},
+       "1  ",
+       ".....",
+       kCol,
+       0},
+      {"the Delete key erases as Left does",
+       3,
+       true,
+       {"1", "2", kDeleteExtendedKey, "3", kEnterKey},
+       "13 ",
+       ".13 .",
+       kCol + 2,
+       0},
       {"an echoing field starts blank over what stood there",
        4,
        true,
@@ -175,8 +184,8 @@ TEST_F(FieldInputTest, ReturnsTheFieldAsTyped) {
 }
 
 TEST_F(FieldInputTest, EraseOnTheFirstPositionPutsTheCursorBack) {
-  // Up echoes two cells; the first erase goes back one, the second starts the field again.
-  Console& console = MakeConsole({kUpKey, kLeftKey, kLeftKey});
+  // The first erase goes back over the digit, the second starts the field again.
+  Console& console = MakeConsole({"1", kLeftKey, kLeftKey});
   EXPECT_THROW(console.FieldInput(kRow, kCol, 3, true), ScriptEnded);
   EXPECT_EQ(console.screen().row(), kRow);
   EXPECT_EQ(console.screen().col(), kCol);
@@ -191,6 +200,80 @@ TEST_F(FieldInputTest, PresentsTheScreenBeforeEachKey) {
   EXPECT_EQ(shown.at(kRow, kCol).ch, '1');
   EXPECT_EQ(shown.at(kRow, kCol + 1).ch, ' ');  // the field was blanked when it started
   EXPECT_EQ(shown.col(), kCol + 1);
+}
+
+// Keys typed in one go before a prompt was drawn: a question (AskKey) and the prompt after a
+// field that filled by itself never take them; a plain wait does.
+TEST_F(FieldInputTest, KeysTypedAheadNeverAnswerTheNextQuestion) {
+  enum class First { kWait, kField };
+  struct Case {
+    const char* name;
+    First first;                     // what reads the first key of the burst
+    std::vector<std::string> burst;  // typed in one go
+    std::vector<std::string> later;  // typed after the next prompt was drawn
+    bool ask;                        // the next read is a question
+    std::string answer;
+    std::vector<std::string> discarded;
+  };
+  const Case cases[] = {
+      {"a question drops what was typed before it",
+       First::kWait,
+       {"a", "y"},
+       {"n"},
+       true,
+       "n",
+       {"y"}},
+      {"a plain wait takes what was typed ahead", First::kWait, {"a", "y"}, {"n"}, false, "y", {}},
+      {"a key typed after the question is its answer", First::kWait, {"a"}, {"y"}, true, "y", {}},
+      {"a full field drops what was typed past it",
+       First::kField,
+       {"1", "2", "3", "4"},
+       {"5"},
+       false,
+       "5",
+       {"3", "4"}},
+      {"a field ended by Enter keeps what follows",
+       First::kField,
+       {"1", kEnterKey, "x"},
+       {},
+       false,
+       "x",
+       {}},
+      {"keys typed after a full field are kept", First::kField, {"1", "2"}, {"3"}, false, "3", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Console& console = MakeConsole({});
+    backend_->TypeAhead(c.burst);
+    backend_->AddKeys(c.later);
+    if (c.first == First::kWait) {
+      EXPECT_EQ(console.WaitKey(), c.burst[0]);
+    } else {
+      EXPECT_EQ(console.FieldInput(kRow, kCol, 2, true).substr(0, 1), "1");
+    }
+    EXPECT_EQ(c.ask ? console.AskKey() : console.WaitKey(), c.answer);
+    EXPECT_EQ(backend_->discarded(), c.discarded);
+  }
+}
+
+TEST(Console, WriteFieldFillsItsWidthExactly) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string shown;  // columns 9 to 16: the cell before the field, the field, the one after
+  } cases[] = {
+      {"a shorter value blanks the rest", "  2.00", ".  2.00 ."},
+      {"an overflow fills the field", "%123.00", ".%123.00."},
+      {"a wider one is cut at the field's end", "%12345.00", ".%12345.."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Console console(std::make_unique<TestBackend>());
+    console.WriteAt(1, 1, std::string(80, '.'));
+    console.WriteField(1, 10, 7, "9999999");
+    console.WriteField(1, 10, 7, c.text);
+    EXPECT_EQ(console.screen().RowText(1).substr(8, 9), c.shown);
+  }
 }
 
 TEST(Console, WaitKeySkipsEmptyReads) {
@@ -218,8 +301,15 @@ TEST(Console, SendCompletesTheCommand) {
 TEST(TestBackend, CountsAndKeepsWhatItWasGiven) {
   TestBackend backend({"a"});
   backend.AddKeys({"b"});
+  backend.TypeAhead({"c", "d", "e"});
+  backend.AddKeys({"f"});
   EXPECT_EQ(backend.ReadKey(true), "a");
+  backend.DiscardTypedAhead();  // nothing has arrived unread
   EXPECT_EQ(backend.ReadKey(false), "b");
+  EXPECT_EQ(backend.ReadKey(false), "c");
+  backend.DiscardTypedAhead();  // "d" and "e" came with "c"; "f" is typed later
+  EXPECT_EQ(backend.discarded(), (std::vector<std::string>{"d", "e"}));
+  EXPECT_EQ(backend.ReadKey(false), "f");
   EXPECT_EQ(backend.ReadKey(false), "");
   EXPECT_THROW(backend.ReadKey(true), ScriptEnded);
   Screen screen;

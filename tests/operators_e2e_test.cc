@@ -58,10 +58,15 @@ class OperatorsEndToEndTest : public ::testing::Test {
     return s;
   }
 
-  // Types `text` and Enter unless it fills the field.
+  // Types `text` and Enter unless it fills the field; a full field drops what is typed before
+  // the next prompt shows, so then the prompt is waited for.
   static void Field(PtySession& s, const std::string& text, size_t width) {
     s.SendText(text);
-    if (text.size() < width) s.SendEnter();
+    if (text.size() < width) {
+      s.SendEnter();
+    } else {
+      EXPECT_TRUE(s.WaitForQuiet());
+    }
   }
 
   OperatorSite site;

@@ -150,6 +150,7 @@ TEST_F(PosDayEndToEndTest, ADayOpeningSaleCashOutOverringAndZOut) {
   s->SendEnter();
   s->SendText("rang twice");
   s->SendEnter();
+  ASSERT_TRUE(s->WaitForQuiet());  // the confirmation takes only keys typed once it shows
   s->SendText("y");
   ASSERT_TRUE(s->WaitUntil([&] { return site.ReadFile("stat.dat") == Stat("b122326.TAP", 4, 2); }));
   s->SendFunctionKey(10, true);
@@ -166,6 +167,28 @@ TEST_F(PosDayEndToEndTest, ADayOpeningSaleCashOutOverringAndZOut) {
             "Tape     -   B122326.TAP\r\n \r\n \r\n \r\n \r\n \r\n \r\n");
   Exit(*s);
 }
+
+TEST_F(PosDayEndToEndTest, KeysTypedPastTheCashOutReasonNeitherConfirmNorRing) {
+  auto s = StartAt("2026-12-23 19:45:00");
+  s->SendFunctionKey(9);
+  s->SendText("3");
+  ASSERT_TRUE(s->WaitForQuiet());
+  // In one write: the amount, a reason that fills its 30 characters, then "yes" and "a" (an
+  // item key) typed on past the field.
+  s->SendBytes("20\r" + std::string("Float for the bar till tonight") + "yesa");
+  ASSERT_TRUE(s->WaitForQuiet());
+  EXPECT_EQ(site.ReadFile("stat.dat"), Stat("a122326.TAP", 1, 1)) << "nothing recorded";
+  EXPECT_EQ(site.ReadFile(TestSite::kDrawerSpool), "");
+  s->SendText("y");
+  ASSERT_TRUE(s->WaitUntil([&] { return site.ReadFile("stat.dat") == Stat("a122326.TAP", 2, 1); }))
+      << s->ScreenText();
+  EXPECT_EQ(site.ReadFile("tapes/a122326.TAP").substr(108 + 32, 28),
+            " 20     Float for the bar ti");
+  ASSERT_TRUE(s->WaitForQuiet());
+  EXPECT_EQ(site.ReadFile("stat.dat"), Stat("a122326.TAP", 2, 1)) << "no item rung";
+  Exit(*s);
+}
+
 TEST_F(PosDayEndToEndTest, ACancelledLineCountsNeitherInTheSaleNorInTheZOut) {
   auto s = StartAt("2026-12-23 19:45:00");
   // Two beers of 3.50, the second cancelled with F8: the customer pays for one.
@@ -191,7 +214,9 @@ TEST_F(PosDayEndToEndTest, StatusLinePriceLevelLockAndAccess) {
   auto s = StartAt("2026-12-23 19:45:00");
   // Price level "3" is level 2, shown as 3 on the status line with the four-digit year.
   s->SendFunctionKey(9);
-  s->SendText("63");
+  s->SendText("6");
+  ASSERT_TRUE(s->WaitForQuiet());  // the price level is asked once the window shows
+  s->SendText("3");
   ASSERT_TRUE(s->WaitForQuiet());
   s->SendFunctionKey(3, true);
   ASSERT_TRUE(s->WaitForRowText(25, "Hit ESC")) << s->ScreenText();
@@ -228,6 +253,7 @@ TEST_F(PosDayEndToEndTest, StatusLinePriceLevelLockAndAccess) {
   s->SendEnter();
   s->SendText("tips");
   s->SendEnter();
+  ASSERT_TRUE(s->WaitForQuiet());
   s->SendText("y");
   ASSERT_TRUE(s->WaitUntil([&] { return site.ReadFile("stat.dat") == Stat("a122326.TAP", 2, 1); }))
       << s->ScreenText();

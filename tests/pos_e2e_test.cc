@@ -106,6 +106,30 @@ TEST_F(PosEndToEndTest, NumbersThatNameNoOperatorAreAskedAgain) {
   EXPECT_EQ(s->WaitExit(), 0);
 }
 
+TEST_F(PosEndToEndTest, StrayExtendedKeysTypeNothingIntoTheOperatorNumberOrPassword) {
+  auto s = Start();
+  ASSERT_TRUE(s->WaitForRowText(25, "Please enter Operator Number"));
+  s->SendFunctionKey(9);
+  s->SendFunctionKey(10);
+  s->SendHome();
+  s->SendFunctionKey(2, true);
+  s->SendText("3");
+  ASSERT_TRUE(s->WaitForQuiet());
+  EXPECT_EQ(s->Text(2, 71, 3), "3  ") << "no scan code shown as a letter";
+  s->SendEnter();
+  ASSERT_TRUE(s->WaitForText("Enter your password:")) << s->ScreenText();
+  s->SendText("a");
+  s->SendFunctionKey(1);
+  s->SendUp();
+  s->SendText("bc");
+  s->SendEnter();
+  ASSERT_TRUE(s->WaitForText("PASSWORD ACCEPTED")) << s->ScreenText();
+  s->SendText("k");
+  ASSERT_TRUE(WaitForMainScreen(*s)) << s->ScreenText();
+  s->SendFunctionKey(2, true);
+  EXPECT_EQ(s->WaitExit(), 0);
+}
+
 TEST_F(PosEndToEndTest, SignOffAsksForAnOperatorAgain) {
   auto s = StartSignedOn();
   ASSERT_TRUE(WaitForMainScreen(*s));

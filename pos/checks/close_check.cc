@@ -11,11 +11,6 @@ namespace {
 
 using R = CheckLineRecord;
 
-void WaitForEsc(Console& c) {
-  while (!IsChar(c.WaitKey(), kEsc)) {
-  }
-}
-
 }  // namespace
 
 void CloseCheck(TabView& v) {
@@ -41,7 +36,7 @@ void CloseCheck(TabView& v) {
   SetTableStatus(st, st.entry.table, ' ');
   OpenDrawer(st);
   st.console.Send(ShowWindowCommand(window::kPaymentDone, CommandCase::kUpper));
-  WaitForEsc(st.console);
+  st.console.AskEsc();
   v.last_key = std::string(1, kEsc);
 }
 

@@ -99,7 +99,7 @@ void PrintGuestChecks(TabView& v) {
     if (count > 1) {
       c.WriteAt(19, 49, "REMOVE CHECK FROM PRINTER...");
       c.WriteAt(20, 49, "Press any key to continue.");
-      v.last_key = c.WaitKey();
+      v.last_key = c.AskKey();
       c.WriteAt(19, 49, std::string(28, ' '));
       c.WriteAt(20, 49, std::string(28, ' '));
     }

@@ -67,7 +67,7 @@ void Handlers::Handle(int number, std::string_view report) {
     case Handler::kKitchenPrinter:
       if (number == kErrDiskFull) EndWithGeneralError(number, report);
       MessageLine(console_, number, kCheckKitchenPrinter);
-      console_.WaitKey();
+      console_.AskKey();
       prompt::Clear(console_, prompt::kMessage);
       return;
     case Handler::kDrawer: EndWith(number, kCheckCashDrawer, report);

@@ -10,7 +10,6 @@
 #include "shared/base/numtext.h"
 #include "shared/records/tape.h"
 #include "shared/screen/colors.h"
-#include "shared/screen/keys.h"
 #include "shared/screen/windows.h"
 
 namespace velp::pos {
@@ -52,8 +51,7 @@ Outcome CloseDirectSale(Station& st) {
   c.Color(color::kBanner);
   c.WriteAt(15, 58, FormatPicture("######.##", change));
   c.Color(color::kNormal);
-  while (!IsChar(c.WaitKey(), kEsc)) {
-  }
+  c.AskEsc();
   return Outcome::kRedraw;
 }
 

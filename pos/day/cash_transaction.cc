@@ -30,8 +30,8 @@ Step RunDialog(Station& st, const WindowArea& window, const CashKind& kind) {
   const std::string reason = c.FieldInput(16, 46, 30, /*echo=*/true);
   if (IsChar(reason, kEsc)) return Step::kLeft;
   c.Send(ShowWindowCommand(window::kCashPrompt3));
-  for (;;) {
-    std::string key = c.WaitKey();
+  // Only a key typed once the question shows confirms: nothing typed ahead records money.
+  for (std::string key = c.AskKey();; key = c.WaitKey()) {
     if (IsChar(key, kEsc)) return Step::kLeft;
     if (IsChar(key, 'n')) return Step::kAgain;
     if (IsChar(key, 'y')) break;

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "shared/screen/colors.h"
-#include "shared/screen/keys.h"
 
 namespace velp::pos {
 
@@ -13,8 +12,7 @@ Outcome DrawerLock(Station& st) {
   c.Color(color::kFlashRed);
   c.WriteAt(11, 6, "CASH DRAWER LOCKED");
   c.Color(color::kNormal);
-  while (!IsChar(c.WaitKey(), kEsc)) {
-  }
+  c.AskEsc();
   c.WriteAt(11, 5, std::string(24, ' '));
   st.signed_on.current = 0;
   return Outcome::kRedraw;

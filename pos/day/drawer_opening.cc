@@ -99,12 +99,16 @@ Outcome DrawerOpening(Station& st) {
   c.Send(ShowWindowCommand(window::kDrawerOpening));
   float starting_cash = setup.starting_drawer_amount;
   DrawWindow(st, *name, now);
+  // The question is asked afresh when the window shows and after the starting cash is typed:
+  // a "Y" typed ahead never starts a tape.
+  bool ask = true;
   for (;;) {
     c.Color(color::kRed);
     c.WriteAt(18, 56, "Cash");
     c.Color(color::kNormal);
     c.Locate(11, 33);
-    std::string key = c.WaitKey();
+    std::string key = ask ? c.AskKey() : c.WaitKey();
+    ask = false;
     if (IsLetter(key, 'Y')) {
       // Another station may have made a tape of this name while the window was up.
       if (TapeExists(setup.tape_path, *name)) return Refuse(st);
@@ -112,8 +116,9 @@ Outcome DrawerOpening(Station& st) {
       return CloseUtilityMenu(st);
     }
     if (IsChar(key, kEsc)) return CloseUtilityMenu(st);
-    if (IsLetter(key, 'A') && !ChangeStartingCash(st, starting_cash)) {
-      return CloseUtilityMenu(st);
+    if (IsLetter(key, 'A')) {
+      if (!ChangeStartingCash(st, starting_cash)) return CloseUtilityMenu(st);
+      ask = true;
     }
   }
 }

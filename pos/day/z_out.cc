@@ -56,7 +56,7 @@ Outcome ZOutReport(Station& st) {
   const double total = ZOutTotal(st, status.Int(StatusRecord::kRecordCount));
   ShowAtRunningTotal(st, FormatPicture("######.##", total));
   prompt::Show(c, "Type P to print Z-out information. Any other key to exit.");
-  std::string key = c.WaitKey();
+  std::string key = c.AskKey();
   if (IsLetter(key, 'P')) {
     const std::string printout = ZOutPrintout(st.config.setup.station_name, st.site.Now(),
                                               st.signed_on.current, total, tape_name);

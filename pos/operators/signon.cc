@@ -55,14 +55,14 @@ SignOnResult SignOnNumber(Station& st, int n) {
                              [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
   if (accepted) {
     c.Send(ShowWindowCommand(window::kPasswordAccepted));
-    c.WaitKey();
+    c.AskKey();
     st.signed_on.current = n;
     return SignOnResult::kSignedOn;
   }
   c.Send(ShowWindowCommand(window::kPasswordRefused));
   st.signed_on.list.RemoveLast();
   st.signed_on.current = st.signed_on.list.last();
-  c.WaitKey();
+  c.AskKey();
   return SignOnResult::kRefused;
 }
 

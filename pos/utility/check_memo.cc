@@ -23,8 +23,7 @@ Outcome CheckMemo(Station& st) {
     const std::string memo = c.FieldInput(18, 34, kMemoWidth, /*echo=*/true);
     if (IsChar(memo, kEsc)) return CloseUtilityMenu(st);
     c.WriteAt(20, 34, "Type Y to accept or N to redo.");
-    for (;;) {
-      std::string key = c.WaitKey();
+    for (std::string key = c.AskKey();; key = c.WaitKey()) {
       if (IsChar(key, kEsc)) return CloseUtilityMenu(st);
       if (IsLetter(key, 'Y')) {
         st.config.setup.check_memo = memo;

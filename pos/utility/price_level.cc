@@ -18,9 +18,8 @@ Outcome PriceLevel(Station& st) {
   c.Color(color::kBright);
   c.WriteAt(22, 71, FormatPicture("#", st.loop.price_level + 1));
   c.Color(color::kNormal);
-  for (;;) {
-    c.Locate(22, 71);
-    std::string key = c.WaitKey();
+  c.Locate(22, 71);
+  for (std::string key = c.AskKey();; key = c.WaitKey()) {
     if (IsChar(key, kEsc)) return CloseUtilityMenu(st);
     const double value = key.size() == 1 ? std::nearbyint(LeadingNumber(key)) : 0;
     if (value >= 1 && value <= 5) {

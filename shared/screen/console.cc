@@ -15,13 +15,39 @@ void Console::Send(std::string_view command) { manager_.Execute(CompleteScreenCo
 
 void Console::LoadImage(std::string_view name) { LoadScreenImage(screen_, name); }
 
+void Console::DiscardTypedAhead() {
+  backend_->DiscardTypedAhead();
+  discard_before_wait_ = false;
+}
+
 std::string Console::WaitKey() {
+  if (discard_before_wait_) DiscardTypedAhead();
   for (;;) {
     Present();
     std::string key = backend_->ReadKey(true);
     if (!key.empty()) return key;
   }
 }
+
+std::string Console::AskKey() {
+  DiscardTypedAhead();
+  return WaitKey();
+}
+
+void Console::AskEsc() {
+  for (std::string key = AskKey(); !IsChar(key, kEsc); key = WaitKey()) {
+  }
+}
+
+namespace {
+
+// Backspace (either code a terminal sends for it), Delete and Left arrow erase; none is stored.
+bool IsEraseKey(const std::string& key) {
+  return IsExtended(key, scan::kLeft) || IsExtended(key, scan::kDelete) ||
+         IsChar(key, kBackspace) || IsChar(key, kDeleteChar);
+}
+
+}  // namespace
 
 std::string Console::FieldInput(int row, int col, int width, bool echo) {
   width = std::max(width, 0);
@@ -39,8 +65,7 @@ std::string Console::FieldInput(int row, int col, int width, bool echo) {
       std::string key = WaitKey();
       if (IsChar(key, kEnter)) return text;
       if (IsChar(key, kEsc)) return std::string(1, kEsc);
-      // Backspace and Delete erase as the Left arrow does; they are never stored.
-      if (IsExtended(key, scan::kLeft) || IsChar(key, kBackspace) || IsChar(key, kDeleteChar)) {
+      if (IsEraseKey(key)) {
         if (p == 1) {
           restart = true;
           continue;
@@ -62,15 +87,24 @@ std::string Console::FieldInput(int row, int col, int width, bool echo) {
         text[static_cast<size_t>(p - 1)] = ' ';
         continue;
       }
+      // A function key, an arrow or Home pressed by mistake has no place in a field.
+      if (key.size() != 1) continue;
       if (echo) screen_.Write(key);
-      // An extended key's two characters go in from p on, cut at the field's end.
-      size_t at = static_cast<size_t>(p - 1);
-      size_t n = std::min(key.size(), text.size() - at);
-      text.replace(at, n, key, 0, n);
+      text[static_cast<size_t>(p - 1)] = key[0];
       ++p;
     }
-    if (!restart) return text;
+    if (!restart) {
+      // Full without Enter: what was typed past the field is not meant for the next prompt.
+      discard_before_wait_ = width > 0;
+      return text;
+    }
   }
+}
+
+void Console::WriteField(int row, int col, int width, std::string_view text) {
+  std::string cell(static_cast<size_t>(std::max(width, 0)), ' ');
+  cell.replace(0, std::min(text.size(), cell.size()), text.substr(0, cell.size()));
+  WriteAt(row, col, cell);
 }
 
 }  // namespace velp

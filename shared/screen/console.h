@@ -27,6 +27,8 @@ class Backend {
   virtual void Resume() = 0;
   // Sounds the terminal's bell (a refused key).
   virtual void Beep() {}
+  // Drops the keys that have arrived but have not been read: keys typed ahead of a question.
+  virtual void DiscardTypedAhead() {}
 };
 
 class Console {
@@ -52,19 +54,34 @@ class Console {
   // Loads a .scr file into the screen (Error 53 when missing).
   void LoadImage(std::string_view name);
 
-  // Presents the screen, then blocks until a key arrives.
+  // Presents the screen, then blocks until a key arrives. After a field that ended by itself
+  // at its width, the keys typed past it are dropped first (they were meant for that field).
   std::string WaitKey();
+  // WaitKey for the answer to a question just drawn (a confirmation, a y/n, a wait that leaves
+  // a screen): the keys typed before it appeared are dropped first, so they never answer it.
+  std::string AskKey();
+  // AskKey until Esc: a wait that leaves a screen (other keys are read and ignored).
+  void AskEsc();
   void Present() { backend_->Present(screen_); }
   void Beep() { backend_->Beep(); }
 
   // The field input routine: returns exactly `width` characters, or the 1-character Esc. An
-  // echoing field is blanked on screen first; Left arrow, Backspace and Delete erase.
+  // echoing field is blanked on screen first; Left arrow, Backspace and Delete erase; other
+  // extended keys (function keys, arrows, Home) are neither shown nor stored.
   std::string FieldInput(int row, int col, int width, bool echo);
 
+  // Writes `text` in the `width` cells from (row, col): blank-padded, so nothing of an earlier,
+  // longer value stays, and cut at the width, so nothing is written past the field's room.
+  void WriteField(int row, int col, int width, std::string_view text);
+
  private:
+  void DiscardTypedAhead();
+
   Screen screen_;
   ScreenManager manager_{screen_};
   std::unique_ptr<Backend> backend_;
+  // A field ended by itself: the next wait drops what was typed past it.
+  bool discard_before_wait_ = false;
 };
 
 }  // namespace velp

@@ -70,6 +70,10 @@ class TerminalBackend : public Backend {
   void Beep() override {
     if (active_) beep();
   }
+  // ncurses' own queue and the terminal's input buffer both.
+  void DiscardTypedAhead() override {
+    if (active_) flushinp();
+  }
 
   // Leaves curses mode (the terminal is as before) without freeing anything.
   void LeaveCursesMode() {
