@@ -8,6 +8,7 @@
 
 #include "shared/screen/screen.h"
 #include "tests/pos_entry_fixture.h"
+#include "tests/support/line_record.h"
 
 namespace velp::pos_test {
 namespace {
@@ -16,14 +17,21 @@ class PosEntryCorrectionsTest : public PosEntryFixture {};
 
 std::string SpecialLine(const char* cls, const char* amount, const char* text, const char* code,
                         const std::string& reference_codes = "") {
-  using B = Bytes;
-  return RecordOf({B::Text("1405", 4), B::Text("p", 1),    B::Int(3),
-                   B::Text(cls, 1),    B::Int(0),          B::Single(0),
-                   B::Int(1),          B::Text(amount, 8), B::Text("0", 8),
-                   B::Text(amount, 8), B::Text(text, 20),  B::Text(text, 20),
-                   B::Text("", 4),     B::Text("", 1),     B::Text("", 4),
-                   B::Text("", 6),     B::Text(code, 2),   B::Int(1),
-                   B::Text("1", 1),    B::Text("", 2),     B::Text(reference_codes, 6)});
+  return testing::RecordBytes(testing::MakeLine({.time_stamp = "1405",
+                                                 .am_pm = "p",
+                                                 .operator_number = 3,
+                                                 .line_class = cls,
+                                                 .quantity = 1,
+                                                 .price = amount,
+                                                 .tax = "0",
+                                                 .amount = amount,
+                                                 .remark = text,
+                                                 .description = text,
+                                                 .line_code = code,
+                                                 .check_number = 1,
+                                                 .patron = "1",
+                                                 .table = std::nullopt,
+                                                 .reference_codes = reference_codes}));
 }
 
 ProductLine PintLine() {
@@ -94,7 +102,8 @@ TEST_F(PosEntryCorrectionsTest, AmountEntryStartsAgain) {
     SCOPED_TRACE(row.name);
     Restart(site.setup());
     Ring(Join({{F(7)}, row.typed, {kEnterKey}}));
-    EXPECT_EQ(TapeRecord(TapeCount()).substr(16, 8), Bytes::Text(row.amount, 8).bytes);
+    EXPECT_EQ(TapeRecord(TapeCount()).substr(16, 8),
+              testing::MakeLine({.price = row.amount}).Text(CheckLineRecord::kPrice));
   }
 }
 

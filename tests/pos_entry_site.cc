@@ -1,8 +1,10 @@
 #include "tests/pos_entry_site.h"
 
+#include <optional>
 #include <vector>
 
 #include "shared/records/product_record.h"
+#include "tests/support/line_record.h"
 #include "tests/test_util.h"
 
 namespace velp::pos_test {
@@ -68,12 +70,6 @@ void WriteEntryProducts(TestSite& site) {
   site.WriteIndex({{0, 99}, {99}, food, soft, {0, 3, 99}});
 }
 
-std::string RecordOf(std::initializer_list<Bytes> fields) {
-  std::string out;
-  for (const Bytes& f : fields) out += f.bytes;
-  return out;
-}
-
 std::string RecordAt(const std::string& file_bytes, long n) {
   const size_t at = static_cast<size_t>(n - 1) * CheckLineRecord::kSize;
   if (at >= file_bytes.size()) return "";
@@ -81,28 +77,32 @@ std::string RecordAt(const std::string& file_bytes, long n) {
 }
 
 std::string ProductLineBytes(const ProductLine& l) {
-  using B = Bytes;
-  return RecordOf({B::Text("1405", 4),
-                   B::Text("p", 1),
-                   B::Int(3),
-                   B::Text(l.line_class, 1),
-                   B::Int(l.product_page),
-                   B::Single(l.key_index),
-                   B::Int(l.quantity),
-                   B::Text(l.price, 8),
-                   B::Text(l.tax, 8),
-                   B::Text(l.amount, 8),
-                   B::Text(l.remark, 20),
-                   B::Text(l.description, 20),
-                   B::Text(l.reference_number, 4),
-                   B::Text(l.reference_flag, 1),
-                   B::Text(l.condiment, 4),
-                   B::Text(l.sent, 6),
-                   B::Text(l.line_code, 2),
-                   B::Int(l.check_number),
-                   B::Text(l.patron, 1),
-                   l.table.empty() ? B::Text("", 2) : B{l.table},
-                   B::Text(l.reference_codes, 6)});
+  std::optional<int> table;
+  if (!l.table.empty()) {
+    table = static_cast<int16_t>(static_cast<uint8_t>(l.table[0]) | static_cast<uint8_t>(l.table[1])
+                                                                        << 8);
+  }
+  return testing::RecordBytes(testing::MakeLine({.time_stamp = "1405",
+                                                 .am_pm = "p",
+                                                 .operator_number = 3,
+                                                 .line_class = l.line_class,
+                                                 .product_page = l.product_page,
+                                                 .key_index = l.key_index,
+                                                 .quantity = l.quantity,
+                                                 .price = l.price,
+                                                 .tax = l.tax,
+                                                 .amount = l.amount,
+                                                 .remark = l.remark,
+                                                 .description = l.description,
+                                                 .reference_number = l.reference_number,
+                                                 .reference_flag = l.reference_flag,
+                                                 .condiment = l.condiment,
+                                                 .sent = l.sent,
+                                                 .line_code = l.line_code,
+                                                 .check_number = l.check_number,
+                                                 .patron = l.patron,
+                                                 .table = table,
+                                                 .reference_codes = l.reference_codes}));
 }
 
 }  // namespace velp::pos_test

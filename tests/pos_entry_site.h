@@ -12,10 +12,7 @@
 #define VELP_TESTS_POS_ENTRY_SITE_H_
 
 #include <cstdint>
-#include <cstring>
-#include <initializer_list>
 #include <string>
-#include <utility>
 
 #include "shared/records/checkline_record.h"
 #include "tests/pos_test_site.h"
@@ -23,29 +20,6 @@
 namespace velp::pos_test {
 
 void WriteEntryProducts(TestSite& site);
-
-// The bytes of one stored field, given as the stored file holds them.
-struct Bytes {
-  std::string bytes;
-  static Bytes Text(std::string text, size_t width) {
-    text.resize(width, ' ');
-    return {text};
-  }
-  static Bytes Int(int16_t v) {
-    auto u = static_cast<uint16_t>(v);
-    return {std::string{static_cast<char>(u & 0xff), static_cast<char>(u >> 8)}};
-  }
-  static Bytes Single(float v) {
-    uint32_t u;
-    std::memcpy(&u, &v, 4);
-    std::string s;
-    for (int i = 0; i < 4; ++i) s += static_cast<char>((u >> (8 * i)) & 0xff);
-    return {s};
-  }
-};
-
-// A whole 108-byte record written out field by field, in field order (1 to 21).
-std::string RecordOf(std::initializer_list<Bytes> fields);
 
 // Record n (from 1) of a file of 108-byte records, as bytes ("" past the end).
 std::string RecordAt(const std::string& file_bytes, long n);

@@ -8,23 +8,18 @@
 
 #include "shared/screen/keys.h"
 #include "tests/pos_entry_fixture.h"
+#include "tests/support/line_record.h"
 #include "tests/test_util.h"
 
 namespace velp::pos_test {
 namespace {
 
-using B = Bytes;
-
 const std::vector<std::string> kTable1 = {F(10), "1", kEnterKey};
 
 // The header of a tab: a never-used tab's fields, with its operator and next free record.
 std::string Header(int16_t op, int16_t next_free) {
-  return RecordOf({B::Text("", 4),      B::Text("", 1),  B::Int(op),          B::Text("", 1),
-                   B::Int(next_free),   B::Single(0),    B::Int(0),           B::Text("0", 8),
-                   B::Text("0", 8),     B::Text("0", 8), B::Text("INIT", 20), B::Text("INIT", 20),
-                   B::Text("", 4),      B::Text("", 1),  B::Text("", 4),      B::Text("", 6),
-                   B::Text("00", 2),    B::Text("", 2),  B::Text("", 1),      B::Int(0),
-                   B::Text("000000", 6)});
+  return testing::RecordBytes(
+      testing::MakeLine({.operator_number = op, .product_page = next_free}));
 }
 
 // A line as a tab holds it: fields 18, 20 and 21 are the header's.
@@ -76,12 +71,19 @@ TEST_F(PosEntryTableTest, FractionalQuantitiesAndQuantityZero) {
 TEST_F(PosEntryTableTest, SpecialPriceAndCoupon) {
   Ring(Join({kTable1, {F(7)}, Type("12.5\r"), {ShiftF(7)}, Type("2\r")}));
   auto special = [](const char* cls, const char* amount, const char* text, const char* code) {
-    return RecordOf({B::Text("1405", 4),  B::Text("p", 1),    B::Int(3),         B::Text(cls, 1),
-                     B::Int(0),           B::Single(0),       B::Int(1),         B::Text(amount, 8),
-                     B::Text(" 0", 8),    B::Text(amount, 8), B::Text(text, 20), B::Text(text, 20),
-                     B::Text("", 4),      B::Text("", 1),     B::Text("", 4),    B::Text("", 6),
-                     B::Text(code, 2),    B::Text("", 2),     B::Text("1", 1),   B::Int(1),
-                     B::Text("000000", 6)});
+    return testing::RecordBytes(testing::MakeLine({.time_stamp = "1405",
+                                                   .am_pm = "p",
+                                                   .operator_number = 3,
+                                                   .line_class = cls,
+                                                   .quantity = 1,
+                                                   .price = amount,
+                                                   .tax = " 0",
+                                                   .amount = amount,
+                                                   .remark = text,
+                                                   .description = text,
+                                                   .line_code = code,
+                                                   .patron = "1",
+                                                   .table = 1}));
   };
   EXPECT_EQ(Tab(1), Header(3, 4) + special("S", " 12.5", "Special Price", "08") +
                         special("U", "-2", "Coupon/Comp/Promo", "09"));

@@ -15,6 +15,7 @@
 #include "shared/records/table_record.h"
 #include "shared/screen/windows.h"
 #include "tests/pos_entry_fixture.h"
+#include "tests/support/line_record.h"
 
 namespace velp::pos_test {
 
@@ -38,24 +39,20 @@ struct TabLineSpec {
 };
 
 inline CheckLineRecord MakeTabLine(const TabLineSpec& s) {
-  CheckLineRecord r = CheckLineRecord::EmptyTabHeader();
-  using R = CheckLineRecord;
-  r.SetText(R::kTimeStamp, s.time_stamp);
-  r.SetText(R::kAmPm, "p");
-  r.SetInt(R::kOperator, 3);
-  r.SetText(R::kLineClass, s.line_class);
-  r.SetInt(R::kProductPage, 0);
-  r.SetInt(R::kQuantity, s.quantity);
-  r.SetDecimal(R::kPrice, s.price);
-  r.SetDecimal(R::kTax, s.tax);
-  r.SetDecimal(R::kAmount, s.amount);
-  r.SetText(R::kRemark, "");
-  r.SetText(R::kDescription, s.description);
-  r.SetText(R::kCondiment, s.condiment);
-  r.SetText(R::kSent, "");
-  r.SetText(R::kLineCode, s.line_code);
-  r.SetText(R::kPatron, s.patron);
-  return r;
+  // Over a never-used tab header: the fields a line sets, the rest the header's.
+  return testing::MakeLine({.time_stamp = s.time_stamp,
+                            .am_pm = "p",
+                            .operator_number = 3,
+                            .line_class = s.line_class,
+                            .quantity = s.quantity,
+                            .price = testing::Stored(s.price),
+                            .tax = testing::Stored(s.tax),
+                            .amount = testing::Stored(s.amount),
+                            .remark = "",
+                            .description = s.description,
+                            .condiment = s.condiment,
+                            .line_code = s.line_code,
+                            .patron = s.patron});
 }
 
 // The tab screen's windows as the demo library draws them: the tender names of PAYMENT at

@@ -6,6 +6,7 @@
 #include "shared/base/numtext.h"
 #include "shared/records/status_record.h"
 #include "shared/screen/screen.h"
+#include "tests/support/line_record.h"
 #include "tests/support/screen_image.h"
 
 namespace velp::recall_test {
@@ -42,31 +43,20 @@ void WriteStatusFile(const std::string& dir, std::string_view tape_name, long co
 }  // namespace
 
 CheckLineRecord MakeLine(const TapeLine& l) {
-  using R = CheckLineRecord;
-  R r = R::Initial();
-  r.SetText(R::kTimeStamp, l.time);
-  r.SetText(R::kAmPm, "p");
-  r.SetInt(R::kOperator, l.op);
-  r.SetText(R::kLineClass, l.line_class);
-  r.SetInt(R::kQuantity, l.quantity);
-  r.SetText(R::kPrice, l.price);
-  r.SetText(R::kTax, l.tax);
-  r.SetText(R::kAmount, l.amount);
-  r.SetText(R::kRemark, "");
-  r.SetText(R::kDescription, l.description);
-  r.SetText(R::kCondiment, l.condiment);
-  r.SetText(R::kLineCode, l.line_code);
-  if (l.check) {
-    r.SetInt(R::kCheckNumber, *l.check);
-  } else {
-    r.SetText(R::kCheckNumber, "  ");
-  }
-  if (l.table) {
-    r.SetInt(R::kTable, *l.table);
-  } else {
-    r.SetText(R::kTable, "  ");
-  }
-  return r;
+  return testing::MakeLine({.time_stamp = l.time,
+                            .am_pm = "p",
+                            .operator_number = l.op,
+                            .line_class = l.line_class,
+                            .quantity = l.quantity,
+                            .price = l.price,
+                            .tax = l.tax,
+                            .amount = l.amount,
+                            .remark = "",
+                            .description = l.description,
+                            .condiment = l.condiment,
+                            .line_code = l.line_code,
+                            .check_number = l.check,
+                            .table = l.table});
 }
 
 std::vector<int> StandardChecks() {

@@ -4,32 +4,26 @@
 
 #include "shared/records/operator_record.h"
 #include "shared/records/status_record.h"
+#include "tests/support/line_record.h"
 
 namespace velp::report_test {
 
 CheckLineRecord MakeLine(const Line& l) {
-  using R = CheckLineRecord;
-  R r = R::Initial();
-  r.SetText(R::kTimeStamp, l.time);
-  r.SetText(R::kAmPm, "p");
-  r.SetInt(R::kOperator, l.op);
-  r.SetText(R::kLineClass, l.cls);
-  r.SetInt(R::kQuantity, l.quantity);
-  r.SetText(R::kPrice, l.price);
-  r.SetText(R::kTax, l.tax);
-  r.SetText(R::kAmount, l.amount);
-  r.SetText(R::kRemark, "");
-  r.SetText(R::kDescription, l.description);
-  r.SetText(R::kCondiment, l.condiment);
-  r.SetText(R::kLineCode, l.code);
-  r.SetInt(R::kCheckNumber, l.check);
-  r.SetText(R::kPatron, l.table ? "1" : " ");
-  if (l.table) {
-    r.SetInt(R::kTable, *l.table);
-  } else {
-    r.SetText(R::kTable, "  ");
-  }
-  return r;
+  return testing::MakeLine({.time_stamp = l.time,
+                            .am_pm = "p",
+                            .operator_number = l.op,
+                            .line_class = l.cls,
+                            .quantity = l.quantity,
+                            .price = l.price,
+                            .tax = l.tax,
+                            .amount = l.amount,
+                            .remark = "",
+                            .description = l.description,
+                            .condiment = l.condiment,
+                            .line_code = l.code,
+                            .check_number = l.check,
+                            .patron = l.table ? "1" : " ",
+                            .table = l.table});
 }
 
 CheckLineRecord Opening(std::string_view amount, std::string_view time) {

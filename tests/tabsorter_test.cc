@@ -14,6 +14,7 @@
 #include "shared/records/checkline_record.h"
 #include "shared/records/tape.h"
 #include "tabsorter/sort.h"
+#include "tests/support/line_record.h"
 #include "tests/test_util.h"
 
 namespace velp::tabsorter {
@@ -39,23 +40,22 @@ struct L {
 };
 
 R Line(const L& l) {
-  R r = R::EmptyTabHeader();
-  r.SetText(R::kTimeStamp, "1200");
-  r.SetText(R::kAmPm, "a");
-  r.SetInt(R::kOperator, 3);
-  r.SetText(R::kLineClass, l.cls);
-  r.SetInt(R::kProductPage, 1);
-  r.SetText(R::kLineCode, l.code);
-  r.SetText(R::kCondiment, l.cond);
-  r.SetText(R::kRemark, l.remark);
-  r.SetText(R::kDescription, l.desc);
-  r.SetInt(R::kQuantity, l.qty);
-  r.SetText(R::kPrice, l.price);
-  r.SetText(R::kTax, l.tax);
-  r.SetText(R::kAmount, l.amount);
-  r.SetText(R::kPatron, l.patron);
-  r.SetText(R::kSent, l.sent);
-  return r;
+  // Over a never-used tab header: the fields a line sets, the rest the header's.
+  return testing::MakeLine({.time_stamp = "1200",
+                            .am_pm = "a",
+                            .operator_number = 3,
+                            .line_class = l.cls,
+                            .product_page = 1,
+                            .quantity = l.qty,
+                            .price = l.price,
+                            .tax = l.tax,
+                            .amount = l.amount,
+                            .remark = l.remark,
+                            .description = l.desc,
+                            .condiment = l.cond,
+                            .sent = l.sent,
+                            .line_code = l.code,
+                            .patron = l.patron});
 }
 
 R Header(int next_free) {

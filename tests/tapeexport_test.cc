@@ -20,6 +20,7 @@
 #include "shared/records/tape.h"
 #include "tapeexport/export.h"
 #include "tapeexport/number_text.h"
+#include "tests/support/line_record.h"
 #include "tests/test_util.h"
 
 namespace velp::tapeexport {
@@ -68,57 +69,47 @@ TEST_F(TapeExportTest, NewTapeExportsRecords2To500) {
 // A tab line paid onto the tape: every column filled, a quote in the description, a check
 // number of four digits and table 12.
 R TabLine() {
-  R r = R::Initial();
-  r.SetText(R::kTimeStamp, "1425");
-  r.SetText(R::kAmPm, "p");
-  r.SetInt(R::kOperator, 5);
-  r.SetText(R::kLineClass, "b");
-  r.SetInt(R::kProductPage, 3);
-  r.SetSingle(R::kKeyIndex, 2.5f);
-  r.SetInt(R::kQuantity, 2);
-  r.SetText(R::kPrice, " 5");
-  r.SetText(R::kTax, " .40");
-  r.SetText(R::kAmount, " 5.4");
-  r.SetText(R::kRemark, "");
-  r.SetText(R::kDescription, "BUD \"LITE\"");
-  r.SetText(R::kReferenceNumber, " 12");
-  r.SetText(R::kReferenceFlag, "Y");
-  r.SetText(R::kCondiment, "COND");
-  r.SetText(R::kSent, "P");
-  r.SetText(R::kLineCode, "00");
-  r.SetInt(R::kCheckNumber, 1234);
-  r.SetText(R::kPatron, "1");
-  r.SetInt(R::kTable, 12);
-  r.SetText(R::kReferenceCodes, "AABBCC");
-  return r;
+  return testing::MakeLine({.time_stamp = "1425",
+                            .am_pm = "p",
+                            .operator_number = 5,
+                            .line_class = "b",
+                            .product_page = 3,
+                            .key_index = 2.5f,
+                            .quantity = 2,
+                            .price = " 5",
+                            .tax = " .40",
+                            .amount = " 5.4",
+                            .remark = "",
+                            .description = "BUD \"LITE\"",
+                            .reference_number = " 12",
+                            .reference_flag = "Y",
+                            .condiment = "COND",
+                            .sent = "P",
+                            .check_number = 1234,
+                            .patron = "1",
+                            .table = 12,
+                            .reference_codes = "AABBCC"});
 }
 
 // A direct-sale line: table two blanks, a price of eight digits, a negative amount and
 // quantity.
 R DirectSaleLine() {
-  R r = R::Initial();
-  r.SetText(R::kTimeStamp, "0905");
-  r.SetText(R::kAmPm, "a");
-  r.SetInt(R::kOperator, 12);
-  r.SetText(R::kLineClass, "U");
-  r.SetInt(R::kProductPage, 0);
-  r.SetSingle(R::kKeyIndex, 26);
-  r.SetInt(R::kQuantity, -1);
-  r.SetText(R::kPrice, "12345.67");
-  r.SetText(R::kTax, "-1E+03");
-  r.SetText(R::kAmount, "-12.5");
-  r.SetText(R::kRemark, " Coupon/Comp/Pr");
-  r.SetText(R::kDescription, "\"");
-  r.SetText(R::kReferenceNumber, "");
-  r.SetText(R::kReferenceFlag, "");
-  r.SetText(R::kCondiment, "");
-  r.SetText(R::kSent, "");
-  r.SetText(R::kLineCode, "09");
-  r.SetInt(R::kCheckNumber, 7);
-  r.SetText(R::kPatron, "1");
-  r.SetText(R::kTable, "  ");
-  r.SetText(R::kReferenceCodes, "123456");
-  return r;
+  return testing::MakeLine({.time_stamp = "0905",
+                            .am_pm = "a",
+                            .operator_number = 12,
+                            .line_class = "U",
+                            .key_index = 26,
+                            .quantity = -1,
+                            .price = "12345.67",
+                            .tax = "-1E+03",
+                            .amount = "-12.5",
+                            .remark = " Coupon/Comp/Pr",
+                            .description = "\"",
+                            .line_code = "09",
+                            .check_number = 7,
+                            .patron = "1",
+                            .table = std::nullopt,
+                            .reference_codes = "123456"});
 }
 
 TEST_F(TapeExportTest, HandMadeTapeByteForByte) {

@@ -23,22 +23,20 @@ using tapeviewer_test::WriteTape;
 
 // A line of table 5 with every shown field set.
 CheckLineRecord TableLine() {
-  CheckLineRecord r = CheckLineRecord::Initial();
-  r.SetText(R::kTimeStamp, "1405");
-  r.SetText(R::kAmPm, "p");
-  r.SetInt(R::kOperator, 12);
-  r.SetText(R::kLineClass, "b");
-  r.SetInt(R::kQuantity, 2);
-  r.SetDecimal(R::kPrice, 7.0f);
-  r.SetDecimal(R::kTax, 0.42f);
-  r.SetDecimal(R::kAmount, 7.42f);
-  r.SetText(R::kRemark, "");
-  r.SetText(R::kDescription, "Pint Lager");
-  r.SetText(R::kReferenceNumber, " 12");
-  r.SetText(R::kReferenceFlag, "R");
-  r.SetInt(R::kTable, 5);
-  r.SetText(R::kReferenceCodes, "AABBCC");
-  return r;
+  return testing::MakeLine({.time_stamp = "1405",
+                            .am_pm = "p",
+                            .operator_number = 12,
+                            .line_class = "b",
+                            .quantity = 2,
+                            .price = testing::Stored(7.0f),
+                            .tax = testing::Stored(0.42f),
+                            .amount = testing::Stored(7.42f),
+                            .remark = "",
+                            .description = "Pint Lager",
+                            .reference_number = " 12",
+                            .reference_flag = "R",
+                            .table = 5,
+                            .reference_codes = "AABBCC"});
 }
 
 std::string Blanks(size_t n) { return std::string(n, ' '); }

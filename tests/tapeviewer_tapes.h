@@ -8,26 +8,24 @@
 #include <vector>
 
 #include "shared/records/checkline_record.h"
+#include "tests/support/line_record.h"
 #include "tests/test_util.h"
 
 namespace velp::tapeviewer_test {
 
 // A product line of a tab: line `n` is "ITEM n", rung by operator n % 100 on table n % 20.
 inline CheckLineRecord TapeLine(int n) {
-  CheckLineRecord r = CheckLineRecord::Initial();
-  r.SetText(CheckLineRecord::kTimeStamp, "1405");
-  r.SetText(CheckLineRecord::kAmPm, "p");
-  r.SetInt(CheckLineRecord::kOperator, n % 100);
-  r.SetText(CheckLineRecord::kLineClass, "b");
-  r.SetInt(CheckLineRecord::kQuantity, 1);
-  r.SetDecimal(CheckLineRecord::kPrice, 4.5f);
-  r.SetDecimal(CheckLineRecord::kTax, 0.27f);
-  r.SetDecimal(CheckLineRecord::kAmount, 4.77f);
-  r.SetText(CheckLineRecord::kRemark, "");
-  r.SetText(CheckLineRecord::kDescription, "ITEM " + std::to_string(n));
-  r.SetText(CheckLineRecord::kLineCode, "00");
-  r.SetInt(CheckLineRecord::kTable, n % 20);
-  return r;
+  return testing::MakeLine({.time_stamp = "1405",
+                            .am_pm = "p",
+                            .operator_number = n % 100,
+                            .line_class = "b",
+                            .quantity = 1,
+                            .price = testing::Stored(4.5f),
+                            .tax = testing::Stored(0.27f),
+                            .amount = testing::Stored(4.77f),
+                            .remark = "",
+                            .description = "ITEM " + std::to_string(n),
+                            .table = n % 20});
 }
 
 // A tape of `records` records: record 1 the initial record, records 2 on TapeLine(n); then
