@@ -260,6 +260,16 @@ TEST_F(PosDayEndToEndTest, StatusLinePriceLevelLockAndAccess) {
   Exit(*s);
 }
 
+TEST_F(PosDayEndToEndTest, AfterTheDrawerLockTheOperatorSignsOnWithThePassword) {
+  auto s = StartAt("2026-12-23 19:45:00");
+  s->SendFunctionKey(9, true);
+  ASSERT_TRUE(s->WaitForText("CASH DRAWER LOCKED")) << s->ScreenText();
+  s->SendEsc();
+  ASSERT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
+  SignOn(*s, "3", "abc");  // waits for the password window
+  Exit(*s);
+}
+
 TEST_F(PosDayEndToEndTest, OperatorMaintenanceRunsAndHandsTheTerminalBack) {
   auto s = StartAt("2026-12-23 19:45:00");
   s->SendFunctionKey(9);

@@ -10,6 +10,7 @@
 #include "pos/day/status_line.h"
 #include "pos/day/z_out.h"
 #include "pos/mainscreen/main_keys.h"
+#include "pos/operators/signon.h"
 #include "shared/io/recordfile.h"
 #include "shared/records/table_record.h"
 #include "tests/pos_day_fixture.h"
@@ -117,6 +118,18 @@ TEST_F(DayKeysTest, StatusLineShowsTheFourDigitYearAndTheLevelFromOne) {
   EXPECT_EQ(Key(ShiftF(3), {kEscKey}), Outcome::kStay);
   EXPECT_EQ(Text(25, 1, 80), std::string(80, ' '));
   EXPECT_EQ(Text(2, 1, 80), row2);
+}
+
+TEST_F(DayKeysTest, DrawerLockTakesTheOperatorOffTheListSoThePasswordIsAskedAgain) {
+  for (int n : {3, 7}) st().signed_on.list.Add(n);
+  st().signed_on.current = 7;
+  EXPECT_EQ(Key(ShiftF(9), {kEscKey}), Outcome::kRedraw);
+  EXPECT_FALSE(st().signed_on.list.Contains(7));
+  EXPECT_TRUE(st().signed_on.list.Contains(3)) << "the others stay signed on";
+  // Carol's number alone no longer brings her back: her password is asked.
+  Keys(Join({Type("zzz"), {kEnterKey, "k"}}));
+  EXPECT_EQ(pos::SignOnNumber(st(), 7), pos::SignOnResult::kSignedOn);
+  EXPECT_EQ(backend().keys_left(), 0u);
 }
 
 TEST_F(DayKeysTest, DrawerLockSignsTheOperatorOffOnlyWithAnEmptyEntry) {

@@ -14,6 +14,8 @@ Outcome DrawerLock(Station& st) {
   c.Color(color::kNormal);
   c.AskEsc();
   c.WriteAt(11, 5, std::string(24, ' '));
+  // Signed off as Shift+F5 does: the next sign-on of this number asks the password.
+  st.signed_on.list.Remove(st.signed_on.current);
   st.signed_on.current = 0;
   return Outcome::kRedraw;
 }

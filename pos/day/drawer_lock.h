@@ -1,5 +1,6 @@
 // The drawer lock (Shift+F9 with an empty entry): "CASH DRAWER LOCKED" flashes until Esc, then
-// nobody is signed on and the main screen asks for an operator.
+// the operator is signed off (taken off the active list, so the password is asked again) and
+// the main screen asks for an operator.
 #ifndef VELP_POS_DAY_DRAWER_LOCK_H_
 #define VELP_POS_DAY_DRAWER_LOCK_H_
 
