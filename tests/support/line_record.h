@@ -14,27 +14,27 @@
 namespace velp::testing {
 
 struct LineSpec {
-  std::string time_stamp = "";                       // 1
-  std::string am_pm = "";                            // 2
-  int operator_number = 0;                           // 3
-  std::string line_class = "";                       // 4
-  int product_page = 0;                              // 5; a tab header: next free record
-  float key_index = 0;                               // 6
-  int quantity = 0;                                  // 7; a tab header: generation
-  std::string price = "0";                           // 8, decimal text as stored
-  std::string tax = "0";                             // 9
-  std::string amount = "0";                          // 10; a tab header: guests
-  std::string remark = "INIT";                       // 11
-  std::string description = "INIT";                  // 12
-  std::string reference_number = "";                 // 13
-  std::string reference_flag = "";                   // 14
-  std::string condiment = "";                        // 15
-  std::string sent = "";                             // 16
-  std::string line_code = "00";                      // 17
-  std::optional<int> check_number = std::nullopt;    // 18
-  std::string patron = "";                           // 19
-  std::optional<int> table = 0;                      // 20
-  std::string reference_codes = "000000";            // 21
+  std::string time_stamp = "";                     // 1
+  std::string am_pm = "";                          // 2
+  int operator_number = 0;                         // 3
+  std::string line_class = "";                     // 4
+  int product_page = 0;                            // 5; a tab header: next free record
+  float key_index = 0;                             // 6
+  int quantity = 0;                                // 7; a tab header: generation
+  std::string price = "0";                         // 8, decimal text as stored
+  std::string tax = "0";                           // 9
+  std::string amount = "0";                        // 10; a tab header: guests
+  std::string remark = "INIT";                     // 11
+  std::string description = "INIT";                // 12
+  std::string reference_number = "";               // 13
+  std::string reference_flag = "";                 // 14
+  std::string condiment = "";                      // 15
+  std::string sent = "";                           // 16
+  std::string line_code = "00";                    // 17
+  std::optional<int> check_number = std::nullopt;  // 18
+  std::string patron = "";                         // 19
+  std::optional<int> table = 0;                    // 20
+  std::string reference_codes = "000000";          // 21
 };
 
 CheckLineRecord MakeLine(const LineSpec& spec);
