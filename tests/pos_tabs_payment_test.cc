@@ -67,6 +67,17 @@ TEST_F(PosTabsPaymentTest, QuickTendersAndTheAmountHandedOverShowTheChange) {
   EXPECT_EQ(Tab(2).size(), 2 * R::kSize) << "nothing is written before Enter";
 }
 
+TEST_F(PosTabsPaymentTest, AnAmountTypedAgainLeavesNothingOfAnOverflowBefore) {
+  const std::vector<CheckLineRecord> steak = {
+      MakeTabLine({.description = "Steak", .price = 12.5f, .amount = 12.5f})};
+  Pay(steak, Join({{"M"}, Type("10"), {kEnterKey}}));
+  const std::string alone = Text(21, 69, 11) + Text(22, 69, 11);
+  EXPECT_EQ(alone.substr(0, 7), "  10.00");
+  // 1234567 overflows "####.##"; the border at column 76 and what lies past it stay.
+  Pay(steak, Join({{"M"}, Type("1234567"), {"M"}, Type("10"), {kEnterKey}}));  // 7 end the field
+  EXPECT_EQ(Text(21, 69, 11) + Text(22, 69, 11), alone);
+}
+
 TEST_F(PosTabsPaymentTest, TenderLettersHighlightTheNameReadFromTheScreen) {
   Pay(kLines, {"C"});
   EXPECT_EQ(Text(14, 53, 5), " M/C ");

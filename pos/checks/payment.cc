@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kTenderCol = 53;
 constexpr char kAmountPicture[] = "####.##";
+// The amounts at column 69 reach the window's border at column 76.
+constexpr int kAmountRoom = 7;
 
 int TenderLetter(Key k) {
   if (k.size() != 1) return 0;
@@ -35,7 +37,7 @@ float QuickTender(int n) {
 }
 
 void ShowAmount(PaymentView& p, int row, float value) {
-  p.tab.st.console.WriteAt(row, 69, FormatPicture(kAmountPicture, value));
+  p.tab.st.console.WriteField(row, 69, kAmountRoom, FormatPicture(kAmountPicture, value));
 }
 
 // Handed over at row 21 and the change at row 22.

@@ -16,6 +16,8 @@ namespace velp::pos {
 namespace {
 
 constexpr char kTriangle[] = "\x10";  // code 16, a right-pointing triangle
+// The figures at column 58 reach the window's border at column 74.
+constexpr int kFigureRoom = 16;
 
 // The next check number, in stat.dat and in memory; the file is held from the read to the
 // write, so two stations never take the same number.
@@ -31,7 +33,7 @@ Outcome CloseDirectSale(Station& st) {
   Console& c = st.console;
   c.Send(ShowWindowCommand(window::kTender));
   c.Color(color::kBright);
-  c.WriteAt(8, 58, FormatPicture("###.##", st.entry.running_total));
+  c.WriteField(8, 58, kFigureRoom, FormatPicture("###.##", st.entry.running_total));
   AdvanceCheckNumber(st);
   float change = 0;
   for (;;) {
@@ -49,7 +51,7 @@ Outcome CloseDirectSale(Station& st) {
     if (std::round(change * 100) >= 0) break;
   }
   c.Color(color::kBanner);
-  c.WriteAt(15, 58, FormatPicture("######.##", change));
+  c.WriteField(15, 58, kFigureRoom, FormatPicture("######.##", change));
   c.Color(color::kNormal);
   c.AskEsc();
   return Outcome::kRedraw;

@@ -19,6 +19,8 @@ namespace velp::pos {
 namespace {
 
 constexpr prompt::Stretch kInitMessage{3, 70};
+// The starting cash at column 67 reaches the window's border at column 75.
+constexpr int kCashRoom = 8;
 
 // The window's figures; the new tape name is `name`.
 void DrawWindow(Station& st, const std::string& name, const LocalTime& now) {
@@ -26,7 +28,7 @@ void DrawWindow(Station& st, const std::string& name, const LocalTime& now) {
   c.WriteAt(14, 63, st.files.tape_name);
   c.WriteAt(15, 63, name);
   c.WriteAt(18, 50, FormatPicture("##", static_cast<float>(st.signed_on.current)));
-  c.WriteAt(18, 67, FormatPicture("####.##", st.config.setup.starting_drawer_amount));
+  c.WriteField(18, 67, kCashRoom, FormatPicture("####.##", st.config.setup.starting_drawer_amount));
   c.WriteAt(17, 47, OpeningWindowTime(now));
   c.WriteAt(17, 64, DateText(now));
 }
@@ -38,10 +40,10 @@ bool ChangeStartingCash(Station& st, float& starting_cash) {
   c.WriteAt(18, 56, "Cash");
   c.Color(color::kNormal);
   std::optional<std::string> text =
-      ReadAmountText(c, 18, 67, kCashAmountWidth, [&] { c.WriteAt(18, 67, std::string(8, ' ')); });
+      ReadAmountText(c, 18, 67, kCashAmountWidth, [&] { c.WriteField(18, 67, kCashRoom, ""); });
   if (!text) return false;
   starting_cash = AmountOf(*text);
-  c.WriteAt(18, 67, FormatPicture("####.##", starting_cash));
+  c.WriteField(18, 67, kCashRoom, FormatPicture("####.##", starting_cash));
   return true;
 }
 

@@ -35,13 +35,26 @@ void ScrollLineList(Station& st, int delta) {
   ShowLineList(st, position);
 }
 
+namespace {
+
+constexpr int kPanelRoom = 13;  // columns 67-79
+
+}  // namespace
+
+void ShowPanelFigures(Station& st, float price, float tax, float amount) {
+  Console& c = st.console;
+  c.Color(color::kBright);
+  c.WriteField(4, 67, kPanelRoom, FormatPicture("####.##", price));
+  c.WriteField(5, 67, kPanelRoom, FormatPicture("####.##", tax));
+  c.WriteField(6, 67, kPanelRoom, FormatPicture("####.##", amount));
+  c.Color(color::kNormal);
+}
+
 void ShowTotalsPanel(Station& st) {
   Console& c = st.console;
   const Entry& e = st.entry;
+  ShowPanelFigures(st, e.price, e.tax, e.amount);
   c.Color(color::kBright);
-  c.WriteAt(4, 67, FormatPicture("####.##", e.price));
-  c.WriteAt(5, 67, FormatPicture("####.##", e.tax));
-  c.WriteAt(6, 67, FormatPicture("####.##", e.amount));
   ShowAtRunningTotal(st, FormatPicture("#####.##", e.running_total));
   c.Color(color::kNormal);
 }

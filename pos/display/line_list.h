@@ -18,6 +18,10 @@ void ScrollLineList(Station& st, int delta);
 // total ("#####.##" at row 8, column 66), in 15,0; leaves colour 7,0.
 void ShowTotalsPanel(Station& st);
 
+// The three figures of the totals panel alone, each blanking its place (columns 67-79) first;
+// in 15,0, leaves colour 7,0.
+void ShowPanelFigures(Station& st, float price, float tax, float amount);
+
 }  // namespace velp::pos
 
 #endif  // VELP_POS_DISPLAY_LINE_LIST_H_

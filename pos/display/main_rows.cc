@@ -6,7 +6,8 @@
 namespace velp::pos {
 
 void ShowCheckNumber(Station& st) {
-  st.console.WriteAt(2, 58, FormatPicture("####", static_cast<float>(st.files.check_number)));
+  st.console.WriteField(2, 58, kCheckNumberRoom,
+                        FormatPicture("####", static_cast<float>(st.files.check_number)));
 }
 
 void ShowTabBanner(Station& st) {
@@ -16,6 +17,8 @@ void ShowTabBanner(Station& st) {
   c.Color(color::kNormal);
 }
 
-void ShowAtRunningTotal(Station& st, std::string_view text) { st.console.WriteAt(8, 66, text); }
+void ShowAtRunningTotal(Station& st, std::string_view text) {
+  st.console.WriteField(8, 66, kRunningTotalRoom, text);
+}
 
 }  // namespace velp::pos

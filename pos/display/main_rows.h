@@ -1,5 +1,7 @@
 // Places of the main screen that several rooms write: the tab banner at row 2, column 7, the
-// check number at row 2, column 58, and the running total at row 8, column 66.
+// check number at row 2, column 58, and the running total at row 8, column 66. A figure too
+// wide for its picture ("%...") is written in full as far as its place reaches, and every
+// write blanks the whole place, so nothing of an earlier, longer figure stays.
 #ifndef VELP_POS_DISPLAY_MAIN_ROWS_H_
 #define VELP_POS_DISPLAY_MAIN_ROWS_H_
 
@@ -16,8 +18,12 @@ void ShowCheckNumber(Station& st);
 // 7,0.
 void ShowTabBanner(Station& st);
 
-// `text` where the running total stands, in the colour in force.
+// `text` where the running total stands (columns 66-79), in the colour in force.
 void ShowAtRunningTotal(Station& st, std::string_view text);
+
+// The cells of the check number (columns 58-64, up to "Oper") and of the running total.
+inline constexpr int kCheckNumberRoom = 7;
+inline constexpr int kRunningTotalRoom = 14;
 
 }  // namespace velp::pos
 

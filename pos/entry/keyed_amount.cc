@@ -83,9 +83,7 @@ Outcome SpecialPrice(Station& st, bool coupon) {
   if (sale.direct()) {
     // The totals panel of a special shows its amount alone.
     sale.SetRunningTotal(e.running_total + amount);
-    c.WriteAt(4, 67, FormatPicture("####.##", amount));
-    c.WriteAt(5, 67, "   0.00");
-    c.WriteAt(6, 67, "   0.00");
+    ShowPanelFigures(st, amount, 0, 0);
     c.Color(color::kBright);
     ShowAtRunningTotal(st, FormatPicture("#####.##  ", e.running_total));
     c.Color(color::kNormal);
