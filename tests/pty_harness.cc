@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -56,6 +55,23 @@ int RemainingMs(Clock::time_point deadline) {
   return static_cast<int>(std::max<int64_t>(0, left.count()));
 }
 
+// A /proc file's text; "" when it cannot be read. A process may end while its file is read,
+// and the read then fails (ESRCH), which a file stream reports by throwing.
+std::string ReadProcFile(const std::string& path) {
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buf[1024];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return text;
+}
+
 // The processes of the session `leader` leads (forkpty makes the child a session leader), the
 // leader included, read from /proc.
 std::vector<pid_t> SessionMembers(pid_t leader) {
@@ -66,8 +82,7 @@ std::vector<pid_t> SessionMembers(pid_t leader) {
     char* end = nullptr;
     const long pid = std::strtol(e->d_name, &end, 10);
     if (pid <= 0 || *end != '\0') continue;
-    std::ifstream in(std::string("/proc/") + e->d_name + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string stat = ReadProcFile(std::string("/proc/") + e->d_name + "/stat");
     // "pid (comm) state ppid pgrp session ...": the name may hold blanks and parentheses.
     const size_t close = stat.rfind(')');
     if (close == std::string::npos) continue;
@@ -350,8 +365,7 @@ bool PtySession::TerminalModes(struct termios* modes) const {
 
 char PtySession::ProcessState() const {
   if (pid_ <= 0 || exited_) return 0;
-  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string stat = ReadProcFile("/proc/" + std::to_string(pid_) + "/stat");
   // "pid (comm) S ...": the name may hold blanks and parentheses, so look after the last ')'.
   size_t close = stat.rfind(')');
   if (close == std::string::npos || close + 2 >= stat.size()) return 0;
