@@ -3,6 +3,7 @@
 // keep every existing tape as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -85,6 +86,13 @@ TEST_F(DrawerOpeningTest, ShowsTheWindowAndStartsTheNewTapeWithTheCashTyped) {
   EXPECT_NE(st().files.tape->path().find("b122326.TAP"), std::string::npos);
   EXPECT_EQ(Text(2, 58, 4), "   1");
   EXPECT_EQ(Text(25, 3, 31), std::string(31, ' ')) << "the initialisation message is cleared";
+  // It was on the terminal while the tape was made.
+  const std::vector<std::string>& shown = backend().presented_prompt_lines();
+  EXPECT_NE(std::find_if(shown.begin(), shown.end(),
+                         [](const std::string& row) {
+                           return row.substr(2, 31) == "Initializing Tape - Please Wait";
+                         }),
+            shown.end());
 }
 
 TEST_F(DrawerOpeningTest, StartingCashEntryStartsAgainOnASecondPointOrAnEighthCharacter) {

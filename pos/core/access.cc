@@ -20,6 +20,12 @@ bool AccessAllowed(Station& st, int required) {
   return level >= 1 && required >= level;
 }
 
+bool AccessGranted(Station& st, int required) {
+  if (AccessAllowed(st, required)) return true;
+  st.console.Beep();
+  return false;
+}
+
 std::string OperatorName(Station& st, int n) {
   return ReadOperator(st, n).Text(OperatorRecord::kName);
 }

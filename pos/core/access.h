@@ -20,6 +20,9 @@ OperatorRecord ReadOperator(Station& st, int n);
 // the record afresh.
 bool AccessAllowed(Station& st, int required);
 
+// AccessAllowed as a key meets it: a refusal gives no message but a short beep.
+bool AccessGranted(Station& st, int required);
+
 // The 30-character name field of operator n.
 std::string OperatorName(Station& st, int n);
 

@@ -4,7 +4,7 @@
 
 namespace velp::pos {
 
-bool StationConditions::Allowed(Station& st, int level) { return AccessAllowed(st, level); }
+bool StationConditions::Allowed(Station& st, int level) { return AccessGranted(st, level); }
 
 bool StationConditions::Holds(const Station& st, Guard guard) {
   switch (guard) {

@@ -24,7 +24,7 @@ using Key = const std::string&;
 using Result = std::optional<Outcome>;
 
 // The conditions of a station's key rules: the access check of the current operator (which
-// reads PASSWORD.DAT afresh), the entry guards and the waiting-staff station.
+// reads PASSWORD.DAT afresh; a refusal beeps), the entry guards and the waiting-staff station.
 struct StationConditions {
   static bool Allowed(Station& st, int level);
   static bool Holds(const Station& st, Guard guard);

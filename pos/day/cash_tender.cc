@@ -49,6 +49,7 @@ Outcome CloseDirectSale(Station& st) {
     // Compared in whole cents: the single-precision running total may stand a hair above the
     // amount due, and the exact amount handed over must still do.
     if (std::round(change * 100) >= 0) break;
+    c.Beep();  // too little: asked again
   }
   c.Color(color::kBanner);
   c.WriteField(15, 58, kFigureRoom, FormatPicture("######.##", change));

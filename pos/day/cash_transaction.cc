@@ -48,7 +48,7 @@ Step RunDialog(Station& st, const WindowArea& window, const CashKind& kind) {
 
 Outcome CashOut(Station& st) {
   for (bool again = false;; again = true) {
-    if (again && !AccessAllowed(st, kCashOutLevel)) return Outcome::kRedraw;
+    if (again && !AccessGranted(st, kCashOutLevel)) return Outcome::kRedraw;
     if (RunDialog(st, window::kCashOut, kCashOut) != Step::kAgain) return CloseUtilityMenu(st);
   }
 }

@@ -72,6 +72,7 @@ void StartNewTape(Station& st, const std::string& name, float starting_cash) {
   if (st.files.tape) st.handlers.Run([&] { st.files.tape->Close(); });
   st.files.tape.reset();
   prompt::Show(c, "Initializing Tape - Please Wait", color::kFlashRed);
+  c.Present();  // on the terminal for as long as the tape takes to make
   st.handlers.Run([&] { InitialiseTape(file); });
   c.Color(color::kNormal);
   prompt::Clear(c, kInitMessage);

@@ -7,7 +7,10 @@
 namespace velp::pos {
 
 Outcome NetworkTablesSwitch(Station& st) {
-  if (st.config.setup.network_tables == "N") return Outcome::kStay;
+  if (st.config.setup.network_tables == "N") {
+    st.console.Beep();  // a site without shared tables
+    return Outcome::kStay;
+  }
   st.files.table_file = kNetworkTableFile;
   st.files.tab_directory = kNetworkTabDirectory;
   if (!st.entry.empty()) return Outcome::kStay;

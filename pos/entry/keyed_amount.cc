@@ -41,7 +41,10 @@ void RestoreLabels(Station& st) {
 }  // namespace
 
 Outcome SpecialPrice(Station& st, bool coupon) {
-  if (st.config.setup.special_price_limit == 0 && !coupon) return Outcome::kStay;
+  if (st.config.setup.special_price_limit == 0 && !coupon) {
+    st.console.Beep();  // a site without special prices
+    return Outcome::kStay;
+  }
   if (RefuseWhenFull(st)) return Outcome::kStay;
   Console& c = st.console;
   Entry& e = st.entry;

@@ -17,7 +17,7 @@ constexpr int kMemoWidth = 40;
 Outcome CheckMemo(Station& st) {
   Console& c = st.console;
   for (bool again = false;; again = true) {
-    if (again && !AccessAllowed(st, kCheckMemoLevel)) return Outcome::kRedraw;
+    if (again && !AccessGranted(st, kCheckMemoLevel)) return Outcome::kRedraw;
     c.Send(ShowWindowCommand(window::kCheckMemo));
     c.WriteAt(15, 34, st.config.setup.check_memo);
     const std::string memo = c.FieldInput(18, 34, kMemoWidth, /*echo=*/true);

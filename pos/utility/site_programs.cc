@@ -10,10 +10,13 @@
 namespace velp::pos {
 namespace {
 
-// Runs `program` (when there is one) with the terminal given back around it.
+// Runs `program` with the terminal given back around it; a site without it gets a beep.
 void RunWithTerminal(Station& st, const std::optional<std::string>& program,
                      const std::vector<std::string>& args) {
-  if (!program) return;
+  if (!program) {
+    st.console.Beep();
+    return;
+  }
   Console& c = st.console;
   c.Present();
   c.backend().Suspend();

@@ -34,12 +34,22 @@ bool IsOption(const Station&, Key k) {
   return OptionOf(k) == N;
 }
 
+// Options 1 and 3 at a waiting-staff station, which has no drawer: a beep, and the menu stays.
+bool IsDrawerOptionAtWaitress(const Station& st, Key k) {
+  return st.config.waitress == WaitressMode::kYes && (OptionOf(k) == 1 || OptionOf(k) == 3);
+}
+
 // An option refused to the signed-on operator goes back to the main screen.
 const StationRule kUtilityMenuRules[] = {
     {"close", OnChar(kEsc), [](Station& st, Key) -> Result { return CloseUtilityMenu(st); }},
     {"help", OnExtended(scan::ShiftF(1)),
      [](Station& st, Key) -> Result {
        HelpScreen(st, "help3.scr");
+       return Outcome::kStay;
+     }},
+    {"no drawer here", IsDrawerOptionAtWaitress,
+     [](Station& st, Key) -> Result {
+       st.console.Beep();
        return Outcome::kStay;
      }},
     {.name = "open drawer and tape",
