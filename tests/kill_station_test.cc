@@ -137,11 +137,13 @@ std::vector<std::string> Violations(const TestSite& site, const PathRun& run) {
 
   for (const std::string& d : run.shown) {
     const int n = on_tape[d] + in_tabs[d];
-    if (n != 1) bad.push_back(d + " was shown before the kill and is on disk " +
-                              std::to_string(n) + " times");
+    if (n != 1)
+      bad.push_back(d + " was shown before the kill and is on disk " + std::to_string(n) +
+                    " times");
   }
   for (const std::string& d : run.rung) {
-    if (on_tape[d] > 1) bad.push_back(d + " is on the tape " + std::to_string(on_tape[d]) + " times");
+    if (on_tape[d] > 1)
+      bad.push_back(d + " is on the tape " + std::to_string(on_tape[d]) + " times");
     if (on_tape[d] > 0 && in_tabs[d] > 0) bad.push_back(d + " is in an open tab and on the tape");
   }
   if (run.follow_up_rung && on_tape[kFollowUp] != 1) {
@@ -235,7 +237,8 @@ std::string CurrentTape(const TestSite& site) {
 }
 
 // A cash sale: tender, change shown, Esc.
-void CashSale(Driver& d, const std::vector<std::pair<std::string, std::string>>& items, PathRun& run) {
+void CashSale(Driver& d, const std::vector<std::pair<std::string, std::string>>& items,
+              PathRun& run) {
   for (const auto& [key, description] : items) d.Ring(key, description, run);
   d.Enter();
   d.Type("50").Enter();
@@ -271,8 +274,7 @@ const KillPath kPaths[] = {
        d.ShowsAnywhere("Enter Tab Number");
        d.Type("1").Enter();
        d.ShowsAnywhere("Adding to Tab");
-       for (const auto& [key, description] :
-            std::vector<std::pair<std::string, std::string>>{
+       for (const auto& [key, description] : std::vector<std::pair<std::string, std::string>>{
                 {"a", "Pint"}, {"b", "Beer"}, {"c", "Chips"}}) {
          d.Ring(key, description, run);
        }
@@ -294,7 +296,8 @@ const KillPath kPaths[] = {
        d.ShowsAnywhere("HOME PAGE");
      },
      false},
-    {"drawer opening", [](Driver& d, const TestSite& site, PathRun&) { OpenDrawer(d, site); }, true},
+    {"drawer opening", [](Driver& d, const TestSite& site, PathRun&) { OpenDrawer(d, site); },
+     true},
     {"cash out",
      [](Driver& d, const TestSite& site, PathRun&) {
        d.Fn(9).Type("3");
@@ -320,8 +323,8 @@ std::unique_ptr<PtySession> StartTraced(const TestSite& site, const std::string&
   const char* given = std::getenv("ASAN_OPTIONS");
   env.push_back(std::string("ASAN_OPTIONS=") + (given ? std::string(given) + ":" : "") +
                 "verify_asan_link_order=0");
-  argv.insert(argv.end(), {"faketime", "-f", kClock, std::string(VELP_BIN_DIR) + "/velparse",
-                           "velppos"});
+  argv.insert(argv.end(),
+              {"faketime", "-f", kClock, std::string(VELP_BIN_DIR) + "/velparse", "velppos"});
   auto s = std::make_unique<PtySession>(argv, PtyOptions{.working_dir = site.dir(), .env = env});
   return s;
 }
@@ -358,8 +361,9 @@ class KillStationTest : public ::testing::TestWithParam<std::string> {
       d.SignOn();
       path.drive(d, *site, run);
       d.Exit();
-      EXPECT_TRUE(d.alive()) << path.name << " did not run to its end, waiting for \"" << d.waiting_for()
-                             << "\":\n" << s->ScreenText();
+      EXPECT_TRUE(d.alive()) << path.name << " did not run to its end, waiting for \""
+                             << d.waiting_for() << "\":\n"
+                             << s->ScreenText();
     }
     const std::string text = site->ReadFile("strace.log");
     int calls = 0;
@@ -397,8 +401,8 @@ class KillStationTest : public ::testing::TestWithParam<std::string> {
       }
       run.tapes.insert(CurrentTape(*site));
       {
-        auto s = StartStation(*site, {.env = {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2"},
-                                      .faketime = kClock});
+        auto s =
+            StartStation(*site, {.env = {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2"}, .faketime = kClock});
         Driver d(*s);
         ASSERT_TRUE(d.SignOn()) << s->ScreenText() << "\n" << s->Stderr();
         if (path.opens_a_tape_after_the_restart) OpenDrawer(d, *site);
@@ -412,8 +416,9 @@ class KillStationTest : public ::testing::TestWithParam<std::string> {
       const std::vector<std::string> bad = Violations(*site, run);
       for (const std::string& b : bad) ADD_FAILURE() << b;
       if (!bad.empty()) ++failed;
-      ++ends[!killed ? "ran to its end" : bad.empty() ? "killed, sound after the restart"
-                                                      : "killed, broken"];
+      ++ends[!killed       ? "ran to its end"
+             : bad.empty() ? "killed, sound after the restart"
+                           : "killed, broken"];
     }
     std::cout << "[ kill ] " << path.name << ", " << syscall << ": " << points << " of " << calls
               << " points tried";
@@ -441,12 +446,12 @@ std::string ParamName(const ::testing::TestParamInfo<std::string>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, KillStationTest,
-    ::testing::Values("cash sale/pwrite64", "cash sale/fdatasync", "table/pwrite64",
-                      "table/fdatasync", "drawer opening/pwrite64", "drawer opening/fdatasync",
-                      "cash out/pwrite64", "cash out/fdatasync"),
-    ParamName);
+INSTANTIATE_TEST_SUITE_P(Paths, KillStationTest,
+                         ::testing::Values("cash sale/pwrite64", "cash sale/fdatasync",
+                                           "table/pwrite64", "table/fdatasync",
+                                           "drawer opening/pwrite64", "drawer opening/fdatasync",
+                                           "cash out/pwrite64", "cash out/fdatasync"),
+                         ParamName);
 
 }  // namespace
 }  // namespace velp::pos_test

@@ -1,7 +1,9 @@
-// Closing a paid check. The tab's lines go to the register tape first (each with the check
-// number in force and the table number), then the tab is emptied and the check number
-// advanced, and the table is freed last: a failure part-way never leaves a free table whose
-// unpaid lines are hidden in its tab file. Every record is on disk before the drawer opens.
+// Closing a paid check: one step that a restart completes and never repeats. A redo record
+// beside the tab names the whole payment and is on disk first; then the tab's lines go to the
+// register tape in one write (each with the check number in force and the table number), the
+// tab is emptied, the table freed and the check number advanced. Whoever opens the tab next,
+// or the station's start-up, completes a payment that was stopped. Every record is on disk
+// before the drawer opens.
 #ifndef VELP_POS_CHECKS_CLOSE_CHECK_H_
 #define VELP_POS_CHECKS_CLOSE_CHECK_H_
 

@@ -5,6 +5,7 @@
 
 #include "pos/core/access.h"
 #include "pos/core/drawer.h"
+#include "pos/core/handlers.h"
 #include "pos/core/station_files.h"
 #include "pos/day/day_records.h"
 #include "pos/display/menu_close.h"
@@ -39,8 +40,18 @@ Step RunDialog(Station& st, const WindowArea& window, const CashKind& kind) {
   st.files.tape_record =
       CashTransactionRecord(kind, MakeTimeStamp(st.site.Now(), st.config.setup.time_stamp_option),
                             st.signed_on.current, amount, reason);
-  OpenDrawer(st);
-  AppendTapeRecord(st);
+  // The record is on disk before the drawer opens; a drawer that then fails marks it cancelled
+  // before the program ends, so the tape and the drawer agree either way.
+  const long r = AppendTapeRecord(st);
+  try {
+    OpenDrawer(st);
+  } catch (const ProgramEnd&) {
+    CheckLineRecord& record = st.files.tape_record;
+    record.SetText(CheckLineRecord::kLineClass, "Z");
+    record.SetText(CheckLineRecord::kLineCode, "05");
+    st.handlers.Run([&] { st.files.tape->Write(r, record.span()); });
+    throw;
+  }
   return Step::kWritten;
 }
 

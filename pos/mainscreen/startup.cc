@@ -3,18 +3,100 @@
 #include "pos/mainscreen/startup.h"
 
 #include <string>
+#include <vector>
 
 #include "pos/core/station_files.h"
+#include "pos/day/day_records.h"
+#include "pos/day/network_switch.h"
 #include "pos/display/item_window.h"
 #include "pos/display/key_panel.h"
 #include "pos/display/main_rows.h"
 #include "pos/operators/signon.h"
 #include "shared/base/numtext.h"
+#include "shared/io/dospath.h"
+#include "shared/records/payment_redo.h"
+#include "shared/records/tab_redo.h"
+#include "shared/records/tape.h"
 #include "shared/screen/colors.h"
 #include "shared/screen/prompt_line.h"
 #include "shared/screen/windows.h"
 
 namespace velp::pos {
+namespace {
+
+using R = CheckLineRecord;
+
+// A stat.dat whose count or check number the tape cannot hold ends the station with the
+// general error, naming stat.dat, before anything is written by it.
+void RefuseDamagedStatus(Station& st, const StatusRecord& status, long tape_records) {
+  if (StatusFitsTape(status, tape_records)) return;
+  const long count = status.Int(StatusRecord::kRecordCount);
+  const bool count_bad = count < 1 || count > tape_records;
+  const Error e(count_bad ? kErrBadRecordNumber : kErrOverflow,
+                StatusFilePath() + " (record count " + std::to_string(count) + " of a tape of " +
+                    std::to_string(tape_records) + " records, check number " +
+                    std::to_string(status.Int(StatusRecord::kCheckNumber)) + ")");
+  st.handlers.Handle(e.number(), e.what());
+}
+
+// The tab directories this station pays from: the local one, and the shared one when the
+// setup allows the network tables and its drive is mapped.
+std::vector<std::string> PaymentDirectories(const Station& st) {
+  std::vector<std::string> dirs;
+  for (const char* dir : {kLocalTabDirectory, kNetworkTabDirectory}) {
+    if (dir == kNetworkTabDirectory && st.config.setup.network_tables == "N") continue;
+    try {
+      dirs.push_back(TranslatePath(dir));
+    } catch (const Error&) {
+      // a drive that is not mapped holds no tab of ours
+    }
+  }
+  return dirs;
+}
+
+// Completes the payments this station (or another) left stopped, through the register tape
+// the station holds, so their lines are on the tape before anything else is written.
+void CompleteStoppedPayments(Station& st) {
+  for (const std::string& dir : PaymentDirectories(st)) {
+    for (const std::string& path : TabsWithPayments(dir)) {
+      RecordFile tab = st.handlers.Run(
+          [&] { return RecordFile::Open(path, R::kSize, {.write = true, .durable = true}); });
+      st.handlers.Run([&] { ReplayTabRedo(tab); });
+      st.handlers.Run([&] { ReplayPayment(tab, &*st.files.tape); });
+      st.handlers.Run([&] { tab.Close(); });
+    }
+  }
+}
+
+bool IsCashTransaction(const CheckLineRecord& line) {
+  const std::string description = line.Text(R::kDescription);
+  for (const CashKind& kind : {kCashOut, kOverring}) {
+    if (description.starts_with(kind.description) &&
+        description.find_first_not_of(' ', kind.description.size()) == std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A sale left unfinished (the station ended before its check number moved on) has lines at
+// the end of the tape carrying the current check number; cash transactions carry it too but
+// are no sale. Such a number is moved on, so the next sale never shares it.
+void MoveOnFromUnfinishedSale(Station& st) {
+  const long count = TapeRecordCount(st);
+  for (long r = count; r >= 2; --r) {
+    CheckLineRecord line;
+    st.handlers.Run([&] { st.files.tape->ReadRequired(r, line.span()); });
+    if (line.Int(R::kCheckNumber) != st.files.check_number) return;
+    if (!IsCashTransaction(line)) {
+      st.files.check_number =
+          AdvanceCheckNumber([&](const std::function<void()>& op) { st.handlers.Run(op); });
+      return;
+    }
+  }
+}
+
+}  // namespace
 
 Outcome Startup(Station& st) {
   Console& c = st.console;
@@ -39,6 +121,10 @@ Outcome StartFromStatus(Station& st) {
   st.files.check_number = status.Int(StatusRecord::kCheckNumber);
   UseLocalTables(st);
   OpenRegisterTape(st);
+  RefuseDamagedStatus(st, status, st.handlers.Run([&] { return st.files.tape->Count(); }));
+  CompleteStoppedPayments(st);
+  st.files.check_number = ReadStatusRecord(st).Int(StatusRecord::kCheckNumber);
+  MoveOnFromUnfinishedSale(st);
   return Outcome::kRedraw;
 }
 

@@ -137,11 +137,15 @@ long RecordFile::ReadRecords(long first, std::span<uint8_t> out) const {
 }
 
 void RecordFile::Write(long n, std::span<const uint8_t> record) {
-  WriteRecord(n, record, durable_);
+  WriteRecord(n, record.first(std::min(record.size(), record_size_)), durable_);
 }
 
 void RecordFile::WriteUnsynced(long n, std::span<const uint8_t> record) {
-  WriteRecord(n, record, false);
+  WriteRecord(n, record.first(std::min(record.size(), record_size_)), false);
+}
+
+void RecordFile::WriteRecordsUnsynced(long first, std::span<const uint8_t> records) {
+  WriteRecord(first, records, false);
 }
 
 void RecordFile::Sync() {
@@ -151,7 +155,7 @@ void RecordFile::Sync() {
 void RecordFile::WriteRecord(long n, std::span<const uint8_t> record, bool sync) {
   if (n < 1) throw Error(kErrBadFileName, path_ + ": record " + std::to_string(n));
   const off_t pos = static_cast<off_t>(n - 1) * static_cast<off_t>(record_size_);
-  const size_t want = std::min(record.size(), record_size_);
+  const size_t want = record.size();
   struct stat st;
   if (fstat(fd_, &st) != 0) ThrowErrno(errno, path_);
   // A record that lengthens the file has its room reserved first where the file system can,

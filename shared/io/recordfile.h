@@ -56,6 +56,11 @@ class RecordFile {
   // several records that a redo file covers writes them all, then calls Sync once.
   void WriteUnsynced(long n, std::span<const uint8_t> record);
 
+  // Writes `records`, whole records one after another, from record `first` on in one write
+  // and without its sync, failing as Write does: the lines of a payment go to the tape in one
+  // pass, then Sync.
+  void WriteRecordsUnsynced(long first, std::span<const uint8_t> records);
+
   // Puts the records written so far on disk (fdatasync). Throws Error.
   void Sync();
 

@@ -9,6 +9,7 @@
 #include "shared/base/numtext.h"
 #include "shared/base/text.h"
 #include "shared/io/record_reader.h"
+#include "shared/records/payment_redo.h"
 #include "shared/records/tab_redo.h"
 
 namespace velp {
@@ -52,7 +53,9 @@ RecordFile OpenTabFile(std::string_view dos_path, bool create) {
   OpenOptions options = kUpdate;
   options.create = create;
   RecordFile tab = RecordFile::Open(dos_path, CheckLineRecord::kSize, options);
-  ReplayTabRedo(tab);  // a sort that was stopped is completed before anyone reads the tab
+  // A sort or a payment that was stopped is completed before anyone reads the tab.
+  ReplayTabRedo(tab);
+  ReplayPayment(tab);
   return tab;
 }
 
@@ -76,12 +79,20 @@ void WriteStatus(const StatusRecord& status) {
   file.Close();
 }
 
+int NextCheckNumber(int check) { return check >= kLastCheckNumber ? 1 : check + 1; }
+
+bool StatusFitsTape(const StatusRecord& status, long tape_records) {
+  const long count = status.Int(StatusRecord::kRecordCount);
+  const int check = status.Int(StatusRecord::kCheckNumber);
+  return count >= 1 && count <= tape_records && check >= 1 && check <= kLastCheckNumber;
+}
+
 int AdvanceCheckNumber(const FileStep& step) {
   std::optional<RecordFile> stat;
   step([&] { stat.emplace(RecordFile::Open(StatusFilePath(), StatusRecord::kSize, kUpdate)); });
   StatusRecord status;
   step([&] { stat->ReadRequired(1, status.span()); });
-  const int next = status.Int(StatusRecord::kCheckNumber) + 1;
+  const int next = NextCheckNumber(status.Int(StatusRecord::kCheckNumber));
   step([&] { status.SetInt(StatusRecord::kCheckNumber, next); });
   step([&] { stat->Write(1, status.span()); });
   stat->Close();

@@ -41,8 +41,9 @@ std::string TabFileName(std::string_view tab_dir, float table);
 // Opens a tab file or a register tape for update: locked against other stations (Error 70 at
 // once while another open holds it), every write on disk before it returns, not created
 // unless `create` says so for a tab (Error 53 for a missing file, 76 for a missing directory). A
-// tab file's rewrite that was stopped is completed (or dropped) first, under the lock
-// (shared/records/tab_redo.h), so every reader of a tab opens it here.
+// tab file's rewrite or payment that was stopped is completed (or dropped) first, under the
+// lock (shared/records/tab_redo.h, shared/records/payment_redo.h), so every reader of a tab
+// opens it here.
 RecordFile OpenTabFile(std::string_view dos_path, bool create = false);
 RecordFile OpenTape(std::string_view dos_path);
 
@@ -59,9 +60,20 @@ StatusRecord ReadStatus(bool for_update = false);
 // disk before it returns.
 void WriteStatus(const StatusRecord& status);
 
+// The largest check number; the one after it is 1, so the number never overflows its field.
+inline constexpr int kLastCheckNumber = 32766;
+
+// The check number after `check`: check + 1, and 1 after kLastCheckNumber.
+int NextCheckNumber(int check);
+
+// Whether a stat.dat record can be used with its tape of `tape_records` records: a record
+// count from 1 (the tape-opening record) to the tape's last record, and a check number from 1
+// to kLastCheckNumber.
+bool StatusFitsTape(const StatusRecord& status, long tape_records);
+
 // Adds 1 to the check number of stat.dat (opened for update, so locked, from the
 // read to the write, and closed again; on disk before it returns). Returns the new check
-// number. Error 6 (nothing written) when it would not fit. The open, the read, the new number
+// number; after kLastCheckNumber it is 1. The open, the read, the new number
 // and the write each go through `step` on their own, so a repeated write writes the same
 // number again, never one more.
 int AdvanceCheckNumber(const FileStep& step);

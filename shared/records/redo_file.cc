@@ -1,0 +1,110 @@
+#include "shared/records/redo_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "shared/base/errors.h"
+#include "shared/base/kill_point.h"
+#include "shared/base/text.h"
+#include "shared/io/sync_close.h"
+
+namespace velp::redo {
+namespace {
+
+constexpr size_t kHashBytes = 8;
+
+uint64_t Fnv1a(const char* bytes, size_t n) {
+  uint64_t h = 14695981039346656037ull;
+  for (size_t i = 0; i < n; ++i) {
+    h ^= static_cast<unsigned char>(bytes[i]);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+void SyncDirOf(const std::string& path) {
+  KillPoint();
+  SyncDirectory(DirectoryOf(path));
+}
+
+}  // namespace
+
+void PutLE(std::string* out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+uint64_t GetLE(const std::string& in, size_t at, int bytes) {
+  uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) {
+    v |= static_cast<uint64_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+  }
+  return v;
+}
+
+std::string Seal(std::string body) {
+  const uint64_t h = Fnv1a(body.data(), body.size());
+  PutLE(&body, h, kHashBytes);
+  return body;
+}
+
+bool Unseal(const std::string& bytes, std::string* body) {
+  if (bytes.size() < kHashBytes) return false;
+  const size_t n = bytes.size() - kHashBytes;
+  if (GetLE(bytes, n, kHashBytes) != Fnv1a(bytes.data(), n)) return false;
+  body->assign(bytes, 0, n);
+  return true;
+}
+
+bool Read(const std::string& path, size_t max_bytes, std::string* out) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return false;
+    ThrowErrno(errno, path);
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<uint64_t>(st.st_size) > max_bytes) {
+    close(fd);
+    out->clear();  // not a redo file of ours: dropped like a damaged one
+    return true;
+  }
+  out->assign(static_cast<size_t>(st.st_size), '\0');
+  size_t got = 0;
+  while (got < out->size()) {
+    const ssize_t n = read(fd, out->data() + got, out->size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int e = errno;
+      close(fd);
+      ThrowErrno(e, path);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  out->resize(got);
+  close(fd);
+  return true;
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  KillPoint();
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) ThrowErrno(errno, path);
+  KillPoint();
+  if (const int failed = WriteSyncAndClose(fd, bytes); failed != 0) {
+    unlink(path.c_str());
+    ThrowErrno(failed, path);
+  }
+  SyncDirOf(path);
+}
+
+void Remove(const std::string& path, bool sync_directory) {
+  KillPoint();
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno, path);
+  if (sync_directory) SyncDirOf(path);
+}
+
+}  // namespace velp::redo

@@ -1,0 +1,35 @@
+// The files that make a step of several records whole: a redo file holds the step's records,
+// sealed with a 64-bit FNV-1a hash of all before it, and is on disk before the step touches
+// the files it changes. A file of another length or hash was cut short while it was written
+// and is dropped unread. The tab sort's redo file and the payment's redo record are such files.
+#ifndef VELP_SHARED_RECORDS_REDO_FILE_H_
+#define VELP_SHARED_RECORDS_REDO_FILE_H_
+
+#include <cstdint>
+#include <string>
+
+namespace velp::redo {
+
+// Little-endian fields of a redo file.
+void PutLE(std::string* out, uint64_t v, int bytes);
+uint64_t GetLE(const std::string& in, size_t at, int bytes);
+
+// `body` followed by its hash.
+std::string Seal(std::string body);
+// The body of a sealed file; false when the hash does not match or the file is too short.
+bool Unseal(const std::string& bytes, std::string* body);
+
+// Reads the file at `path` into `out`; false when there is none. A file that is no regular
+// file or is longer than `max_bytes` reads as empty, so it is dropped like a damaged one.
+bool Read(const std::string& path, size_t max_bytes, std::string* out);
+
+// Writes `bytes` as the file at `path` (never through a symlink found there) and puts it and
+// its directory entry on disk. Throws Error; a file that failed is removed.
+void Write(const std::string& path, const std::string& bytes);
+
+// Removes the file at `path`, and puts the removal on disk when `sync_directory` says so.
+void Remove(const std::string& path, bool sync_directory);
+
+}  // namespace velp::redo
+
+#endif  // VELP_SHARED_RECORDS_REDO_FILE_H_
