@@ -1,6 +1,6 @@
 // The cash transactions of the utility menu, cash out (option 3) and overring (option 9): the
-// record each writes byte for byte, the drawer opened first, the lower-case confirmation, the
-// restarts and the Esc at every wait, and who may use them.
+// record each writes byte for byte, on disk before the drawer opens, the lower-case confirmation,
+// the restarts and the Esc at every wait, and who may use them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "pos/core/handlers.h"
 #include "pos/day/z_out.h"
+#include "shared/records/tape.h"
 #include "tests/pos_day_fixture.h"
 
 namespace velp::pos_test {
@@ -33,7 +34,7 @@ std::vector<std::string> Dialog(const std::string& option, const std::string& am
 
 class CashTransactionTest : public DayFixture {};
 
-TEST_F(CashTransactionTest, CashOutWritesOneRecordAfterTheDrawerOpens) {
+TEST_F(CashTransactionTest, CashOutWritesOneRecordAndOpensTheDrawer) {
   // "Y" and "N" do nothing at the confirmation; "y" writes.
   EXPECT_EQ(Menu(Join({Dialog("3", "20", kReason, "Y"), {"N", "y"}})), Outcome::kStay);
   EXPECT_EQ(Tape(2), CashRecord('C', " 20     ", "Float for the bar ti", "Cash Out Drawer     "));
@@ -113,16 +114,37 @@ TEST_F(CashTransactionTest, WaitressModeIgnoresOneAndThreeAndKeepsTheDrawerShut)
   EXPECT_EQ(Menu({"2", kEscKey}), Outcome::kStay) << "the memo is still allowed";
 }
 
-TEST_F(CashTransactionTest, ADrawerThatCannotBeWrittenEndsBeforeTheRecordIsWritten) {
-  st().config.setup.drawer_device = "C:\\NOWHERE\\DRAWER";
-  Keys(Dialog("3", "20", "r", "y"));
-  try {
-    pos::UtilityMenu(st());
-    FAIL() << "the cash out went on without its drawer";
-  } catch (const pos::ProgramEnd& end) {
-    EXPECT_NE(end.message().find("Please Check Cash Drawer"), std::string::npos);
+// The record is on disk before the drawer opens; a drawer that cannot be written marks it
+// cancelled before the program ends, so the tape never shows money that did not leave.
+TEST_F(CashTransactionTest, ADrawerThatCannotBeWrittenLeavesTheRecordCancelled) {
+  struct Row {
+    const char* option;
+    std::string amount;
+    std::string description;
+  } rows[] = {
+      {"3", " 20     ", "Cash Out Drawer     "},
+      {"9", "-20     ", "Overring            "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.description);
+    st().files.tape.reset();
+    InitialiseTape(std::string("tapes/") + TestSite::kTapeName);
+    testing::WriteFileBytes(site.Path("stat.dat"), StatOf(TestSite::kTapeName, 1, 1));
+    StartSignedOn(3);
+    st().config.setup.drawer_device = "C:\\NOWHERE\\DRAWER";
+    Keys(Dialog(row.option, "20", "r", "y"));
+    try {
+      pos::UtilityMenu(st());
+      FAIL() << "the cash transaction went on without its drawer";
+    } catch (const pos::ProgramEnd& end) {
+      EXPECT_NE(end.message().find("Please Check Cash Drawer"), std::string::npos);
+    }
+    std::string cancelled =
+        CashRecord('Z', row.amount, "r" + std::string(19, ' '), row.description);
+    cancelled.replace(95, 2, "05");
+    EXPECT_EQ(Tape(2), cancelled);
+    EXPECT_EQ(StatBytes(), StatOf("a122326.TAP", 2, 1));
   }
-  EXPECT_EQ(StatBytes(), StatOf("a122326.TAP", 1, 1));
 }
 
 }  // namespace

@@ -37,7 +37,11 @@ class DayKeysTest : public DayFixture {
       tape.Write(static_cast<long>(i) + 2, r.span());
     }
     tape.Close();
-    testing::WriteFileBytes(site.Path("stat.dat"), StatOf("a122326.TAP", count, 4));
+    // Start-up refuses a count past the tape; the Z-out is handed `count` itself.
+    testing::WriteFileBytes(
+        site.Path("stat.dat"),
+        StatOf("a122326.TAP",
+               std::min<long>(count, std::max<long>(kTapeRecords, amounts.size() + 1)), 4));
     StartSignedOn(3);
   }
   Outcome Key(const std::string& key, const std::vector<std::string>& then = {}) {

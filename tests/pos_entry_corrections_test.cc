@@ -174,6 +174,7 @@ TEST_F(PosEntryCorrectionsTest, ChangeQuantityAndTotal) {
   ProductLine changed = PintLine();
   changed.quantity = 2;
   changed.amount = " 9.99";
+  changed.check_number = 2;  // the restart moved the number on from the sale left unfinished
   EXPECT_EQ(TapeRecord(3), ProductLineBytes(changed)) << "the line of the second sale";
   EXPECT_EQ(TapeRecord(2), ProductLineBytes(PintLine()));
   EXPECT_EQ(Shown(8, 6, 39), "  2 Pint" + std::string(23, ' ') + "   9.99 ");
@@ -190,7 +191,9 @@ TEST_F(PosEntryCorrectionsTest, ChangeQuantityOnlyForOneLineAndNotEscaped) {
   Restart(site.setup());
   Ring(Join({{"a", "b", ShiftF(4)}, Type("2\r")}));
   EXPECT_EQ(Shown(25, 3, 21), std::string(21, ' '));
-  EXPECT_EQ(TapeRecord(3), ProductLineBytes(PintLine()));
+  ProductLine second_sale = PintLine();
+  second_sale.check_number = 2;  // the restart moved the number on from the sale left unfinished
+  EXPECT_EQ(TapeRecord(3), ProductLineBytes(second_sale));
 }
 
 }  // namespace

@@ -68,13 +68,16 @@ TEST_F(PosEntryDirectTest, FractionalQuantities) {
       {"rounding unit 0 leaves it", 0, {"-", "c"}, chips(" 1.075", " 1.1395", "02", 1)},
       {"Insert rings a line of price 0", 0.25f, {kInsert, "c"}, chips(" 0", " 0", "00", 0)},
   };
+  int16_t check = 1;  // each restart moves the number on from the sale left unfinished
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     SetupBlock block = site.setup();
     block.rounding_unit = row.rounding_unit;
     Restart(block);
     Ring(row.keys);
-    EXPECT_EQ(TapeRecord(TapeCount()), ProductLineBytes(row.line));
+    ProductLine line = row.line;
+    line.check_number = check++;
+    EXPECT_EQ(TapeRecord(TapeCount()), ProductLineBytes(line));
   }
   EXPECT_EQ(Shown(8, 6, 39), "    Chips" + std::string(30, ' ')) << "price 0: the name alone";
 }

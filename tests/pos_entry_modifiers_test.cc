@@ -160,7 +160,9 @@ TEST_F(PosEntryModifiersTest, SpaceTurnsThePageAndPlusLeaves) {
   EXPECT_EQ(st().entry.category, 5);
   Restart(site.setup());
   Ring({"d", "+", "+", "a"});
-  EXPECT_EQ(TapeRecord(TapeCount()), ProductLineBytes(Modifier("f", 1, "Cheese", "362", "031600")))
+  ProductLine cheese = Modifier("f", 1, "Cheese", "362", "031600");
+  cheese.check_number = 4;  // each restart moved the number on from the sale left unfinished
+  EXPECT_EQ(TapeRecord(TapeCount()), ProductLineBytes(cheese))
       << "+ opens the pages again for the same line";
 }
 

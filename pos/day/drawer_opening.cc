@@ -95,9 +95,9 @@ Outcome DrawerOpening(Station& st) {
   Console& c = st.console;
   const SetupBlock& setup = st.config.setup;
   const LocalTime now = st.site.Now();
-  std::optional<std::string> name =
-      FreeTapeName(st.files.tape_name, now, setup.tape_suffix,
-                   [&](const std::string& n) { return TapeExists(setup.tape_path, n); });
+  std::optional<std::string> name = FreeTapeName(
+      st.files.tape_name, now, setup.tape_suffix,
+      [&](const std::string& n) { return TapeTaken(setup.tape_path, n, st.files.tape_name); });
   if (!name) return Refuse(st);
   c.Send(ShowWindowCommand(window::kDrawerOpening));
   float starting_cash = setup.starting_drawer_amount;
@@ -114,7 +114,7 @@ Outcome DrawerOpening(Station& st) {
     ask = false;
     if (IsLetter(key, 'Y')) {
       // Another station may have made a tape of this name while the window was up.
-      if (TapeExists(setup.tape_path, *name)) return Refuse(st);
+      if (TapeTaken(setup.tape_path, *name, st.files.tape_name)) return Refuse(st);
       StartNewTape(st, *name, starting_cash);
       return CloseUtilityMenu(st);
     }

@@ -6,6 +6,7 @@
 #include "shared/base/errors.h"
 #include "shared/io/dospath.h"
 #include "shared/records/business_day.h"
+#include "shared/records/tape.h"
 
 namespace velp::pos {
 
@@ -20,12 +21,19 @@ std::optional<std::string> FreeTapeName(std::string_view current, const LocalTim
   return std::nullopt;
 }
 
-bool TapeExists(std::string_view tape_path, const std::string& name) {
+bool TapeTaken(std::string_view tape_path, const std::string& name, std::string_view current) {
+  const std::string file = std::string(tape_path) + name;
   try {
     std::error_code ec;
-    return std::filesystem::exists(TranslatePath(std::string(tape_path) + name), ec);
+    if (!std::filesystem::exists(TranslatePath(file), ec)) return false;
   } catch (const Error&) {
     return false;
+  }
+  if (name == current) return true;
+  try {
+    return !TapeHoldsNoLines(file);
+  } catch (const Error&) {
+    return true;
   }
 }
 

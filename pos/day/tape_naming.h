@@ -1,7 +1,8 @@
 // Naming the tape a drawer opening starts. The business day's name (NewTapeName) is taken
-// unless a file of that name is already under the Tape Path (a tape another station left):
-// then the next letter of the same date that names no file. A new tape never writes over an
-// existing one.
+// unless a tape of that name is already under the Tape Path: then the next letter of the same
+// date that is free. A tape left behind by an opening that stopped before stat.dat named it
+// (only its opening record and initial records) is free again; a new tape never writes over a
+// tape with any other line, nor over the current one.
 #ifndef VELP_POS_DAY_TAPE_NAMING_H_
 #define VELP_POS_DAY_TAPE_NAMING_H_
 
@@ -19,9 +20,10 @@ std::optional<std::string> FreeTapeName(std::string_view current, const LocalTim
                                         std::string_view suffix,
                                         const std::function<bool(const std::string&)>& exists);
 
-// Whether Tape Path + `name` is a file now. A Tape Path that cannot be reached holds nothing
-// (the tape initialisation then reports why).
-bool TapeExists(std::string_view tape_path, const std::string& name);
+// Whether Tape Path + `name` is a tape a new one must not replace: a file there that is the
+// current tape `current`, or holds a line, or cannot be read. A Tape Path that cannot be
+// reached holds nothing (the tape initialisation then reports why).
+bool TapeTaken(std::string_view tape_path, const std::string& name, std::string_view current);
 
 }  // namespace velp::pos
 

@@ -195,7 +195,8 @@ void RemovePaymentRecord(const std::string& tab_path) {
 
 void ReplayPayment(RecordFile& tab, RecordFile* tape) {
   std::string bytes;
-  constexpr size_t most = kMagicBytes + 4 * (4 + kMaxText) + 16 + (kMaxLines + 1) * CheckLineRecord::kSize + 8;
+  constexpr size_t most =
+      kMagicBytes + 4 * (4 + kMaxText) + 16 + (kMaxLines + 1) * CheckLineRecord::kSize + 8;
   if (!redo::Read(TabPaymentPath(tab.path()), most, &bytes)) return;
   if (const std::optional<PaymentRecord> payment = Decode(bytes)) {
     ApplyPayment(*payment, tab, tape);

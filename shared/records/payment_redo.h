@@ -26,13 +26,13 @@
 namespace velp {
 
 struct PaymentRecord {
-  std::string tape_path;    // the register tape, as an absolute Linux path
-  std::string tape_name;    // its name as stat.dat holds it
-  std::string status_path;  // the paying station's stat.dat, absolute
-  std::string table_path;   // the table file, absolute; empty when there is none
-  int table = 0;            // the table freed, 0 for none
-  long first = 0;           // the tape record of the first line: stat.dat's count + 1
-  int next_check = 0;       // stat.dat's check number once the tab is paid
+  std::string tape_path;               // the register tape, as an absolute Linux path
+  std::string tape_name;               // its name as stat.dat holds it
+  std::string status_path;             // the paying station's stat.dat, absolute
+  std::string table_path;              // the table file, absolute; empty when there is none
+  int table = 0;                       // the table freed, 0 for none
+  long first = 0;                      // the tape record of the first line: stat.dat's count + 1
+  int next_check = 0;                  // stat.dat's check number once the tab is paid
   CheckLineRecord emptied_header;      // the tab header once paid (next free record 2)
   std::vector<CheckLineRecord> lines;  // the tab's lines as the tape gets them
 };
@@ -53,8 +53,8 @@ PaymentRecord PlanPayment(const RecordFile& tab, const std::string& tape_dos_pat
 void WritePaymentRecord(const std::string& tab_path, const PaymentRecord& payment);
 
 // Writes what `payment` names that stat.dat does not yet count: the lines to the tape (through
-// `tape` when the caller holds that tape open, otherwise opened here), the tab header into `tab`, the
-// table's status, then stat.dat. Running it again after a failure or a kill writes the same
+// `tape` when the caller holds that tape open, otherwise opened here), the tab header into `tab`,
+// the table's status, then stat.dat. Running it again after a failure or a kill writes the same
 // bytes again, or nothing once stat.dat counts the lines. Throws Error.
 void ApplyPayment(const PaymentRecord& payment, RecordFile& tab, RecordFile* tape = nullptr);
 

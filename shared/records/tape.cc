@@ -2,6 +2,7 @@
 #include "shared/records/tape.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,28 @@ int TabGeneration(const CheckLineRecord& header) {
 void NextTabGeneration(CheckLineRecord& header) {
   const int g = TabGeneration(header);
   header.SetInt(CheckLineRecord::kTabGeneration, g >= 0 && g < 32767 ? g + 1 : 0);
+}
+
+bool TapeHoldsNoLines(std::string_view dos_path) {
+  // Opened for update, so a tape a station holds as its own is refused (Error 70).
+  RecordFile tape = RecordFile::Open(dos_path, CheckLineRecord::kSize, {.write = true});
+  const long records = tape.Count();
+  std::vector<uint8_t> block(static_cast<size_t>(records) * CheckLineRecord::kSize);
+  const long read = tape.ReadRecords(1, block);
+  tape.Close();
+  if (read != records || std::filesystem::file_size(tape.path()) != block.size()) {
+    return false;  // cut short: not a tape the opening wrote whole
+  }
+  const CheckLineRecord initial = CheckLineRecord::Initial();
+  for (long r = 0; r < records; ++r) {
+    CheckLineRecord rec;
+    std::copy_n(block.begin() + r * CheckLineRecord::kSize, CheckLineRecord::kSize,
+                rec.bytes.begin());
+    const bool opening = r == 0 && rec.Text(CheckLineRecord::kLineClass) == "P" &&
+                         rec.Text(CheckLineRecord::kLineCode) == "98";
+    if (!opening && rec.bytes != initial.bytes) return false;
+  }
+  return true;
 }
 
 std::string TabFileName(std::string_view tab_dir, float table) {

@@ -35,6 +35,12 @@ using FileStep = std::function<void(const std::function<void()>&)>;
 // records, on disk before it returns, and closes it. Throws Error.
 void InitialiseTape(std::string_view dos_path);
 
+// Whether the tape `dos_path` holds nothing but its tape-opening record and initial records,
+// so a drawer opening stopped before stat.dat named it left it behind unused. A tape held open
+// (a station's current tape) or of any other content is not. Throws Error for a file that
+// cannot be opened.
+bool TapeHoldsNoLines(std::string_view dos_path);
+
 // The tab file of `table` in `tab_dir`: "c:\PROD\" and 12 give "c:\PROD\tab12.chk".
 std::string TabFileName(std::string_view tab_dir, float table);
 
