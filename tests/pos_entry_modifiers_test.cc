@@ -101,12 +101,15 @@ TEST_F(PosEntryModifiersTest, AModifierAddsItsOwnTax) {
       {"an untaxed modifier on a taxed item", {"d", "e", "+"}, burger, "    6.30"},
       {"a taxed modifier on an untaxed item", {"g", "+", "d", "+"}, water, "    1.21"},
   };
+  int16_t check = 1;  // each restart moves the number on from the sale left unfinished
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Restart(site.setup());
     const long first = TapeCount() + 1;
     Ring(row.keys);
-    EXPECT_EQ(TapeRecord(first), ProductLineBytes(row.raised));
+    ProductLine raised = row.raised;
+    raised.check_number = check++;
+    EXPECT_EQ(TapeRecord(first), ProductLineBytes(raised));
     EXPECT_EQ(Shown(8, 66, 8), row.total);
   }
 }
