@@ -28,7 +28,13 @@ using R = CheckLineRecord;
 
 // A stat.dat whose count or check number the tape cannot hold ends the station with the
 // general error, naming stat.dat, before anything is written by it.
-void RefuseDamagedStatus(Station& st, const StatusRecord& status, long tape_records) {
+void RefuseDamagedStatus(Station& st, const StatusRecord& status) {
+  // The tape's length, read without opening it for update: a tape another station holds is
+  // reported by the opening of the register tape.
+  RecordFile tape =
+      st.handlers.Run([&] { return RecordFile::Open(TapeFileName(st), R::kSize, {}); });
+  const long tape_records = st.handlers.Run([&] { return tape.Count(); });
+  tape.Close();
   if (StatusFitsTape(status, tape_records)) return;
   const long count = status.Int(StatusRecord::kRecordCount);
   const bool count_bad = count < 1 || count > tape_records;
@@ -54,15 +60,16 @@ std::vector<std::string> PaymentDirectories(const Station& st) {
   return dirs;
 }
 
-// Completes the payments this station (or another) left stopped, through the register tape
-// the station holds, so their lines are on the tape before anything else is written.
+// Completes the payments this station (or another) left stopped, so their lines are on the
+// tape before anything else is written.
 void CompleteStoppedPayments(Station& st) {
+  st.files.tape.reset();  // the replay opens the tape a payment names
   for (const std::string& dir : PaymentDirectories(st)) {
     for (const std::string& path : TabsWithPayments(dir)) {
       RecordFile tab = st.handlers.Run(
           [&] { return RecordFile::Open(path, R::kSize, {.write = true, .durable = true}); });
       st.handlers.Run([&] { ReplayTabRedo(tab); });
-      st.handlers.Run([&] { ReplayPayment(tab, &*st.files.tape); });
+      st.handlers.Run([&] { ReplayPayment(tab); });
       st.handlers.Run([&] { tab.Close(); });
     }
   }
@@ -120,9 +127,11 @@ Outcome StartFromStatus(Station& st) {
   st.files.tape_name = status.Text(StatusRecord::kTapeName);
   st.files.check_number = status.Int(StatusRecord::kCheckNumber);
   UseLocalTables(st);
-  OpenRegisterTape(st);
-  RefuseDamagedStatus(st, status, st.handlers.Run([&] { return st.files.tape->Count(); }));
+  RefuseDamagedStatus(st, status);
+  // Before the tape is opened: its opening takes the count from the lines the tape holds,
+  // and a payment stopped after its lines were written must find stat.dat as it left it.
   CompleteStoppedPayments(st);
+  OpenRegisterTape(st);
   st.files.check_number = ReadStatusRecord(st).Int(StatusRecord::kCheckNumber);
   MoveOnFromUnfinishedSale(st);
   return Outcome::kRedraw;

@@ -6,6 +6,7 @@
 #include "pos/display/line_list.h"
 #include "pos/display/main_rows.h"
 #include "pos/entry/tab_file.h"
+#include "pos/tabs/table_status.h"
 #include "shared/base/errors.h"
 #include "shared/base/numtext.h"
 #include "shared/base/text.h"
@@ -77,6 +78,8 @@ bool TabView::LocalTabs() const {
 }
 
 bool OpenShownTab(TabView& v, int table) {
+  // A table the table file does not hold has no tab, and none is made for it.
+  if (!TableHeld(v.st, table)) return false;
   v.st.entry.table = table;
   v.tab_name = CurrentTabName(v.st);
   return ShowOpenedTab(v);

@@ -1,6 +1,7 @@
 // The redo record: "VELPPAY1", the four paths and names (each a 4-byte length and its bytes),
 // the table, first tape record, next check number and line count (4 bytes each,
-// little-endian), the emptied tab header, the lines, then the hash of redo_file.h.
+// little-endian), the tab header as found and emptied, the lines, then the hash of
+// redo_file.h.
 #include "shared/records/payment_redo.h"
 
 #include <cstring>
@@ -82,6 +83,7 @@ std::string Encode(const PaymentRecord& p) {
                  static_cast<long>(p.lines.size())}) {
     redo::PutLE(&out, static_cast<uint64_t>(v), 4);
   }
+  PutRecord(&out, p.paid_header);
   PutRecord(&out, p.emptied_header);
   for (const CheckLineRecord& line : p.lines) PutRecord(&out, line);
   return redo::Seal(std::move(out));
@@ -103,6 +105,7 @@ std::optional<PaymentRecord> Decode(const std::string& bytes) {
   p.next_check = static_cast<int>(in.Number());
   const uint64_t lines = in.Number();
   if (lines == 0 || lines > kMaxLines) return std::nullopt;
+  p.paid_header = in.Record();
   p.emptied_header = in.Record();
   for (uint64_t i = 0; i < lines; ++i) p.lines.push_back(in.Record());
   if (!in.ok() || p.first < 2) return std::nullopt;
@@ -138,6 +141,7 @@ PaymentRecord PlanPayment(const RecordFile& tab, const std::string& tape_dos_pat
     line.SetInt(CheckLineRecord::kCheckNumber, check_number);
     p.lines.push_back(line);
   }
+  p.paid_header = p.emptied_header;
   p.emptied_header.SetInt(CheckLineRecord::kProductPage, 2);
   // The paid lines are gone from the tab: an entry still open on it elsewhere finds its lines
   // gone instead of acting on whatever is rung there next.
@@ -165,27 +169,37 @@ void ApplyPayment(const PaymentRecord& p, RecordFile& tab, RecordFile* tape) {
   RecordFile stat = RecordFile::Open(p.status_path, StatusRecord::kSize, kUpdate);
   StatusRecord status;
   stat.ReadRequired(1, status.span());
-  if (status.Text(StatusRecord::kTapeName) != p.tape_name ||
-      status.Int(StatusRecord::kRecordCount) != p.first - 1) {
-    return;  // stat.dat counts the lines (or the day went on): the payment is done
+  const long last = p.first + static_cast<long>(p.lines.size()) - 1;
+  // A count behind the payment's first line is one a power cut kept from disk: the tape's
+  // lines up to it are there, and the payment's go after them as planned.
+  const bool counted = status.Text(StatusRecord::kTapeName) != p.tape_name ||
+                       status.Int(StatusRecord::kRecordCount) >= last;
+  CheckLineRecord header;
+  tab.ReadRequired(1, header.span());
+  const bool tab_holds_lines = header.bytes == p.paid_header.bytes;
+  if (counted && !tab_holds_lines) return;  // done
+  if (!counted) {
+    std::vector<uint8_t> block;
+    block.reserve(p.lines.size() * CheckLineRecord::kSize);
+    for (const CheckLineRecord& line : p.lines) {
+      block.insert(block.end(), line.bytes.begin(), line.bytes.end());
+    }
+    std::optional<RecordFile> opened;
+    std::error_code ec;
+    if (tape && !std::filesystem::equivalent(tape->path(), p.tape_path, ec)) tape = nullptr;
+    if (!tape) {
+      tape = &opened.emplace(RecordFile::Open(p.tape_path, CheckLineRecord::kSize, kUpdate));
+    }
+    tape->WriteRecordsUnsynced(p.first, block);
+    tape->Sync();
   }
-  std::vector<uint8_t> block;
-  block.reserve(p.lines.size() * CheckLineRecord::kSize);
-  for (const CheckLineRecord& line : p.lines) {
-    block.insert(block.end(), line.bytes.begin(), line.bytes.end());
-  }
-  std::optional<RecordFile> opened;
-  std::error_code ec;
-  if (tape && !std::filesystem::equivalent(tape->path(), p.tape_path, ec)) tape = nullptr;
-  if (!tape) tape = &opened.emplace(RecordFile::Open(p.tape_path, CheckLineRecord::kSize, kUpdate));
-  tape->WriteRecordsUnsynced(p.first, block);
-  tape->Sync();
-  tab.Write(1, p.emptied_header.span());
+  if (tab_holds_lines) tab.Write(1, p.emptied_header.span());
   FreeTable(p.table_path, p.table);
-  status.SetInt(StatusRecord::kRecordCount,
-                static_cast<double>(p.first + static_cast<long>(p.lines.size()) - 1));
-  status.SetInt(StatusRecord::kCheckNumber, p.next_check);
-  stat.Write(1, status.span());
+  if (!counted) {
+    status.SetInt(StatusRecord::kRecordCount, static_cast<double>(last));
+    status.SetInt(StatusRecord::kCheckNumber, p.next_check);
+    stat.Write(1, status.span());
+  }
   stat.Close();
 }
 

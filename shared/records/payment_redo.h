@@ -7,9 +7,11 @@
 // written. The lines then go to the tape in one write and one sync, then the tab header, the
 // table's status and last stat.dat; then the redo record goes.
 //
-// stat.dat decides: while it still counts the tape's records before the payment, the payment
-// is not done, and applying the record again writes the same bytes at the same places; once it
-// counts them (or names another tape), the payment is done and the record is dropped. Whoever
+// Applying the record again writes the same bytes at the same places, and only what is not yet
+// done: the lines and stat.dat while stat.dat does not count them (it names the tape and its
+// count stops short of the last line), the tab header while the tab still holds the paid lines
+// as the payment found them (its header unchanged, generation and all). So a record that comes
+// back after the payment was done (a removal a power cut undid) changes nothing. Whoever
 // opens the tab next (OpenTabFile, under the tab's lock) and the paying station's start-up
 // complete a payment that was stopped, so the tab is either still open with nothing on the
 // tape, or empty with each of its lines on the tape once.
@@ -33,6 +35,7 @@ struct PaymentRecord {
   int table = 0;                       // the table freed, 0 for none
   long first = 0;                      // the tape record of the first line: stat.dat's count + 1
   int next_check = 0;                  // stat.dat's check number once the tab is paid
+  CheckLineRecord paid_header;         // the tab header as the payment found it
   CheckLineRecord emptied_header;      // the tab header once paid (next free record 2)
   std::vector<CheckLineRecord> lines;  // the tab's lines as the tape gets them
 };
@@ -52,10 +55,10 @@ PaymentRecord PlanPayment(const RecordFile& tab, const std::string& tape_dos_pat
 // Puts `payment` on disk beside the tab at Linux path `tab_path` (its directory synced too).
 void WritePaymentRecord(const std::string& tab_path, const PaymentRecord& payment);
 
-// Writes what `payment` names that stat.dat does not yet count: the lines to the tape (through
-// `tape` when the caller holds that tape open, otherwise opened here), the tab header into `tab`,
-// the table's status, then stat.dat. Running it again after a failure or a kill writes the same
-// bytes again, or nothing once stat.dat counts the lines. Throws Error.
+// Writes what of `payment` is not yet done: the lines to the tape (through `tape` when the
+// caller holds that tape open, otherwise opened here), the emptied header into `tab`, the
+// table's status, then stat.dat. Running it again after a failure or a kill writes the same
+// bytes again, or nothing once it is all done. Throws Error.
 void ApplyPayment(const PaymentRecord& payment, RecordFile& tab, RecordFile* tape = nullptr);
 
 // Removes the redo record beside the tab at `tab_path`. It is not synced: a record that comes

@@ -1,0 +1,199 @@
+// A payment stopped at each of its stages, from the redo record on disk to stat.dat written,
+// and completed by the next open of the tab: the tape holds each paid line once, the tab is
+// empty, the table free and the check number moved on, whatever stage it stopped at. A redo
+// record cut short or damaged changes nothing; one that comes back after the payment was done
+// changes nothing either.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "shared/io/recordfile.h"
+#include "shared/io/site.h"
+#include "shared/records/checkline_record.h"
+#include "shared/records/payment_redo.h"
+#include "shared/records/status_record.h"
+#include "shared/records/table_record.h"
+#include "shared/records/tape.h"
+#include "tests/test_util.h"
+
+namespace velp {
+namespace {
+
+namespace fs = std::filesystem;
+using R = CheckLineRecord;
+
+constexpr char kTab[] = "PROD/tab2.chk";
+constexpr char kTape[] = "a122326.TAP";
+
+R Line(const std::string& description, const std::string& line_class) {
+  R r = R::Initial();
+  r.SetText(R::kDescription, description);
+  r.SetText(R::kLineClass, line_class);
+  r.SetText(R::kAmount, " 3");
+  return r;
+}
+
+// Table 2's tab of three lines (one voided) on a tape of 3 records, check number 7.
+class PaymentRedoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(dir_ + "/PROD");
+    InitialiseTape(kTape);
+    StatusRecord s;
+    s.SetText(StatusRecord::kTapeName, kTape);
+    s.SetInt(StatusRecord::kRecordCount, 3);
+    s.SetInt(StatusRecord::kCheckNumber, 7);
+    testing::WriteRecords<StatusRecord>(dir_ + "/stat.dat", {s});
+    std::vector<TableRecord> tables(3);
+    for (TableRecord& t : tables) t.SetText(TableRecord::kStatus, " ");
+    tables[1].SetText(TableRecord::kStatus, "a");
+    testing::WriteRecords<TableRecord>(dir_ + "/Tables.dat", tables);
+    R header = R::EmptyTabHeader();
+    header.SetInt(R::kOperator, 3);
+    header.SetInt(R::kProductPage, 5);
+    testing::WriteRecords<R>(dir_ + "/" + kTab,
+                             {header, Line("Pint", "b"), Line("Beer", "Z"), Line("Chips", "f")});
+  }
+
+  std::map<std::string, std::string> Files() {
+    std::map<std::string, std::string> files;
+    for (const char* name : {kTape, "stat.dat", "Tables.dat", kTab}) {
+      files[name] = testing::ReadFileBytes(dir_ + "/" + name);
+    }
+    return files;
+  }
+
+  // The tab opened as a payment holds it: locked, without replaying anything.
+  RecordFile Tab() { return RecordFile::Open(kTab, R::kSize, {.write = true, .durable = true}); }
+
+  PaymentRecord Plan() {
+    RecordFile tab = Tab();
+    return PlanPayment(tab, kTape, "Tables.dat", 2, 7);
+  }
+
+  // The tab as the next station opens it.
+  void OpenAsTheNextStationDoes() { OpenTabFile("PROD\\tab2.chk").Close(); }
+
+  std::string RedoPath() { return TabPaymentPath(dir_ + "/" + kTab); }
+
+  testing::TempDir tmp_{"velp-pay"};
+  const std::string dir_ = tmp_.path();
+  testing::ScopedCwd cwd_{dir_};
+  Site site_ = [this] {
+    Site site;
+    site.directory = dir_;
+    return site;
+  }();
+  ScopedSite installed_{site_};
+};
+
+TEST_F(PaymentRedoTest, AStoppedPaymentIsCompletedOnceFromEveryStage) {
+  const std::map<std::string, std::string> before = Files();
+  const PaymentRecord payment = Plan();
+  {
+    RecordFile tab = Tab();
+    WritePaymentRecord(tab.path(), payment);
+    ApplyPayment(payment, tab);
+    RemovePaymentRecord(tab.path());
+  }
+  const std::map<std::string, std::string> paid = Files();
+  {
+    // What the payment wrote, byte for byte.
+    const std::string tape = paid.at(kTape);
+    for (long r = 4; r <= 6; ++r) {
+      R line;
+      std::copy_n(tape.begin() + (r - 1) * R::kSize, R::kSize, line.bytes.begin());
+      EXPECT_EQ(line.Int(R::kCheckNumber), 7);
+      EXPECT_EQ(line.Int(R::kTable), 2);
+    }
+    EXPECT_EQ(tape.substr(6 * R::kSize), before.at(kTape).substr(6 * R::kSize));
+    StatusRecord s;
+    std::copy_n(paid.at("stat.dat").begin(), StatusRecord::kSize, s.bytes.begin());
+    EXPECT_EQ(s.Int(StatusRecord::kRecordCount), 6);
+    EXPECT_EQ(s.Int(StatusRecord::kCheckNumber), 8);
+    EXPECT_EQ(paid.at("Tables.dat")[TableRecord::kSize + 4], ' ');
+    R header;
+    std::copy_n(paid.at(kTab).begin(), R::kSize, header.bytes.begin());
+    EXPECT_EQ(header.Int(R::kProductPage), 2);
+    EXPECT_EQ(TabGeneration(header), 1);
+  }
+
+  // A kill after the redo record leaves the files of the first `done` steps written, in the
+  // order the payment writes them (the tape's first line alone, then all of them).
+  const std::string first_line_only =
+      before.at(kTape).substr(0, 3 * R::kSize) + paid.at(kTape).substr(3 * R::kSize, R::kSize) +
+      before.at(kTape).substr(4 * R::kSize);
+  struct Row {
+    const char* name;
+    std::map<std::string, std::string> written;
+  } rows[] = {
+      {"the redo record alone", {}},
+      {"the tape's first line", {{kTape, first_line_only}}},
+      {"the lines", {{kTape, paid.at(kTape)}}},
+      {"the lines and the tab", {{kTape, paid.at(kTape)}, {kTab, paid.at(kTab)}}},
+      {"all but stat.dat",
+       {{kTape, paid.at(kTape)}, {kTab, paid.at(kTab)}, {"Tables.dat", paid.at("Tables.dat")}}},
+      {"all of it", paid},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const auto& [name, bytes] : before) testing::WriteFileBytes(dir_ + "/" + name, bytes);
+    {
+      RecordFile tab = Tab();
+      WritePaymentRecord(tab.path(), payment);
+    }
+    for (const auto& [name, bytes] : row.written) testing::WriteFileBytes(dir_ + "/" + name, bytes);
+    OpenAsTheNextStationDoes();
+    EXPECT_EQ(Files(), paid);
+    EXPECT_FALSE(fs::exists(RedoPath()));
+    OpenAsTheNextStationDoes();
+    EXPECT_EQ(Files(), paid) << "a second open changes nothing";
+  }
+}
+
+TEST_F(PaymentRedoTest, ARedoRecordCutShortOrDamagedIsDroppedAndNothingIsWritten) {
+  const std::map<std::string, std::string> before = Files();
+  const PaymentRecord payment = Plan();
+  WritePaymentRecord(dir_ + "/" + kTab, payment);
+  const std::string whole = testing::ReadFileBytes(RedoPath());
+  std::vector<std::string> bad;
+  for (size_t n = 0; n < whole.size(); n += 7) bad.push_back(whole.substr(0, n));
+  for (size_t at : {size_t{0}, size_t{9}, whole.size() / 2, whole.size() - 1}) {
+    std::string changed = whole;
+    changed[at] = static_cast<char>(changed[at] ^ 0x20);
+    bad.push_back(changed);
+  }
+  for (const std::string& redo : bad) {
+    SCOPED_TRACE(redo.size());
+    testing::WriteFileBytes(RedoPath(), redo);
+    OpenAsTheNextStationDoes();
+    EXPECT_EQ(Files(), before);
+    EXPECT_FALSE(fs::exists(RedoPath()));
+  }
+}
+
+// A removal that a power cut undid brings the record back after stat.dat counted the lines:
+// a line rung on the tab since stays, and the tape is not written again.
+TEST_F(PaymentRedoTest, ARedoRecordThatComesBackAfterThePaymentChangesNothing) {
+  const PaymentRecord payment = Plan();
+  {
+    RecordFile tab = Tab();
+    ApplyPayment(payment, tab);
+    R header;
+    tab.ReadRequired(1, header.span());
+    header.SetInt(R::kProductPage, 3);
+    tab.Write(2, Line("Wine", "b").span());
+    tab.Write(1, header.span());
+    WritePaymentRecord(tab.path(), payment);
+  }
+  const std::map<std::string, std::string> after = Files();
+  OpenAsTheNextStationDoes();
+  EXPECT_EQ(Files(), after);
+  EXPECT_FALSE(fs::exists(RedoPath()));
+}
+
+}  // namespace
+}  // namespace velp
