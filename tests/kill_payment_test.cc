@@ -123,9 +123,9 @@ TEST_F(PaymentRedoTest, AStoppedPaymentIsCompletedOnceFromEveryStage) {
 
   // A kill after the redo record leaves the files of the first `done` steps written, in the
   // order the payment writes them (the tape's first line alone, then all of them).
-  const std::string first_line_only =
-      before.at(kTape).substr(0, 3 * R::kSize) + paid.at(kTape).substr(3 * R::kSize, R::kSize) +
-      before.at(kTape).substr(4 * R::kSize);
+  const std::string first_line_only = before.at(kTape).substr(0, 3 * R::kSize) +
+                                      paid.at(kTape).substr(3 * R::kSize, R::kSize) +
+                                      before.at(kTape).substr(4 * R::kSize);
   struct Row {
     const char* name;
     std::map<std::string, std::string> written;

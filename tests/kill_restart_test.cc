@@ -38,8 +38,8 @@ class KillRestartTest : public ::testing::Test {
   KillRestartTest() { WriteEntryProducts(site); }
 
   std::unique_ptr<PtySession> Start() {
-    return StartStation(site, {.env = {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2"},
-                               .faketime = "@2026-12-23 19:45:00"});
+    return StartStation(
+        site, {.env = {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2"}, .faketime = "@2026-12-23 19:45:00"});
   }
   std::unique_ptr<PtySession> StartSignedOn() {
     auto s = Start();
@@ -51,8 +51,9 @@ class KillRestartTest : public ::testing::Test {
   // Rings the item of `key` and ends the sale with 50 handed over.
   void CashSale(PtySession& s, const std::string& key, const std::string& description) {
     s.SendText(key);
-    ASSERT_TRUE(s.WaitUntil([&] { return s.Text(8, 10, static_cast<int>(description.size())) == description; }))
-        << s.ScreenText();
+    ASSERT_TRUE(s.WaitUntil([&] {
+      return s.Text(8, 10, static_cast<int>(description.size())) == description;
+    })) << s.ScreenText();
     s.SendEnter();
     s.SendText("50");
     s.SendEnter();

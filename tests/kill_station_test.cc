@@ -2,10 +2,10 @@
 // the first item through send, guest check and payment, the drawer opening and a cash out. Each
 // run is stopped by strace at the Nth pwrite64 or fdatasync of the path, the station is started
 // again on the same site, a sale is rung (and for the drawer opening a tape opened), and one
-// invariant function reads every file of the site.
+// invariant function reads every file of the site. Each test prints how its points ended: where
+// the path's lines are, what became of the cash out, which tape is current.
 //
-// VELP_KILL_POINTS=N tries at most N points of each path (all of them by default); each test
-// prints how each point ended.
+// VELP_KILL_POINTS=N tries at most N points of each path (all of them by default).
 #ifdef VELP_HAVE_VTERM
 
 #include <gtest/gtest.h>
@@ -109,7 +109,6 @@ std::vector<std::string> Violations(const TestSite& site, const PathRun& run) {
 
   std::map<std::string, int> on_tape, in_tabs;
   std::map<int, std::set<std::string>> sales;  // check number -> where its lines came from
-  int follow_up_check = -1;
   long openings_recorded = 0;
   for (long r = 2; r <= count; ++r) {
     const CheckLineRecord& line = tape[static_cast<size_t>(r - 1)];
@@ -122,7 +121,6 @@ std::vector<std::string> Violations(const TestSite& site, const PathRun& run) {
     ++on_tape[d];
     const int check = line.Int(R::kCheckNumber);
     sales[check].insert(d == kFollowUp ? "the sale after the restart" : "the path's sale");
-    if (d == kFollowUp) follow_up_check = check;
   }
   openings_recorded += static_cast<long>(sales.size());
   for (const auto& entry : fs::directory_iterator(site.Path("PROD"))) {
@@ -153,13 +151,48 @@ std::vector<std::string> Violations(const TestSite& site, const PathRun& run) {
   for (const auto& [check, from] : sales) {
     if (from.size() > 1) bad.push_back("check number " + std::to_string(check) + " on two sales");
   }
-  (void)follow_up_check;
   const long openings = static_cast<long>(site.ReadFile(TestSite::kDrawerSpool).size() / 4);
   if (openings > openings_recorded) {
     bad.push_back("the drawer opened " + std::to_string(openings) + " times for " +
                   std::to_string(openings_recorded) + " records");
   }
   return bad;
+}
+
+// How a run ended, for the report: where the path's lines are, what became of a cash out, and
+// which tape the kill left current.
+std::string EndOf(const TestSite& site, const PathRun& run, bool new_tape) {
+  const std::string stat = site.ReadFile("stat.dat");
+  StatusRecord status;
+  std::copy_n(stat.begin(), std::min(stat.size(), StatusRecord::kSize), status.bytes.begin());
+  const std::vector<CheckLineRecord> tape =
+      RecordsOf(site.ReadFile("tapes/" + Trimmed(status.Text(StatusRecord::kTapeName))));
+  const long count = std::min<long>(status.Int(StatusRecord::kRecordCount), tape.size());
+  const std::set<std::string> rung(run.rung.begin(), run.rung.end());
+  int on_tape = 0, in_tab = 0, recorded = 0, cancelled = 0;
+  for (long r = 2; r <= count; ++r) {
+    const CheckLineRecord& line = tape[static_cast<size_t>(r - 1)];
+    if (IsCashTransaction(line)) {
+      ++(line.Text(R::kLineClass) == "Z" ? cancelled : recorded);
+    } else if (rung.count(Trimmed(line.Text(R::kDescription)))) {
+      ++on_tape;
+    }
+  }
+  const std::vector<CheckLineRecord> tab = RecordsOf(site.ReadFile("PROD/tab1.chk"));
+  const long tab_end =
+      tab.empty() ? 2 : std::min<long>(tab[0].Int(R::kProductPage), tab.size() + 1);
+  for (long r = 2; r < tab_end; ++r) {
+    if (rung.count(Trimmed(tab[static_cast<size_t>(r - 1)].Text(R::kDescription)))) ++in_tab;
+  }
+  std::string end;
+  if (!run.rung.empty()) {
+    end = std::to_string(on_tape) + " of " + std::to_string(run.rung.size()) +
+          " lines on the tape, " + std::to_string(in_tab) + " in the tab";
+  }
+  if (recorded) end += "the cash out on the tape";
+  if (cancelled) end += "the cash out cancelled";
+  if (new_tape) end += "the new tape current";
+  return end.empty() ? "nothing written" : end;
 }
 
 // Keys typed into a station that may be killed at any moment: once a wait fails the station
@@ -399,6 +432,7 @@ class KillStationTest : public ::testing::TestWithParam<std::string> {
         killed = site->ReadFile("strace.log").find("+++ killed by SIGKILL") != std::string::npos;
         fs::remove(log);
       }
+      const bool new_tape = CurrentTape(*site) != TestSite::kTapeName;
       run.tapes.insert(CurrentTape(*site));
       {
         auto s =
@@ -416,13 +450,14 @@ class KillStationTest : public ::testing::TestWithParam<std::string> {
       const std::vector<std::string> bad = Violations(*site, run);
       for (const std::string& b : bad) ADD_FAILURE() << b;
       if (!bad.empty()) ++failed;
-      ++ends[!killed       ? "ran to its end"
-             : bad.empty() ? "killed, sound after the restart"
-                           : "killed, broken"];
+      ++ends[std::string(!killed       ? "not killed: "
+                         : bad.empty() ? ""
+                                       : "BROKEN: ") +
+             EndOf(*site, run, new_tape)];
     }
     std::cout << "[ kill ] " << path.name << ", " << syscall << ": " << points << " of " << calls
               << " points tried";
-    for (const auto& [end, n] : ends) std::cout << "; " << n << " " << end;
+    for (const auto& [end, n] : ends) std::cout << "; " << n << " ended with " << end;
     std::cout << "\n";
     EXPECT_EQ(failed, 0);
   }
