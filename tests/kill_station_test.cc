@@ -223,6 +223,10 @@ class Driver {
     if (alive_) alive_ = s_.WaitUntil(done, PtySession::Duration(3000));
     return alive_;
   }
+  // Waits until the screen stands still: a confirmation reads only keys typed once it asks.
+  void Quiet() {
+    if (alive_) alive_ = s_.WaitForQuiet();
+  }
   bool Shows(int row, int col, const std::string& text) {
     if (alive_) waiting_for_ = text;
     return Until([&] { return s_.Text(row, col, static_cast<int>(text.size())) == text; });
@@ -336,6 +340,7 @@ const KillPath kPaths[] = {
        d.Fn(9).Type("3");
        d.Type("20").Enter();
        d.Type("float").Enter();
+       d.Quiet();
        d.Type("y");
        d.Until([&] { return StatusOf(site).Int(StatusRecord::kRecordCount) == 2; });
        d.ShowsAnywhere("HOME PAGE");
