@@ -47,6 +47,12 @@ TEST_F(FiguresTest, AShorterFigureLeavesNothingOfAnOverflowBefore) {
          pos::ShowTotalsPanel(st());
        },
        8, 66, 14, "    2.00      "},
+      {"a line's amount in the line list",
+       [&](float v) {
+         st().entry.AddLine({1, "Beer", v});
+         pos::ShowLineList(st(), st().entry.line_count());
+       },
+       8, 37, 8, "   2.00 "},
       {"the check number",
        [&](float v) {
          st().files.check_number = v > 30000 ? 30000 : static_cast<int>(v);

@@ -73,7 +73,7 @@ TEST_F(PosTabsPaymentTest, AnAmountTypedAgainLeavesNothingOfAnOverflowBefore) {
   Pay(steak, Join({{"M"}, Type("10"), {kEnterKey}}));
   const std::string alone = Text(21, 69, 11) + Text(22, 69, 11);
   EXPECT_EQ(alone.substr(0, 7), "  10.00");
-  // 1234567 overflows "####.##"; the border at column 76 and what lies past it stay.
+  // 1234567 overflows "####.##"; what lies past the window, from column 77, stays.
   Pay(steak, Join({{"M"}, Type("1234567"), {"M"}, Type("10"), {kEnterKey}}));  // 7 end the field
   EXPECT_EQ(Text(21, 69, 11) + Text(22, 69, 11), alone);
 }

@@ -14,8 +14,8 @@ namespace {
 
 constexpr int kTenderCol = 53;
 constexpr char kAmountPicture[] = "####.##";
-// The amounts at column 69 reach the window's border at column 76.
-constexpr int kAmountRoom = 7;
+// The amounts at column 69 have the window's columns up to its edge, column 76.
+constexpr int kAmountRoom = 8;
 
 int TenderLetter(Key k) {
   if (k.size() != 1) return 0;

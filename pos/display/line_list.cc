@@ -8,6 +8,14 @@
 #include "shared/screen/colors.h"
 
 namespace velp::pos {
+namespace {
+
+// The list's columns 6-44: the quantity up to the description at column 10, the amount from
+// column 37 to the list's end.
+constexpr int kQuantityRoom = 4;
+constexpr int kAmountRoom = 8;
+
+}  // namespace
 
 void ShowLineList(Station& st, int m) {
   Console& c = st.console;
@@ -19,9 +27,9 @@ void ShowLineList(Station& st, int m) {
     const EntryLine& line = st.entry.line(k);
     c.WriteAt(j + 3, 10, line.description);
     if (line.amount == 0) continue;
-    c.WriteAt(j + 3, 6, FormatPicture("###", line.quantity));
+    c.WriteField(j + 3, 6, kQuantityRoom, FormatPicture("###", line.quantity));
     if (line.description.substr(0, 5).find_first_not_of(' ') == std::string::npos) continue;
-    c.WriteAt(j + 3, 37, FormatPicture("####.##", line.amount));
+    c.WriteField(j + 3, 37, kAmountRoom, FormatPicture("####.##", line.amount));
   }
   c.Color(color::kBright);
 }
