@@ -14,7 +14,16 @@
 namespace velp::pos_test {
 namespace {
 
-class FiguresTest : public DayFixture {};
+class FiguresTest : public DayFixture {
+ protected:
+  // Sets one figure of the entry and shows the totals panel.
+  std::function<void(float)> Panel(float pos::Entry::*figure) {
+    return [this, figure](float v) {
+      st().entry.*figure = v;
+      pos::ShowTotalsPanel(st());
+    };
+  }
+};
 
 TEST_F(FiguresTest, AShorterFigureLeavesNothingOfAnOverflowBefore) {
   struct Row {
@@ -23,30 +32,10 @@ TEST_F(FiguresTest, AShorterFigureLeavesNothingOfAnOverflowBefore) {
     int row, col, room;
     std::string shown;  // the place after 1234567.2 and then 2
   } rows[] = {
-      {"Price",
-       [&](float v) {
-         st().entry.price = v;
-         pos::ShowTotalsPanel(st());
-       },
-       4, 67, 13, "   2.00      "},
-      {"Tax",
-       [&](float v) {
-         st().entry.tax = v;
-         pos::ShowTotalsPanel(st());
-       },
-       5, 67, 13, "   2.00      "},
-      {"Amount",
-       [&](float v) {
-         st().entry.amount = v;
-         pos::ShowTotalsPanel(st());
-       },
-       6, 67, 13, "   2.00      "},
-      {"TOTAL",
-       [&](float v) {
-         st().entry.running_total = v;
-         pos::ShowTotalsPanel(st());
-       },
-       8, 66, 14, "    2.00      "},
+      {"Price", Panel(&pos::Entry::price), 4, 67, 13, "   2.00      "},
+      {"Tax", Panel(&pos::Entry::tax), 5, 67, 13, "   2.00      "},
+      {"Amount", Panel(&pos::Entry::amount), 6, 67, 13, "   2.00      "},
+      {"TOTAL", Panel(&pos::Entry::running_total), 8, 66, 14, "    2.00      "},
       {"a line's amount in the line list",
        [&](float v) {
          st().entry.AddLine({1, "Beer", v});
