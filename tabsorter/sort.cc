@@ -4,10 +4,12 @@
 #include "tabsorter/sort.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <thread>
 #include <utility>
 
 #include "shared/base/command_line.h"
@@ -150,8 +152,25 @@ std::vector<CheckLineRecord> Consolidate(const CheckLineRecord& header,
   return out;
 }
 
-void SortTabFile(std::string_view dos_path) {
-  RecordFile tab = OpenTabFile(dos_path);
+namespace {
+
+// The tab, opened for update; a hold by another station is waited out for `held_wait`.
+RecordFile OpenWaitingForTheTab(std::string_view dos_path, std::chrono::milliseconds held_wait) {
+  const auto give_up = std::chrono::steady_clock::now() + held_wait;
+  for (;;) {
+    try {
+      return OpenTabFile(dos_path);
+    } catch (const Error& e) {
+      if (e.number() != kErrFileHeld || std::chrono::steady_clock::now() >= give_up) throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+}
+
+}  // namespace
+
+void SortTabFile(std::string_view dos_path, std::chrono::milliseconds held_wait) {
+  RecordFile tab = OpenWaitingForTheTab(dos_path, held_wait);
   RequireWholeRecords(tab);
   R header;
   tab.ReadRequired(1, header.span());
@@ -187,9 +206,9 @@ void SortTabFile(std::string_view dos_path) {
   tab.Close();
 }
 
-int RunSort(std::string arg, std::ostream& err) {
+int RunSort(std::string arg, std::ostream& err, std::chrono::milliseconds held_wait) {
   return RunOnFile(kProgramName, "TABFILE", std::move(arg), err,
-                   [](const std::string& name) { SortTabFile(name); });
+                   [&](const std::string& name) { SortTabFile(name, held_wait); });
 }
 
 }  // namespace velp::tabsorter

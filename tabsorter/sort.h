@@ -6,6 +6,7 @@
 #ifndef VELP_TABSORTER_SORT_H_
 #define VELP_TABSORTER_SORT_H_
 
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -31,14 +32,17 @@ std::vector<CheckLineRecord> Consolidate(const CheckLineRecord& header,
 // The records the merged lines no longer fill, up to the old end, become the unused record of
 // a new tape; records past the old end are left as they were. A file whose length is not a whole
 // number of records is refused (FileShapeError) with nothing written. The file stays open and
-// locked from the read to the last write, so no station adds a line in between (Error 70 when
-// another holds it). Error 62, with nothing written, for a file without record 1 or a header whose
-// next free record number lies past the end of the file.
-void SortTabFile(std::string_view dos_path);
+// locked from the read to the last write, so no station adds a line in between. A tab another
+// station holds is tried again every fifth of a second for `held_wait` (a station holds a tab
+// only for a step, or while its tab screen shows it), then refused with Error 70. Error 62, with
+// nothing written, for a file without record 1 or a header whose next free record number lies
+// past the end of the file.
+inline constexpr std::chrono::milliseconds kHeldWait{5000};
+void SortTabFile(std::string_view dos_path, std::chrono::milliseconds held_wait = kHeldWait);
 
 // Sorts the tab file named by `arg`. Returns the exit status: 0, or 1 after one line on `err`
 // naming the program, the file and the error.
-int RunSort(std::string arg, std::ostream& err);
+int RunSort(std::string arg, std::ostream& err, std::chrono::milliseconds held_wait = kHeldWait);
 
 }  // namespace velp::tabsorter
 

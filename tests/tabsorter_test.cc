@@ -2,11 +2,14 @@
 // the rewrite of the tab file in place (or no write at all when the file is refused).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shared/base/errors.h"
@@ -461,15 +464,24 @@ TEST_F(TabSorterFileTest, FileCutAtEveryLength) {
   }
 }
 
-TEST_F(TabSorterFileTest, TabHeldByAnotherStationIsNotTouched) {
+TEST_F(TabSorterFileTest, ATabHeldByAnotherStationIsWaitedForAWhile) {
   WriteRecords<R>("PROD/tab6.chk", {Header(4), Line({"b", "BUD", 1, " 2", " 0", " 2"}),
                                     Line({"b", "BUD", 1, " 2", " 0", " 2"})});
   const std::string before = ReadFileBytes(dir_ + "/PROD/tab6.chk");
-  RecordFile other = OpenTabFile("c:\\PROD\\tab6.chk");
+  std::optional<RecordFile> other = OpenTabFile("c:\\PROD\\tab6.chk");
   std::ostringstream err;
-  EXPECT_EQ(RunSort("c:\\PROD\\tab6.chk", err), 1);
+  EXPECT_EQ(RunSort("c:\\PROD\\tab6.chk", err, std::chrono::milliseconds(300)), 1);
   EXPECT_EQ(err.str(), "velptsrt: PROD/tab6.chk: error 70 (file held by another station)\n");
   EXPECT_EQ(ReadFileBytes(dir_ + "/PROD/tab6.chk"), before);
+  // Held only for a moment, as a station holds a tab for one step: the sort waits and runs.
+  std::thread station([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.reset();
+  });
+  std::ostringstream later;
+  EXPECT_EQ(RunSort("c:\\PROD\\tab6.chk", later, std::chrono::seconds(30)), 0) << later.str();
+  station.join();
+  EXPECT_EQ(Record(ReadFileBytes(dir_ + "/PROD/tab6.chk"), 1), RecordBytes(SortedHeader(3)));
 }
 
 TEST_F(TabSorterFileTest, RealProgram) {
