@@ -2,6 +2,7 @@
 // name and password are kept as the field input returns them (an Esc there ends only that
 // field), and the level is asked until it is 1 to 3.
 #include <array>
+#include <utility>
 
 #include "operators/dialog_parts.h"
 #include "operators/dialogs.h"
@@ -73,8 +74,11 @@ void AddOperator(Console& console) {
   RunMode(AddStep::kAgain, [&] {
     TypeOperator(st);
     console.Send(ShowWindowCommand(window::kAddOperator4));
-    return RunRules<NoConditions, AddState, AddStep>(kSaveKeys, st, AddStep::kWait,
-                                                     [&] { return console.WaitKey(); });
+    // The save question takes only keys typed once it shows.
+    bool asked = false;
+    return RunRules<NoConditions, AddState, AddStep>(kSaveKeys, st, AddStep::kWait, [&] {
+      return std::exchange(asked, true) ? console.WaitKey() : console.AskKey();
+    });
   });
   file.Close();
 }

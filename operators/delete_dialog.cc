@@ -1,6 +1,7 @@
 // Deleting an operator: after the number and a look at the record, "Y" writes a free record
 // in its place (password "99999999", level 0, name "AVAILABLE").
 #include <array>
+#include <utility>
 
 #include "operators/dialog_parts.h"
 #include "operators/dialogs.h"
@@ -45,8 +46,11 @@ void DeleteOperator(Console& console) {
   ShowOperator(console, read.record);
   console.Send(ShowWindowCommand(window::kDeleteOperator1));
   DeleteState st{file, *number};
-  RunRules<NoConditions, DeleteState, DeleteStep>(kQuestionKeys, st, DeleteStep::kWait,
-                                                  [&] { return console.WaitKey(); });
+  // The question takes only keys typed once it shows.
+  bool asked = false;
+  RunRules<NoConditions, DeleteState, DeleteStep>(kQuestionKeys, st, DeleteStep::kWait, [&] {
+    return std::exchange(asked, true) ? console.WaitKey() : console.AskKey();
+  });
   file.Close();
 }
 

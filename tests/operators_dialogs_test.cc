@@ -70,9 +70,13 @@ std::string At(const Screen& s, int row, int col, int len) {
 
 class OperatorDialogsTest : public ::testing::Test {
  protected:
-  // Runs the program's menu on `script` (which must end it with Esc at the menu).
-  void Run(const Script& script) {
-    auto backend = std::make_unique<RecordingBackend>(script.keys());
+  // Runs the program's menu on `script` (which must end it with Esc at the menu); its first
+  // `typed_ahead` keys are typed in one go.
+  void Run(const Script& script, size_t typed_ahead = 0) {
+    auto backend = std::make_unique<RecordingBackend>();
+    const std::vector<std::string>& keys = script.keys();
+    backend->TypeAhead({keys.begin(), keys.begin() + static_cast<long>(typed_ahead)});
+    backend->AddKeys({keys.begin() + static_cast<long>(typed_ahead), keys.end()});
     RecordingBackend* b = backend.get();
     Console console(std::move(backend));
     testing::ScopedCwd cwd(site.dir());
@@ -323,6 +327,23 @@ TEST_F(OperatorDialogsTest, DeleteFreesTheRecordOnY) {
   EXPECT_EQ(At(SeenAt(listed), 16, 45, 30), "AVAILABLE" + std::string(21, ' '));
   EXPECT_EQ(At(SeenAt(listed), 18, 45, 2), " 0");
   EXPECT_EQ(At(SeenAt(listed), 18, 71, 2), " 2");
+}
+
+TEST_F(OperatorDialogsTest, AYTypedAheadOfTheQuestionWritesNothing) {
+  struct Row {
+    const char* name;
+    Script ahead;  // typed in one go, the answer last
+  } rows[] = {
+      {"add", AddScript("FIRST", "one", "1").Type("y")},
+      {"delete", Script().Type("3").Field("2", 2).Type("y")},
+  };
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    site.WriteOperators(InUse(3));
+    const size_t ahead = row.ahead.keys().size();
+    Run(row.ahead.Esc().Esc(), ahead);
+    EXPECT_EQ(site.Operators(), FileOf(InUse(3)));
+  }
 }
 
 TEST_F(OperatorDialogsTest, ListPagesRoundFrom99To1AndFrom1To99) {
