@@ -195,5 +195,25 @@ TEST_F(PaymentRedoTest, ARedoRecordThatComesBackAfterThePaymentChangesNothing) {
   EXPECT_FALSE(fs::exists(RedoPath()));
 }
 
+// The export reads a tab without its lock: with a payment record beside it, it opens the tab
+// for update first, so the payment is completed before the tab is read.
+TEST_F(PaymentRedoTest, TheExportOfAStoppedPaymentSeesTheTabPaid) {
+  const PaymentRecord payment = Plan();
+  {
+    RecordFile tab = Tab();
+    WritePaymentRecord(tab.path(), payment);
+    ApplyPayment(payment, tab);
+    RemovePaymentRecord(tab.path());
+  }
+  const std::map<std::string, std::string> paid = Files();
+  SetUp();
+  WritePaymentRecord(dir_ + "/" + kTab, payment);
+  const testing::RunResult run =
+      testing::RunProgram(std::string(VELP_BIN_DIR) + "/velpconv", {"c:\\PROD\\tab2.chk"}, dir_);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Files(), paid) << "completed before the export read the tab";
+  EXPECT_FALSE(fs::exists(RedoPath()));
+}
+
 }  // namespace
 }  // namespace velp

@@ -73,14 +73,14 @@ void StartNewTape(Station& st, const std::string& name, float starting_cash) {
   st.files.tape.reset();
   prompt::Show(c, "Initializing Tape - Please Wait", color::kFlashRed);
   c.Present();  // on the terminal for as long as the tape takes to make
-  st.handlers.Run([&] { InitialiseTape(file); });
+  // The opening record is written with the tape's initial records, in one write and one sync.
+  const CheckLineRecord opening =
+      TapeOpeningRecord(MakeTimeStamp(st.site.Now(), st.config.setup.time_stamp_option),
+                        st.signed_on.current, starting_cash);
+  st.handlers.Run([&] { InitialiseTape(file, opening); });
   c.Color(color::kNormal);
   prompt::Clear(c, kInitMessage);
   RecordFile tape = st.handlers.Run([&] { return OpenTape(file); });
-  CheckLineRecord opening =
-      TapeOpeningRecord(MakeTimeStamp(st.site.Now(), st.config.setup.time_stamp_option),
-                        st.signed_on.current, starting_cash);
-  st.handlers.Run([&] { tape.Write(1, opening.span()); });
   StatusRecord status;
   status.SetText(StatusRecord::kTapeName, name);
   status.SetInt(StatusRecord::kRecordCount, 1);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "shared/base/kill_point.h"
+#include "shared/records/payment_redo.h"
 #include "shared/records/redo_file.h"
 
 namespace velp {
@@ -67,7 +68,8 @@ std::string TabRedoPath(const std::string& tab_path) { return tab_path + ".redo"
 
 bool HasTabRedo(const std::string& tab_path) {
   struct stat st;
-  return lstat(TabRedoPath(tab_path).c_str(), &st) == 0;
+  return lstat(TabRedoPath(tab_path).c_str(), &st) == 0 ||
+         lstat(TabPaymentPath(tab_path).c_str(), &st) == 0;
 }
 
 void RewriteTab(RecordFile& tab, const std::vector<CheckLineRecord>& records) {

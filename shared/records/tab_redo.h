@@ -27,9 +27,9 @@ std::string TabRedoPath(const std::string& tab_path);
 // rewritten at its next open.
 void RewriteTab(RecordFile& tab, const std::vector<CheckLineRecord>& records);
 
-// Whether a redo file lies beside the file at Linux path `tab_path`: a reader that opens a tab
-// without its lock (read-only) opens it with OpenTabFile first, so the stopped rewrite is
-// completed before it reads.
+// Whether a redo file of a rewrite or a payment (shared/records/payment_redo.h) lies beside the
+// file at Linux path `tab_path`: a reader that opens a tab without its lock (read-only) opens it
+// with OpenTabFile first, so the stopped rewrite or payment is completed before it reads.
 bool HasTabRedo(const std::string& tab_path);
 
 // The records a stopped rewrite will put into the tab at Linux path `tab_path` when it is next

@@ -20,13 +20,14 @@ constexpr OpenOptions kUpdate{.write = true, .create = false, .durable = true};
 
 }  // namespace
 
-void InitialiseTape(std::string_view dos_path) {
-  // The 500 records go out as one block of the file, so the whole new tape costs one
-  // pwrite and one fdatasync instead of 500 of each.
+void InitialiseTape(std::string_view dos_path, const CheckLineRecord& first) {
+  // The 500 records go out as one block of the file, so the whole new tape, its opening record
+  // with it, costs one pwrite and one fdatasync instead of 500 of each.
   const CheckLineRecord initial = CheckLineRecord::Initial();
   std::vector<uint8_t> block;
   block.reserve(kTapeRecords * CheckLineRecord::kSize);
-  for (long n = 0; n < kTapeRecords; ++n) {
+  block.insert(block.end(), first.bytes.begin(), first.bytes.end());
+  for (long n = 1; n < kTapeRecords; ++n) {
     block.insert(block.end(), initial.bytes.begin(), initial.bytes.end());
   }
   RecordFile tape =

@@ -31,9 +31,11 @@ void NextTabGeneration(CheckLineRecord& header);
 // failure. An empty step runs the operation once.
 using FileStep = std::function<void(const std::function<void()>&)>;
 
-// Creates `dos_path` (or overwrites its first 500 records) with 500 CheckLineRecord::Initial()
-// records, on disk before it returns, and closes it. Throws Error.
-void InitialiseTape(std::string_view dos_path);
+// Creates `dos_path` (or overwrites its first 500 records) with `first` as record 1 (a new
+// tape's opening record) and CheckLineRecord::Initial() records after it, 500 in all, in one
+// write, on disk before it returns, and closes it. Throws Error.
+void InitialiseTape(std::string_view dos_path,
+                    const CheckLineRecord& first = CheckLineRecord::Initial());
 
 // Whether the tape `dos_path` holds nothing but its tape-opening record and initial records,
 // so a drawer opening stopped before stat.dat named it left it behind unused. A tape held open
