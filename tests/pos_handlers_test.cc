@@ -129,6 +129,12 @@ TEST_F(PosHandlersTest, HandlersRepeatOrEndByErrorNumber) {
   }
 }
 
+TEST(ProgramEnd, TheStderrLineDropsTheBlanksThatPadRowTwentyFive) {
+  EXPECT_EQ(ProgramEnd(pos::kCheckCashDrawer, "DRAWER.TXT: error 75").StderrText(),
+            "Please Check Cash Drawer (DRAWER.TXT: error 75)");
+  EXPECT_EQ(ProgramEnd(pos::kCheckCashDrawer).StderrText(), "Please Check Cash Drawer");
+}
+
 TEST_F(PosHandlersTest, KitchenPrinterWaitsForAnyKeyThenRepeats) {
   st().handlers.Install(Handler::kKitchenPrinter);
   Keys({"x"});

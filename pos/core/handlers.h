@@ -39,9 +39,11 @@ class ProgramEnd : public std::exception {
   const std::string& message() const { return message_; }
   const std::string& detail() const { return detail_; }
   const char* what() const noexcept override { return message_.c_str(); }
-  // The line printed on stderr after "velppos: ": the message, then the detail in brackets.
+  // The line printed on stderr after "velppos: ": the message without the blanks that pad it
+  // on row 25, then the detail in brackets.
   std::string StderrText() const {
-    return detail_.empty() ? message_ : message_ + " (" + detail_ + ")";
+    const std::string text = message_.substr(0, message_.find_last_not_of(' ') + 1);
+    return detail_.empty() ? text : text + " (" + detail_ + ")";
   }
 
  private:
