@@ -74,6 +74,14 @@ class PaymentRedoTest : public ::testing::Test {
     return PlanPayment(tab, kTape, "Tables.dat", 2, 7);
   }
 
+  // The payment of `payment` to its end, as the station makes it.
+  void PayWhole(const PaymentRecord& payment) {
+    RecordFile tab = Tab();
+    WritePaymentRecord(tab.path(), payment);
+    ApplyPayment(payment, tab);
+    RemovePaymentRecord(tab.path());
+  }
+
   // The tab as the next station opens it.
   void OpenAsTheNextStationDoes() { OpenTabFile("PROD\\tab2.chk").Close(); }
 
@@ -93,12 +101,7 @@ class PaymentRedoTest : public ::testing::Test {
 TEST_F(PaymentRedoTest, AStoppedPaymentIsCompletedOnceFromEveryStage) {
   const std::map<std::string, std::string> before = Files();
   const PaymentRecord payment = Plan();
-  {
-    RecordFile tab = Tab();
-    WritePaymentRecord(tab.path(), payment);
-    ApplyPayment(payment, tab);
-    RemovePaymentRecord(tab.path());
-  }
+  PayWhole(payment);
   const std::map<std::string, std::string> paid = Files();
   {
     // What the payment wrote, byte for byte.
@@ -199,12 +202,7 @@ TEST_F(PaymentRedoTest, ARedoRecordThatComesBackAfterThePaymentChangesNothing) {
 // for update first, so the payment is completed before the tab is read.
 TEST_F(PaymentRedoTest, TheExportOfAStoppedPaymentSeesTheTabPaid) {
   const PaymentRecord payment = Plan();
-  {
-    RecordFile tab = Tab();
-    WritePaymentRecord(tab.path(), payment);
-    ApplyPayment(payment, tab);
-    RemovePaymentRecord(tab.path());
-  }
+  PayWhole(payment);
   const std::map<std::string, std::string> paid = Files();
   SetUp();
   WritePaymentRecord(dir_ + "/" + kTab, payment);

@@ -386,24 +386,34 @@ class KillStationTest : public ::testing::TestWithParam<std::string> {
     return site;
   }
 
-  // The path once to its end: how many calls of `syscall` it makes.
-  static int CallsOf(const KillPath& path, const std::string& syscall) {
-    auto site = MakeSite();
-    const std::string log = site->Path("strace.log");
-    PathRun run;
+  // The path on `site` under strace, killed at the kill_at-th call of `syscall` (never for 0).
+  // Returns the strace log.
+  static std::string DriveTraced(const KillPath& path, const std::string& syscall, int kill_at,
+                                 const TestSite& site, PathRun& run) {
+    const std::string log = site.Path("strace.log");
     {
-      auto s = StartTraced(*site, syscall, 0, log);
+      auto s = StartTraced(site, syscall, kill_at, log);
       Driver d(*s);
       s->WaitForText("Press any key");
       d.Type("x");
       d.SignOn();
-      path.drive(d, *site, run);
+      path.drive(d, site, run);
       d.Exit();
-      EXPECT_TRUE(d.alive()) << path.name << " did not run to its end, waiting for \""
-                             << d.waiting_for() << "\":\n"
-                             << s->ScreenText();
+      s->WaitExit();
+      EXPECT_TRUE(kill_at > 0 || d.alive())
+          << path.name << " did not run to its end, waiting for \"" << d.waiting_for() << "\":\n"
+          << s->ScreenText();
     }
-    const std::string text = site->ReadFile("strace.log");
+    const std::string text = site.ReadFile("strace.log");
+    fs::remove(log);
+    return text;
+  }
+
+  // The path once to its end: how many calls of `syscall` it makes.
+  static int CallsOf(const KillPath& path, const std::string& syscall) {
+    auto site = MakeSite();
+    PathRun run;
+    const std::string text = DriveTraced(path, syscall, 0, *site, run);
     int calls = 0;
     for (size_t at = 0; (at = text.find(syscall + "(", at)) != std::string::npos; ++at) ++calls;
     return calls;
@@ -423,20 +433,8 @@ class KillStationTest : public ::testing::TestWithParam<std::string> {
       auto site = MakeSite();
       PathRun run;
       run.tapes = {TestSite::kTapeName};
-      bool killed = false;
-      {
-        const std::string log = site->Path("strace.log");
-        auto s = StartTraced(*site, syscall, n, log);
-        Driver d(*s);
-        s->WaitForText("Press any key");
-        d.Type("x");
-        d.SignOn();
-        path.drive(d, *site, run);
-        d.Exit();
-        s->WaitExit();
-        killed = site->ReadFile("strace.log").find("+++ killed by SIGKILL") != std::string::npos;
-        fs::remove(log);
-      }
+      const bool killed = DriveTraced(path, syscall, n, *site, run).find("+++ killed by SIGKILL") !=
+                          std::string::npos;
       const bool new_tape = CurrentTape(*site) != TestSite::kTapeName;
       run.tapes.insert(CurrentTape(*site));
       {

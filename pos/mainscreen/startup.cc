@@ -48,9 +48,10 @@ void RefuseDamagedStatus(Station& st, const StatusRecord& status) {
 // The tab directories this station pays from: the local one, and the shared one when the
 // setup allows the network tables and its drive is mapped.
 std::vector<std::string> PaymentDirectories(const Station& st) {
+  std::vector<std::string> dos_dirs = {kLocalTabDirectory};
+  if (st.config.setup.network_tables != "N") dos_dirs.push_back(kNetworkTabDirectory);
   std::vector<std::string> dirs;
-  for (const char* dir : {kLocalTabDirectory, kNetworkTabDirectory}) {
-    if (dir == kNetworkTabDirectory && st.config.setup.network_tables == "N") continue;
+  for (const std::string& dir : dos_dirs) {
     try {
       dirs.push_back(TranslatePath(dir));
     } catch (const Error&) {
