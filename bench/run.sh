@@ -47,7 +47,7 @@ section() { printf '\n%s\n' "$1"; }
 # --- The station's round under strace ----------------------------------------------------------
 echo "The station's round (sign on, a cash-sale line, a tab of 100 lines paid, recall, a sort) ..."
 site=$(new_site round)
-"$bin/velp_drive" round "$site" -- strace -f -ttt -o "$work/round.trace" \
+"$bin/velp_drive" round "$site" -- strace -f -ttt -y -o "$work/round.trace" \
   -e trace=read,write,poll,fdatasync,fsync,openat,wait4 "$bin/velparse" velppos >"$work/round.out"
 awk -f "$top/bench/round.awk" "$work/round.out" "$work/round.trace" >"$work/round.keys"
 
@@ -57,7 +57,8 @@ key() { awk -v m="$1" -v f="$2" '$1 == m { for (i = 2; i < NF; i += 2) if ($i ==
 key_max() { awk -v p="$1" -v f="$2" 'index($1, p) == 1 { for (i = 2; i < NF; i += 2) if ($i == f && $(i + 1) > m) m = $(i + 1) } END { print m + 0 }' "$work/round.keys"; }
 
 section "Durability: syncs (fdatasync and fsync) per step"
-row "payment of a 100-line tab" "$(key pay syncs)" "at most 5"
+row "payment of a 100-line tab: the tape, the tab, stat.dat, its redo" "$(key pay file_syncs)" "at most 5"
+row "  and the drawer's spool file (a file in the demo, no sync on a device)" "$(key pay spool_syncs)" ""
 row "ringing one line: cash sale" "$(key ring-direct syncs)" "1"
 row "ringing one line: tab" "$(key ring-tab syncs)" "2"
 sort_syncs=$(key sort syncs)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 
 #include "report/figures.h"
@@ -16,6 +17,7 @@
 #include "shared/io/file_shape.h"
 #include "shared/io/recordfile.h"
 #include "shared/records/checkline_record.h"
+#include "shared/records/payment_redo.h"
 #include "shared/records/tab_redo.h"
 
 namespace velp::report {
@@ -64,6 +66,13 @@ void ReadTab(const std::string& directory, int table, const std::string& path, O
       return;
     }
     if (next_free == 2) return;  // no lines: the table is free
+    if (std::filesystem::exists(TabPaymentPath(path))) {
+      // A payment stopped part-way: the tab's next open completes it (or drops a record cut
+      // short), so its lines may be on a tape already. The report takes no lock to find out.
+      out->notes.push_back(shown +
+                           ": a payment was stopped part-way; the tab's next open completes it, "
+                           "so its lines may be on the tape already");
+    }
     OpenTab tab{.directory = directory, .table = table, .op = records[0].Int(R::kOperator)};
     for (long n = 2; n < next_free; ++n) {
       const R& line = records[static_cast<size_t>(n - 1)];

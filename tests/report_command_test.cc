@@ -189,6 +189,8 @@ TEST_F(ReportEveningTest, OpenTabsAsTheirFilesWillReadAndNoFileWritten) {
   testing::WriteRecords(site.Path("PROD/tab9.chk"),
                         std::vector<R>{damaged, MakeLine({.table = 9})});
   testing::WriteFileBytes(site.Path("PROD/tabx.chk"), "not a tab");
+  // Table 12's payment stopped part-way: its record stands beside the tab.
+  testing::WriteFileBytes(site.Path("PROD/tab12.chk.pay"), "a payment record");
   // The sort of table 7 killed with two of its three records written: the tab's bytes hold
   // the merged pint and the second pint, and only the redo file holds the wine.
   const std::string tab7 = site.Path("PROD/tab7.chk");
@@ -217,7 +219,9 @@ Table 12   8  (not in PASSWORD.DAT)         1          1          10.07
 )");
   EXPECT_EQ(r.err,
             "velpreport: c:\\PROD\\tab9.chk: damaged tab header (next free record 50 of 2 "
-            "records); not counted\n");
+            "records); not counted\n"
+            "velpreport: c:\\PROD\\tab12.chk: a payment was stopped part-way; the tab's next "
+            "open completes it, so its lines may be on the tape already\n");
   EXPECT_EQ(testing::ReadFileBytes(tab7), half_sorted);
   EXPECT_TRUE(fs::exists(tab7 + ".redo")) << "the report finished the sort";
 }
