@@ -139,6 +139,7 @@ TEST_F(PosTabsEndToEndTest, ATableSaleFromTheFirstItemToPayment) {
   EXPECT_EQ(site.ReadFile("Tables.dat")[4], 'P');
 
   // Payment: F3 hands over 20.00; Enter closes the check.
+  const std::string open_tab = site.ReadFile("PROD/tab1.chk");
   s->SendFunctionKey(6);
   ASSERT_TRUE(s->WaitForText("OPEN TAB")) << s->ScreenText();
   s->SendEnter();
@@ -154,10 +155,13 @@ TEST_F(PosTabsEndToEndTest, ATableSaleFromTheFirstItemToPayment) {
   const std::string tape = std::string("tapes/") + TestSite::kTapeName;
   for (long r = 2; r <= 5; ++r) {
     SCOPED_TRACE(r);
-    std::string expected = RecordAt(site.ReadFile("PROD/tab1.chk"), r);
+    std::string expected = RecordAt(open_tab, r);
     expected.replace(97, 2, std::string("\x01\0", 2));
     expected.replace(100, 2, std::string("\x01\0", 2));
     EXPECT_EQ(RecordAt(site.ReadFile(tape), r), expected);
+    EXPECT_EQ(RecordAt(site.ReadFile("PROD/tab1.chk"), r),
+              testing::RecordBytes(CheckLineRecord::Initial()))
+        << "a paid line does not stay in the tab as a sale";
   }
   StatusRecord status;
   const std::string stat = site.ReadFile("stat.dat");

@@ -193,7 +193,17 @@ void ApplyPayment(const PaymentRecord& p, RecordFile& tab, RecordFile* tape) {
     tape->WriteRecordsUnsynced(p.first, block);
     tape->Sync();
   }
-  if (tab_holds_lines) tab.Write(1, p.emptied_header.span());
+  if (tab_holds_lines) {
+    // The emptied header and, over the paid lines, the unused record of a new tape, in one
+    // write: no line past the tab's end reads as a sale once it is on the tape.
+    const CheckLineRecord unused = CheckLineRecord::Initial();
+    std::vector<uint8_t> emptied(p.emptied_header.bytes.begin(), p.emptied_header.bytes.end());
+    for (size_t i = 0; i < p.lines.size(); ++i) {
+      emptied.insert(emptied.end(), unused.bytes.begin(), unused.bytes.end());
+    }
+    tab.WriteRecordsUnsynced(1, emptied);
+    tab.Sync();
+  }
   FreeTable(p.table_path, p.table);
   if (!counted) {
     status.SetInt(StatusRecord::kRecordCount, static_cast<double>(last));

@@ -4,8 +4,9 @@
 // ("tab12.chk.pay") names all that the payment writes: the tape and its first record, the
 // lines as the tape gets them, stat.dat and the check number that follows, the emptied tab
 // header and the table to free. It is on disk, file and directory, before anything else is
-// written. The lines then go to the tape in one write and one sync, then the tab header, the
-// table's status and last stat.dat; then the redo record goes.
+// written. The lines then go to the tape in one write and one sync, then the emptied tab header
+// with the unused record of a new tape over the paid lines (one write, one sync), the table's
+// status and last stat.dat; then the redo record goes.
 //
 // Applying the record again writes the same bytes at the same places, and only what is not yet
 // done: the lines and stat.dat while stat.dat does not count them (it names the tape and its
