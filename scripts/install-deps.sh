@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev strace
       libbenchmark-dev libvterm-dev tmux faketime clang-format
-      help2man lintian dpkg-dev clang libclang-rt-dev)
+      help2man lintian man-db dpkg-dev clang libclang-rt-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
