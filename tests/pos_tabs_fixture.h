@@ -25,7 +25,7 @@ inline std::vector<std::string> SelectTable(int n) {
 }
 
 // A tab line written directly: the fields the tab screen, checks and payment read.
-struct TabLineSpec {
+struct TabLineFields {
   std::string description = "";
   std::string line_class = "b";
   int quantity = 1;
@@ -38,7 +38,7 @@ struct TabLineSpec {
   std::string line_code = "00";
 };
 
-inline CheckLineRecord MakeTabLine(const TabLineSpec& s) {
+inline CheckLineRecord MakeTabLine(const TabLineFields& s) {
   // Over a never-used tab header: the fields a line sets, the rest the header's.
   return testing::MakeLine({.time_stamp = s.time_stamp,
                             .am_pm = "p",

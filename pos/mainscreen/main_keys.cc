@@ -31,7 +31,7 @@ namespace {
 constexpr Guard kNoLines = Guard::kNoLines;
 constexpr Guard kEmpty = Guard::kEmpty;
 
-KeySpec ShiftF(int n) { return OnExtended(scan::ShiftF(n)); }
+KeyPattern ShiftF(int n) { return OnExtended(scan::ShiftF(n)); }
 
 // The position (1-10) of an extended key in the function key list, 0 when it is not there.
 int FunctionKeyPosition(const Station& st, Key k) {

@@ -27,7 +27,7 @@
 namespace velp {
 
 // A key as a rule names it.
-struct KeySpec {
+struct KeyPattern {
   enum class Kind : uint8_t { kChar, kLetter, kExtended, kDigit, kLowerLetter, kAny };
   Kind kind = Kind::kAny;
   uint8_t code = 0;  // the character, the upper-case letter or the scan code
@@ -45,34 +45,37 @@ struct KeySpec {
   }
 };
 
-constexpr KeySpec OnChar(char c) { return {KeySpec::Kind::kChar, static_cast<uint8_t>(c)}; }
+constexpr KeyPattern OnChar(char c) { return {KeyPattern::Kind::kChar, static_cast<uint8_t>(c)}; }
 // `upper` or its lower-case letter.
-constexpr KeySpec OnLetter(char upper) {
-  return {KeySpec::Kind::kLetter, static_cast<uint8_t>(upper)};
+constexpr KeyPattern OnLetter(char upper) {
+  return {KeyPattern::Kind::kLetter, static_cast<uint8_t>(upper)};
 }
-constexpr KeySpec OnExtended(uint8_t scan_code) { return {KeySpec::Kind::kExtended, scan_code}; }
-constexpr KeySpec OnDigit() { return {KeySpec::Kind::kDigit, 0}; }
-constexpr KeySpec OnLowerLetter() { return {KeySpec::Kind::kLowerLetter, 0}; }
-constexpr KeySpec OnAnyKey() { return {KeySpec::Kind::kAny, 0}; }
+constexpr KeyPattern OnExtended(uint8_t scan_code) {
+  return {KeyPattern::Kind::kExtended, scan_code};
+}
+constexpr KeyPattern OnDigit() { return {KeyPattern::Kind::kDigit, 0}; }
+constexpr KeyPattern OnLowerLetter() { return {KeyPattern::Kind::kLowerLetter, 0}; }
+constexpr KeyPattern OnAnyKey() { return {KeyPattern::Kind::kAny, 0}; }
 
-// The key of a rule: a KeySpec, or a test of the state and the key where the key is no
+// The key of a rule: a KeyPattern, or a test of the state and the key where the key is no
 // constant (a function key found by its place in a list the station was set up with).
 template <class State>
 class RuleKey {
  public:
   using Test = bool (*)(const State& st, const std::string& key);
 
-  constexpr RuleKey(KeySpec spec) : spec_(spec) {}  // NOLINT: a table names keys this way
+  constexpr RuleKey(KeyPattern pattern)
+      : pattern_(pattern) {}  // NOLINT: a table names keys this way
   template <class F>
   requires std::is_convertible_v<F, Test>
   constexpr RuleKey(F test) : test_(test) {}  // NOLINT: a table names tests this way
 
   bool Matches(const State& st, const std::string& key) const {
-    return test_ != nullptr ? test_(st, key) : spec_.Matches(key);
+    return test_ != nullptr ? test_(st, key) : pattern_.Matches(key);
   }
 
  private:
-  KeySpec spec_;
+  KeyPattern pattern_;
   Test test_ = nullptr;
 };
 

@@ -4,7 +4,7 @@
 
 namespace velp::testing {
 
-CheckLineRecord MakeLine(const LineSpec& s) {
+CheckLineRecord MakeLine(const LineFields& s) {
   using R = CheckLineRecord;
   R r;
   r.SetText(R::kTimeStamp, s.time_stamp);

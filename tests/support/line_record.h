@@ -13,7 +13,7 @@
 
 namespace velp::testing {
 
-struct LineSpec {
+struct LineFields {
   std::string time_stamp = "";                     // 1
   std::string am_pm = "";                          // 2
   int operator_number = 0;                         // 3
@@ -37,7 +37,7 @@ struct LineSpec {
   std::string reference_codes = "000000";          // 21
 };
 
-CheckLineRecord MakeLine(const LineSpec& spec);
+CheckLineRecord MakeLine(const LineFields& fields);
 
 // The decimal text a number is stored as (the number-to-text rule): 4.5 gives " 4.5".
 std::string Stored(float value);
