@@ -268,6 +268,39 @@ TEST_F(PosTabsScreenTest, NextOpenTabAndWhereTheScreenLeaves) {
   EXPECT_EQ(TabRecord(2, 3).Text(R::kDescription).substr(0, 5), "Chips");
 }
 
+// The table stays current, with the banner of a table added to, only when the last key read
+// before leaving was "A" or "a": the add key itself, or the answer to the last prompt to take
+// a check from the printer. "A" chosen as a tender, or typed into a table number, keeps
+// nothing.
+TEST_F(PosTabsScreenTest, OnlyALastKeyOfAKeepsTheTable) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"Esc", {kEscKey}, false},
+      {"add to tab", {"a"}, true},
+      {"add to tab, upper case", {"A"}, true},
+      {"payment left after the tender A", {kEnterKey, "a", kEscKey}, false},
+      {"paid after the tender A", {kEnterKey, "A", kEnterKey, kEscKey}, false},
+      {"checks, the removal answered with a", {"p", "a"}, true},
+      {"checks, the removal answered with another key", {"p", "k"}, false},
+      {"a table without a tab typed", {"5", kEnterKey}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Begin(site.setup());
+    ShowTab({Item("Pint", 1, 3, .18f, '1'), Item("Wine", 1, 5, .3f, '2')}, 'a');
+    ASSERT_TRUE(TabKeys(c.keys)) << "the tab screen was not left";
+    EXPECT_EQ(st().entry.table, c.kept ? 2 : 0);
+    if (c.kept) {
+      EXPECT_EQ(Text(2, 7, 32), "   Adding to Tab  2             ");
+      EXPECT_EQ(Attr(2, 10), MakeAttribute(12, 0));
+    }
+  }
+}
+
 TEST_F(PosTabsScreenTest, TheScreenIsNotOpenedWithAnEntryOrATable) {
   WriteTab(2, {Item("Pint", 1, 3, .18f)});
   SetStatus(2, 'a');

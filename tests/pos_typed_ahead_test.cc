@@ -113,6 +113,8 @@ TEST_F(TypedAheadTabTest, TheTabScreenTakesOnlyKeysTypedOnceItsPromptsShow) {
       {"the wait after the check is closed",
        {{kEnterKey, kEnterKey, kEscKey}, {kEscKey}},
        {kEscKey}},
+      // The number of another tab is no question: its digits and Enter typed ahead are taken.
+      {"the number of a table without a tab", {{"5", kEnterKey}}, {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
