@@ -137,10 +137,10 @@ TEST_F(DayKeysTest, DrawerLockTakesTheOperatorOffTheListSoThePasswordIsAskedAgai
 }
 
 TEST_F(DayKeysTest, DrawerLockSignsTheOperatorOffOnlyWithAnEmptyEntry) {
-  st().entry.table = 2;
+  st().entry.SelectTable(2, "");
   EXPECT_EQ(Key(ShiftF(9)), Outcome::kStay);
   EXPECT_EQ(st().signed_on.current, 3);
-  st().entry.table = 0;
+  st().entry.Deselect();
   Keys({ShiftF(9), "x", kEnterKey});
   EXPECT_THROW(pos::Dispatch(st(), st().console.WaitKey()), ScriptEnded);
   EXPECT_EQ(Text(11, 6, 18), "CASH DRAWER LOCKED");
@@ -176,7 +176,7 @@ TEST_F(DayKeysTest, ExitEndsOnlyWithAnEmptyEntry) {
   EXPECT_EQ(Key(ShiftF(2)), Outcome::kStay);
   EXPECT_TRUE(st().files.tape->is_open());
   st().entry.ClearLines();
-  st().entry.table = 2;  // a selected table does not hold it back
+  st().entry.SelectTable(2, "");  // a selected table does not hold it back
   EXPECT_EQ(Key(ShiftF(2)), Outcome::kEnd);
   EXPECT_FALSE(st().files.tape->is_open());
 }

@@ -28,9 +28,9 @@ TEST_F(UtilityMenuTest, F9OpensOnlyWithAnEmptyEntry) {
   st().entry.AddLine({1, "Beer", 3.5f});
   EXPECT_EQ(pos::Dispatch(st(), F(9)), Outcome::kStay);
   st().entry.ClearLines();
-  st().entry.table = 2;
+  st().entry.SelectTable(2, "");
   EXPECT_EQ(pos::Dispatch(st(), F(9)), Outcome::kStay);
-  st().entry.table = 0;
+  st().entry.Deselect();
   EXPECT_EQ(Press({F(9), kEscKey}, [&] { return pos::Dispatch(st(), st().console.WaitKey()); }),
             Outcome::kStay);
 }

@@ -9,7 +9,7 @@
 #include "pos/entry/amount_entry.h"
 #include "pos/entry/line_records.h"
 #include "pos/entry/modifier_pages.h"
-#include "pos/entry/priced_line.h"
+#include "pos/entry/pricing.h"
 #include "pos/entry/tab_file.h"
 #include "pos/entry/typed_number.h"
 #include "shared/base/clock.h"

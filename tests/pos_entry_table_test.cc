@@ -105,7 +105,7 @@ TEST_F(PosEntryTableTest, VoidMovesTheTabBackAndLetsTheTableGo) {
   const std::string unused = testing::RecordBytes(CheckLineRecord::Initial());
   EXPECT_EQ(RecordAt(Tab(1), 2) + RecordAt(Tab(1), 3), unused + unused)
       << "no line past the tab's end reads as a sale";
-  EXPECT_EQ(st().entry.table, 0);
+  EXPECT_EQ(st().entry.table(), 0);
   EXPECT_EQ(Shown(2, 7, 20), std::string(14, ' ') + "THE TE") << "the banner is gone";
   More(Join({kTable1, {"b"}}));
   EXPECT_EQ(RecordAt(Tab(1), 2), TabLine(Line("b", 2, "Beer", " 3", " .18", " 3.18", "102")))
@@ -166,7 +166,7 @@ TEST_F(PosEntryOtherStationTest, LinesPaidAtAnotherStationAreLeftToIt) {
     EXPECT_EQ(Tab(1), paid_and_rung) << "the other station's lines are left as they were";
     if (row.lets_go) {
       EXPECT_EQ(Shown(25, 3, 55), "Tab paid or sorted at another station - nothing changed");
-      EXPECT_EQ(st().entry.table, 0) << "the entry is let go";
+      EXPECT_EQ(st().entry.table(), 0) << "the entry is let go";
     }
   }
 }
@@ -201,7 +201,7 @@ TEST_P(PosEntrySharedTabTest, CancelAndVoidKeepTheOtherStationsLine) {
   EXPECT_EQ(RecordAt(Tab(1), 1), Header(3, 4)) << "the end stays after the other line";
   EXPECT_EQ(RecordAt(Tab(1), 2), water) << "this entry's line is voided in place";
   EXPECT_EQ(RecordAt(Tab(1), 3), other);
-  EXPECT_EQ(st().entry.table, esc ? 0 : 1);
+  EXPECT_EQ(st().entry.table(), esc ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EscOrF8, PosEntrySharedTabTest, ::testing::Bool());

@@ -17,9 +17,9 @@ namespace {
 class FiguresTest : public DayFixture {
  protected:
   // Sets one figure of the entry and shows the totals panel.
-  std::function<void(float)> Panel(float pos::Entry::*figure) {
+  std::function<void(float)> Panel(float& (*figure)(pos::Entry&)) {
     return [this, figure](float v) {
-      st().entry.*figure = v;
+      figure(st().entry) = v;
       pos::ShowTotalsPanel(st());
     };
   }
@@ -32,10 +32,14 @@ TEST_F(FiguresTest, AShorterFigureLeavesNothingOfAnOverflowBefore) {
     int row, col, room;
     std::string shown;  // the place after 1234567.2 and then 2
   } rows[] = {
-      {"Price", Panel(&pos::Entry::price), 4, 67, 13, "   2.00      "},
-      {"Tax", Panel(&pos::Entry::tax), 5, 67, 13, "   2.00      "},
-      {"Amount", Panel(&pos::Entry::amount), 6, 67, 13, "   2.00      "},
-      {"TOTAL", Panel(&pos::Entry::running_total), 8, 66, 14, "    2.00      "},
+      {"Price", Panel([](pos::Entry& e) -> float& { return e.last.price; }), 4, 67, 13,
+       "   2.00      "},
+      {"Tax", Panel([](pos::Entry& e) -> float& { return e.last.tax; }), 5, 67, 13,
+       "   2.00      "},
+      {"Amount", Panel([](pos::Entry& e) -> float& { return e.last.amount; }), 6, 67, 13,
+       "   2.00      "},
+      {"TOTAL", Panel([](pos::Entry& e) -> float& { return e.running_total; }), 8, 66, 14,
+       "    2.00      "},
       {"a line's amount in the line list",
        [&](float v) {
          st().entry.AddLine({1, "Beer", v});

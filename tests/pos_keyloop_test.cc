@@ -188,9 +188,7 @@ TEST_F(PosKeyLoopTest, LineListAndTotalsPanel) {
                                                                 {12, "Fries", 24.25f}}) {
     ASSERT_TRUE(e.AddLine(line));
   }
-  e.price = 4.5f;
-  e.tax = 0.27f;
-  e.amount = 4.77f;
+  e.last = {.price = 4.5f, .tax = 0.27f, .amount = 4.77f};
   e.running_total = 12345.678f;
   pos::ShowLineList(st(), 6);
   EXPECT_EQ(Text(4, 6, 39), "    Note" + std::string(31, ' ')) << "amount 0: no quantity";
@@ -299,7 +297,7 @@ TEST_F(PosKeyLoopTest, TablePromptRefusesBadChoices) {
     MakeStation(site.setup());
     EXPECT_EQ(RunStationWith(Join({kSignOn, {F(10)}, row.typed})), -1);
     EXPECT_EQ(Shown(25, 3, 22), "Bad Choice - Try Again");
-    EXPECT_EQ(st().entry.table, 0);
+    EXPECT_EQ(st().entry.table(), 0);
   }
 }
 
@@ -307,7 +305,7 @@ TEST_F(PosKeyLoopTest, ChoosingATableShowsTheBanner) {
   EXPECT_EQ(
       RunStationWith(Join({kSignOn, {ExtendedKey(scan::kHome), "9", kEnterKey, "2", kEnterKey}})),
       -1);
-  EXPECT_EQ(st().entry.table, 2);
+  EXPECT_EQ(st().entry.table(), 2);
   EXPECT_EQ(Shown(1, 1, 12), "VELP STATION") << "screen buffer 1 restored";
   EXPECT_EQ(Shown(2, 7, 33), "   Adding to Tab  2              ");
   EXPECT_EQ(backend().presented().at(2, 10).attr, MakeAttribute(12, 0));
@@ -317,7 +315,7 @@ TEST_F(PosKeyLoopTest, ChoosingATableShowsTheBanner) {
 
 TEST_F(PosKeyLoopTest, EscAtTheTablePromptRestoresTheScreen) {
   EXPECT_EQ(RunStationWith(Join({kSignOn, {ExtendedKey(scan::kHome), kEscKey}})), -1);
-  EXPECT_EQ(st().entry.table, 0);
+  EXPECT_EQ(st().entry.table(), 0);
   EXPECT_EQ(Shown(1, 1, 12), "VELP STATION");
 }
 

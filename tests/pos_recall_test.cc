@@ -55,7 +55,7 @@ TEST_F(PosCheckRecallTest, OnlyWithoutLinesAndTable) {
   st().entry.AddLine({1, "Beer", 3});
   EXPECT_EQ(pos::Dispatch(st(), ShiftF(8)), Outcome::kStay);
   st().entry.ClearLines();
-  st().entry.table = 2;
+  st().entry.SelectTable(2, "");
   EXPECT_EQ(pos::Dispatch(st(), ShiftF(8)), Outcome::kStay);
   EXPECT_EQ(backend().suspends(), 0);
   EXPECT_TRUE(looked_up.empty());

@@ -178,9 +178,9 @@ TEST_F(PosSignOnTest, OperatorChangeOnlyOnAnEmptyEntry) {
   EXPECT_EQ(pos::Dispatch(st(), F(5)), Outcome::kStay);
   EXPECT_EQ(st().signed_on.current, 5);
   st().entry.ClearLines();
-  st().entry.table = 2;
+  st().entry.SelectTable(2, "");
   EXPECT_EQ(pos::Dispatch(st(), F(5)), Outcome::kStay);
-  st().entry.table = 0;
+  st().entry.Deselect();
   EXPECT_EQ(pos::Dispatch(st(), F(5)), Outcome::kRedraw);
   EXPECT_EQ(st().signed_on.current, 0);
   EXPECT_EQ(List(), (std::vector<int>{3, 5}));

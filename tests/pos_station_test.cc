@@ -28,18 +28,23 @@ TEST(PosEntryState, HoldsAtMostAHundredLinesAndTheyAreItsCount) {
 TEST(PosEntryState, ResetClearsLinesTotalsAndTableButNotTheBanner) {
   Entry e;
   e.AddLine({2, "Wine", 8});
-  e.running_total = e.price = e.tax = e.amount = 4;
-  e.table = 3;
-  e.banner = "   Adding to Tab ##              ";
+  e.running_total = 4;
+  e.last = {.price = 4, .tax = 4, .amount = 4};
+  e.SelectTable(3, "   Adding to Tab ##              ");
   e.quantity = 7;
   EXPECT_FALSE(e.empty());
   e.Reset();
   EXPECT_TRUE(e.empty());
-  EXPECT_EQ(e.running_total + e.price + e.tax + e.amount, 0);
-  EXPECT_EQ(e.banner, "   Adding to Tab ##              ") << "cleared where a table is deselected";
+  EXPECT_EQ(e.table(), 0);
+  EXPECT_EQ(e.running_total + e.last.price + e.last.tax + e.last.amount, 0);
+  EXPECT_EQ(e.banner(), "   Adding to Tab ##              ")
+      << "cleared where a table is deselected";
   EXPECT_EQ(e.quantity, 7) << "set by the entry reset after the sign-on";
-  e.table = 2;
+  e.SelectTable(2, "");
   EXPECT_FALSE(e.empty()) << "a table alone makes the entry not empty";
+  e.Deselect();
+  EXPECT_TRUE(e.empty());
+  EXPECT_EQ(e.banner(), "") << "deselecting clears the banner with the table";
 }
 
 TEST(PosWholeNumber, TypedNumbersAreCheckedOnce) {

@@ -108,7 +108,7 @@ TEST_F(PosTabsChecksTest, OneCheckPerPatronFromTheHighestDown) {
                                     Totals("  5.00", "  0.18", "  3.18") + kFooter);
   EXPECT_EQ(Status(2), 'P');
   EXPECT_EQ(st().files.printed_check_number, 4);
-  EXPECT_EQ(st().entry.table, 0) << "the tab screen is left";
+  EXPECT_EQ(st().entry.table(), 0) << "the tab screen is left";
 }
 
 TEST_F(PosTabsChecksTest, OnePatronIsAskedNoRemovalAndPatronZeroPrintsNothing) {

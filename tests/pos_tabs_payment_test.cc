@@ -94,7 +94,7 @@ TEST_F(PosTabsPaymentTest, EscLeavesEverythingAsItWas) {
   EXPECT_EQ(Status(2), 'P');
   EXPECT_EQ(TabRecord(2, 1).Int(R::kProductPage), 5);
   EXPECT_EQ(Spool(TestSite::kDrawerSpool), "");
-  EXPECT_EQ(st().entry.table, 0);
+  EXPECT_EQ(st().entry.table(), 0);
 }
 
 TEST_F(PosTabsPaymentTest, ClosingCopiesEveryLineToTheTapeAndFreesTheTable) {
@@ -115,7 +115,7 @@ TEST_F(PosTabsPaymentTest, ClosingCopiesEveryLineToTheTapeAndFreesTheTable) {
   EXPECT_EQ(TabRecord(2, 1).Int(R::kOperator), 3) << "its operator stays";
   EXPECT_EQ(Status(2), ' ');
   EXPECT_EQ(Spool(TestSite::kDrawerSpool), "\x07\x07\r\n");
-  EXPECT_EQ(st().entry.table, 0);
+  EXPECT_EQ(st().entry.table(), 0);
 }
 
 TEST_F(PosTabsPaymentTest, AnEmptyTabFreesTheTableAndKeepsTheCheckNumber) {

@@ -187,7 +187,7 @@ TEST_F(PosTabsScreenTest, AnotherTabByNumberIsOpenedAsTyped) {
   EXPECT_EQ(Text(3, 32, 4), "   5");
   TabKeys({"0", "5", kEnterKey});  // "05" is table 5: its tab is shown, no tab05.chk is made
   EXPECT_FALSE(std::filesystem::exists(site.Path("PROD/tab05.chk")));
-  EXPECT_EQ(st().entry.table, 5);
+  EXPECT_EQ(st().entry.table(), 5);
   EXPECT_EQ(Text(3, 32, 4), "   5");
   EXPECT_EQ(Row(8).substr(5, 4), "Wine");
 }
@@ -259,9 +259,9 @@ TEST_F(PosTabsScreenTest, NextOpenTabAndWhereTheScreenLeaves) {
   TabKeys({ExtendedKey(scan::F(6))});
   EXPECT_EQ(Text(3, 32, 4), "   2") << "round to table 2 again";
   TabKeys({kEscKey});
-  EXPECT_EQ(st().entry.table, 0);
+  EXPECT_EQ(st().entry.table(), 0);
   More(Join({kTabScreen, {"a"}}));
-  EXPECT_EQ(st().entry.table, 2);
+  EXPECT_EQ(st().entry.table(), 2);
   EXPECT_EQ(Text(2, 7, 32), "   Adding to Tab  2             ");
   EXPECT_EQ(Attr(2, 10), MakeAttribute(12, 0));
   More({"c"});  // items go to the tab again
@@ -293,7 +293,7 @@ TEST_F(PosTabsScreenTest, OnlyALastKeyOfAKeepsTheTable) {
     Begin(site.setup());
     ShowTab({Item("Pint", 1, 3, .18f, '1'), Item("Wine", 1, 5, .3f, '2')}, 'a');
     ASSERT_TRUE(TabKeys(c.keys)) << "the tab screen was not left";
-    EXPECT_EQ(st().entry.table, c.kept ? 2 : 0);
+    EXPECT_EQ(st().entry.table(), c.kept ? 2 : 0);
     if (c.kept) {
       EXPECT_EQ(Text(2, 7, 32), "   Adding to Tab  2             ");
       EXPECT_EQ(Attr(2, 10), MakeAttribute(12, 0));
@@ -305,13 +305,13 @@ TEST_F(PosTabsScreenTest, TheScreenIsNotOpenedWithAnEntryOrATable) {
   WriteTab(2, {Item("Pint", 1, 3, .18f)});
   SetStatus(2, 'a');
   Ring(Join({SelectTable(1), kTabScreen}));
-  EXPECT_EQ(st().entry.table, 1);
+  EXPECT_EQ(st().entry.table(), 1);
   EXPECT_EQ(Text(3, 32, 4), "    ");
   // No open tab at all: the last table's tab is tried, and it has none.
   SetStatus(2, ' ');
   Begin(site.setup());
   Ring(kTabScreen);
-  EXPECT_EQ(st().entry.table, 0);
+  EXPECT_EQ(st().entry.table(), 0);
   EXPECT_TRUE(std::filesystem::exists(TabPath(6)));
 }
 
@@ -337,7 +337,7 @@ TEST_F(PosTabsScreenTest, ADamagedTabIsNamedAndLeftAsItWas) {
   SetStatus(2, 'a');
   Ring(kTabScreen);
   EXPECT_EQ(Tab(2), bytes);
-  EXPECT_EQ(st().entry.table, 0);
+  EXPECT_EQ(st().entry.table(), 0);
   EXPECT_NE(Shown(25, 1, 79).find("Damaged tab header in c:\\PROD\\tab2.chk"), std::string::npos)
       << Shown(25, 1, 79);
   EXPECT_EQ(Text(3, 32, 4), "    ") << "the main screen is back";

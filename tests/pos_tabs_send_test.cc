@@ -48,7 +48,7 @@ TEST_F(PosTabsSendTest, FoodLinesPrintOnOneKitchenTicketOnce) {
   EXPECT_EQ(TabRecord(1, 4).Text(R::kSent), "      ") << "the Pint stays unsent";
   EXPECT_EQ(TabRecord(1, 5).Text(R::kSent), "P     ");
   EXPECT_EQ(Status(1), 'a');
-  EXPECT_EQ(st().entry.table, 0);
+  EXPECT_EQ(st().entry.table(), 0);
   EXPECT_EQ(Text(2, 7, 26), std::string(14, ' ') + "THE TEST BAR") << "the main screen redrawn";
 
   // A second send prints nothing; one more food line prints alone on a ticket of its own.
@@ -105,7 +105,7 @@ TEST_F(PosTabsSendTest, ATabWithoutLinesFreesTheTable) {
   SetStatus(1, 'a');
   Ring(Join({SelectTable(1), {kEnterKey}}));
   EXPECT_EQ(Status(1), ' ');
-  EXPECT_EQ(st().entry.table, 0);
+  EXPECT_EQ(st().entry.table(), 0);
   EXPECT_EQ(Spool("KITCHEN.SPL"), "");
 }
 

@@ -19,7 +19,7 @@ void PayTab(TabView& v) {
   Station& st = v.st;
   RecordFile& tab = *v.tab;
   const PaymentRecord payment = st.handlers.Run([&] {
-    return PlanPayment(tab, TapeFileName(st), st.files.table_file, st.entry.table,
+    return PlanPayment(tab, TapeFileName(st), st.files.table_file, st.entry.table(),
                        st.files.check_number);
   });
   st.handlers.Run([&] { WritePaymentRecord(tab.path(), payment); });
@@ -38,7 +38,7 @@ void CloseCheck(TabView& v) {
   if (ReadLine(v, 1).Int(R::kProductPage) > 2) {
     PayTab(v);
   } else {
-    SetTableStatus(st, st.entry.table, ' ');
+    SetTableStatus(st, st.entry.table(), ' ');
   }
   OpenDrawer(st);
   st.console.Send(ShowWindowCommand(window::kPaymentDone, CommandCase::kUpper));

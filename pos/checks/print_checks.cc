@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "pos/checks/guest_check.h"
+#include "pos/core/priced_line.h"
 #include "pos/tabs/table_status.h"
 #include "shared/base/numtext.h"
 #include "shared/io/device.h"
@@ -51,9 +52,7 @@ int CheckCount(TabView& v) {
 void PrintPatronCheck(TabView& v, int patron) {
   Station& st = v.st;
   const SetupBlock& setup = st.config.setup;
-  float price = 0;
-  float tax = 0;
-  float amount = 0;
+  PricedLine totals;
   Device printer = OpenCheckPrinter(st);
   const std::string stamp = ReadLine(v, 2).Text(R::kTimeStamp);
   st.files.printed_check_number = NextPrintedCheckNumber(st.files.printed_check_number);
@@ -62,7 +61,7 @@ void PrintPatronCheck(TabView& v, int patron) {
                            setup.address2,
                            setup.address3,
                            st.signed_on.current,
-                           st.entry.table,
+                           st.entry.table(),
                            v.guests,
                            st.files.printed_check_number,
                            stamp.substr(0, 2) + ":" + stamp.substr(2, 2)};
@@ -71,17 +70,13 @@ void PrintPatronCheck(TabView& v, int patron) {
   for (long r = 2; r < v.next_free; ++r) {
     const CheckLineRecord line = ReadLine(v, r);
     if (line.Text(R::kLineClass) == "Z" || PatronOf(line) != patron) continue;
-    if (line.Text(R::kCondiment) != "COND") {
-      price += static_cast<float>(line.Decimal(R::kPrice));
-      tax += static_cast<float>(line.Decimal(R::kTax));
-      amount += static_cast<float>(line.Decimal(R::kAmount));
-    }
+    if (line.Text(R::kCondiment) != "COND") totals += PricedLine::Stored(line);
     PrintBlock(st, printer, CheckLineText(line, first_amount));
   }
-  PrintBlock(st, printer, CheckTotalsText(price, tax, amount));
+  PrintBlock(st, printer, CheckTotalsText(totals.price, totals.tax, totals.amount));
   PrintBlock(st, printer, CheckFooterText(PrintTimeNow(st), setup.check_memo));
   st.handlers.Run([&] { printer.Close(); });
-  SetTableStatus(st, st.entry.table, 'P');
+  SetTableStatus(st, st.entry.table(), 'P');
 }
 
 void PrintGuestChecks(TabView& v) {
@@ -91,7 +86,7 @@ void PrintGuestChecks(TabView& v) {
   c.WriteAt(17, 49, FormatPicture("# Checks requested", static_cast<float>(count)));
   for (; count > 0; --count) {
     c.WriteAt(18, 49,
-              "Printing Table: " + FormatPicture("##", static_cast<float>(v.st.entry.table)) +
+              "Printing Table: " + FormatPicture("##", static_cast<float>(v.st.entry.table())) +
                   " Patron: " + FormatPicture("#", static_cast<float>(count)));
     c.Color(color::kNormal);
     PrintPatronCheck(v, count);

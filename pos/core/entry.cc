@@ -8,10 +8,21 @@ bool Entry::AddLine(EntryLine line) {
   return true;
 }
 
+void Entry::SelectTable(int table, std::string_view banner) {
+  table_ = table;
+  banner_ = banner;
+}
+
+void Entry::Deselect() {
+  table_ = 0;
+  banner_.clear();
+}
+
 void Entry::Reset() {
   lines_.clear();
-  running_total = price = tax = amount = 0;
-  table = 0;
+  running_total = 0;
+  last = PricedLine{};
+  table_ = 0;
   modifier = ModifierMode{};
 }
 

@@ -1,13 +1,17 @@
 // The entry being rung: its lines, the totals of the last line and of the entry, the table it
 // goes to and where the ITEM window stands. The entry reset clears it (the tab banner is
 // cleared where a table is deselected). The lines are the one count of the entry: there is no
-// line count apart from them.
+// line count apart from them. The table and its banner change together, through SelectTable
+// and Deselect only.
 #ifndef VELP_POS_CORE_ENTRY_H_
 #define VELP_POS_CORE_ENTRY_H_
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "pos/core/priced_line.h"
 
 namespace velp::pos {
 
@@ -53,19 +57,26 @@ class Entry {
   void ClearLines() { lines_.clear(); }
 
   // No lines and no table: what the keys that leave the main screen ask for.
-  bool empty() const { return !has_lines() && table == 0; }
+  bool empty() const { return !has_lines() && table_ == 0; }
+
+  // 0 = no table (direct sale); otherwise 1 to the Number of Tables.
+  int table() const { return table_; }
+  // The tab banner written at row 2 with the table number, shown only while a table is
+  // current; a table the tab screen shows has none until items are added to it.
+  const std::string& banner() const { return banner_; }
+  // Makes `table` (1 or more) the current table, shown on row 2 with `banner`.
+  void SelectTable(int table, std::string_view banner);
+  // No table any more, and no banner.
+  void Deselect();
 
   // The entry reset: no lines, totals 0, no table, no modifier mode (a new entry never adds to
   // a line of the last one); quantity, page and category are set by the
-  // reset itself after the sign-on.
+  // reset itself after the sign-on. The banner stays: it is shown only with a table, and every
+  // selection sets its own.
   void Reset();
 
   float running_total = 0;
-  float price = 0;
-  float tax = 0;
-  float amount = 0;
-  int table = 0;       // 0 = no table (direct sale); otherwise 1 to the Number of Tables
-  std::string banner;  // tab banner text, empty without a table
+  PricedLine last;  // the last line's price, tax and amount (on the tab screen: the tab's totals)
   float quantity = 1;  // for the next item
   int category = 5;
   int page = 1;
@@ -74,6 +85,8 @@ class Entry {
 
  private:
   std::vector<EntryLine> lines_;
+  int table_ = 0;
+  std::string banner_;
 };
 
 }  // namespace velp::pos

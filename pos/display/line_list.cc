@@ -49,19 +49,19 @@ constexpr int kPanelRoom = 13;  // columns 67-79
 
 }  // namespace
 
-void ShowPanelFigures(Station& st, float price, float tax, float amount) {
+void ShowPanelFigures(Station& st, const PricedLine& figures) {
   Console& c = st.console;
   c.Color(color::kBright);
-  c.WriteField(4, 67, kPanelRoom, FormatPicture("####.##", price));
-  c.WriteField(5, 67, kPanelRoom, FormatPicture("####.##", tax));
-  c.WriteField(6, 67, kPanelRoom, FormatPicture("####.##", amount));
+  c.WriteField(4, 67, kPanelRoom, FormatPicture("####.##", figures.price));
+  c.WriteField(5, 67, kPanelRoom, FormatPicture("####.##", figures.tax));
+  c.WriteField(6, 67, kPanelRoom, FormatPicture("####.##", figures.amount));
   c.Color(color::kNormal);
 }
 
 void ShowTotalsPanel(Station& st) {
   Console& c = st.console;
   const Entry& e = st.entry;
-  ShowPanelFigures(st, e.price, e.tax, e.amount);
+  ShowPanelFigures(st, e.last);
   c.Color(color::kBright);
   ShowAtRunningTotal(st, FormatPicture("#####.##", e.running_total));
   c.Color(color::kNormal);

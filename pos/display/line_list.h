@@ -3,6 +3,7 @@
 #ifndef VELP_POS_DISPLAY_LINE_LIST_H_
 #define VELP_POS_DISPLAY_LINE_LIST_H_
 
+#include "pos/core/priced_line.h"
 #include "pos/core/station.h"
 
 namespace velp::pos {
@@ -20,7 +21,7 @@ void ShowTotalsPanel(Station& st);
 
 // The three figures of the totals panel alone, each blanking its place (columns 67-79) first;
 // in 15,0, leaves colour 7,0.
-void ShowPanelFigures(Station& st, float price, float tax, float amount);
+void ShowPanelFigures(Station& st, const PricedLine& figures);
 
 }  // namespace velp::pos
 

@@ -13,7 +13,7 @@ void ShowCheckNumber(Station& st) {
 void ShowTabBanner(Station& st) {
   Console& c = st.console;
   c.Color(color::kBanner);
-  c.WriteAt(2, 7, FormatPicture(st.entry.banner, static_cast<float>(st.entry.table)));
+  c.WriteAt(2, 7, FormatPicture(st.entry.banner(), static_cast<float>(st.entry.table())));
   c.Color(color::kNormal);
 }
 

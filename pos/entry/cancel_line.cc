@@ -43,8 +43,7 @@ Outcome CancelLastLine(Station& st) {
   if (gone) {
     sale.ShowLinesGone();
     st.console.WaitKey();
-    e.table = 0;
-    e.banner.clear();
+    e.Deselect();
     return Outcome::kRedraw;
   }
   if (!cancelled) return Outcome::kStay;

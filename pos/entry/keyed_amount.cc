@@ -71,7 +71,7 @@ Outcome SpecialPrice(Station& st, bool coupon) {
   const std::optional<long> record = sale.Append(
       LineKind::kSale,
       [&](CheckLineRecord& line, bool direct_sale) {
-        FillSpecialLine(line, coupon, *value, origin, direct_sale, e.table);
+        FillSpecialLine(line, coupon, *value, origin, direct_sale, e.table());
       },
       EntryLine{.quantity = 1,
                 .description = coupon ? "Coupon/Comp/Promo" : "Special Price",
@@ -86,7 +86,7 @@ Outcome SpecialPrice(Station& st, bool coupon) {
   if (sale.direct()) {
     // The totals panel of a special shows its amount alone.
     sale.SetRunningTotal(e.running_total + amount);
-    ShowPanelFigures(st, amount, 0, 0);
+    ShowPanelFigures(st, {.price = amount});
     c.Color(color::kBright);
     ShowAtRunningTotal(st, FormatPicture("#####.##  ", e.running_total));
     c.Color(color::kNormal);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "pos/entry/priced_line.h"
+#include "pos/entry/pricing.h"
 #include "shared/records/business_day.h"
 #include "shared/records/checkline_record.h"
 #include "shared/records/product_record.h"

@@ -14,7 +14,7 @@
 #include "pos/entry/line_records.h"
 #include "pos/entry/line_store.h"
 #include "pos/entry/open_sale.h"
-#include "pos/entry/priced_line.h"
+#include "pos/entry/pricing.h"
 #include "shared/records/keyindex_record.h"
 #include "shared/screen/keys.h"
 
@@ -66,9 +66,7 @@ void ApplyModifier(Station& st, int j) {
   if (!written) return;
   sale.SetRunningTotal(e.running_total - before.amount + m.amount);
   e.modifier.active = true;
-  e.price = m.price;
-  e.tax = m.tax;
-  e.amount = m.amount;
+  e.last = m;
   if (e.modifier.position >= 1 && e.modifier.position <= e.line_count()) {
     e.line(e.modifier.position).amount = m.price;
   }

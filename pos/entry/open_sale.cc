@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pos/core/priced_line.h"
 #include "pos/core/station_files.h"
 #include "pos/display/line_list.h"
 #include "pos/entry/tab_file.h"
@@ -101,22 +102,20 @@ void SaleLines::GiveBack(const RaisedLine& raised) {
 void SaleLines::TotalAgain() {
   if (tab_ != nullptr) return;
   Entry& e = st_.entry;
-  e.price = e.tax = e.amount = 0;
+  e.last = PricedLine{};
   float running_total = 0;
   for (int k = 1; k <= e.line_count(); ++k) {
     const std::optional<long> r = RecordOf(k);
     if (!r) continue;
     const CheckLineRecord& line = Read(*r);
     if (line.Text(R::kLineClass) == "Z") continue;
-    e.price = static_cast<float>(line.Decimal(R::kPrice));
-    e.tax = static_cast<float>(line.Decimal(R::kTax));
-    e.amount = static_cast<float>(line.Decimal(R::kAmount));
-    running_total += e.amount;
+    e.last = PricedLine::Stored(line);
+    running_total += e.last.amount;
   }
   e.running_total = running_total;
 }
 
-bool OpenSale::direct() const { return st_.entry.table == 0; }
+bool OpenSale::direct() const { return st_.entry.table() == 0; }
 
 bool OpenSale::Change(const std::function<void(SaleLines&)>& op) {
   if (direct()) {

@@ -7,7 +7,7 @@
 #include "pos/entry/line_records.h"
 #include "pos/entry/line_store.h"
 #include "pos/entry/open_sale.h"
-#include "pos/entry/priced_line.h"
+#include "pos/entry/pricing.h"
 
 namespace velp::pos {
 
@@ -44,9 +44,7 @@ Outcome RingItem(Station& st, int key_index) {
   if (!record) return Outcome::kStay;
 
   st.loop.scroll_position = e.line_count();
-  e.price = price.price;
-  e.tax = price.tax;
-  e.amount = price.amount;
+  e.last = price;
   if (FlagSet(product, ProductRecord::kModifiers)) st.loop.modifier_pending = true;
   ShowLineList(st, e.line_count());
   sale.SetRunningTotal(e.running_total + price.amount);

@@ -34,7 +34,7 @@ Shotted MakeShot(Station& st, CheckLineRecord& line, int level, bool direct_sale
   const float shot_price = static_cast<float>(product.Decimal(ProductRecord::Price(level + 1)));
   const bool taxable = FlagSet(product, ProductRecord::kTaxable);
   Shotted shot;
-  shot.price = PriceShot(e.price, shot_price, e.line(e.line_count()).quantity, taxable,
+  shot.price = PriceShot(e.last.price, shot_price, e.line(e.line_count()).quantity, taxable,
                          st.config.setup.tax_rate);
   const float quantity_field =
       ShotQuantityField(e.quantity, level, direct_sale, line.Int(R::kQuantity));
@@ -48,10 +48,8 @@ void ShowShot(Station& st, OpenSale& sale, const Shotted& shot) {
   EntryLine& line = e.line(e.line_count());
   line.amount = shot.price.price;
   line.description = shot.remark;
-  sale.SetRunningTotal(e.running_total - e.amount + shot.price.amount);
-  e.price = shot.price.price;
-  e.tax = shot.price.tax;
-  e.amount = shot.price.amount;
+  sale.SetRunningTotal(e.running_total - e.last.amount + shot.price.amount);
+  e.last = shot.price;
   ShowLineList(st, e.line_count());
   st.console.Color(color::kRed);
   st.console.WriteAt(8, 37, FormatPicture("####.##", shot.price.price));

@@ -18,7 +18,7 @@ std::string TabName(const Station& st, int table) {
   return TabFileName(st.files.tab_directory, static_cast<float>(table));
 }
 
-std::string CurrentTabName(const Station& st) { return TabName(st, st.entry.table); }
+std::string CurrentTabName(const Station& st) { return TabName(st, st.entry.table()); }
 
 RecordFile OpenTab(Station& st, const std::string& name) {
   RecordFile tab = st.handlers.Run([&] { return OpenTabFile(name, /*create=*/true); });

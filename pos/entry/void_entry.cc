@@ -10,8 +10,7 @@ Outcome VoidEntry(Station& st) {
   // A damaged tab is left as it is; the message stays on row 25 until a key is pressed, then
   // the entry is let go all the same, so the station is not stuck on the table.
   if (!OpenSale(st).Drop()) st.console.WaitKey();
-  e.table = 0;
-  e.banner.clear();
+  e.Deselect();
   return Outcome::kRedraw;
 }
 

@@ -7,7 +7,7 @@
 namespace velp::pos {
 
 Outcome EnterKey(Station& st) {
-  if (st.entry.table != 0) return SendOrder(st);
+  if (st.entry.table() != 0) return SendOrder(st);
   OpenDrawer(st);
   if (!st.entry.has_lines()) return Outcome::kFreshEntry;
   st.entry.ClearLines();  // the sale's lines are on the tape; the close totals them

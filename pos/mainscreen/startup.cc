@@ -111,8 +111,7 @@ Outcome Startup(Station& st) {
   c.Send(LoadLibraryCommand("posbar"));
   c.Color(color::kBright);
   c.screen().Clear();
-  st.entry.table = 0;
-  st.entry.banner.clear();
+  st.entry.Deselect();
   st.handlers.Install(Handler::kGeneral);
   // Without its library the station would run with no windows: it ends as without an image.
   if (const auto& failed = c.manager().read_failure()) {

@@ -58,7 +58,7 @@ std::optional<int> ChosenTable(Station& st, double v) {
 // blanks when no table is chosen.
 void ShowBannerRow(Station& st) {
   Console& c = st.console;
-  if (st.entry.table != 0) {
+  if (st.entry.table() != 0) {
     ShowTabBanner(st);
   } else {
     c.Color(color::kNormal);
@@ -71,8 +71,7 @@ void ShowBannerRow(Station& st) {
 
 Outcome TableLayout(Station& st) {
   Console& c = st.console;
-  st.entry.table = 0;
-  st.entry.banner.clear();
+  st.entry.Deselect();
   c.Send(SaveScreenCommand(kViewBuffer));
   st.handlers.Run([&] { c.LoadImage("layout.scr"); });
   prompt::Clear(c, prompt::kSeventy);
@@ -123,8 +122,7 @@ Outcome TablePrompt(Station& st) {
       prompt::Show(c, kBadChoice, color::kNormal);
       continue;
     }
-    st.entry.table = *table;
-    st.entry.banner = kTabBanner;
+    st.entry.SelectTable(*table, kTabBanner);
     c.Send(RestoreScreenCommand(kViewBuffer));
     prompt::Clear(c, prompt::kSeventy);
     ShowBannerRow(st);

@@ -51,7 +51,7 @@ class KitchenTicket {
  private:
   void Open() {
     const int op = st_.signed_on.current;
-    TicketHeader h{st_.config.setup.station_name, PrintTimeNow(st_), st_.entry.table, op,
+    TicketHeader h{st_.config.setup.station_name, PrintTimeNow(st_), st_.entry.table(), op,
                    OperatorName(st_, op)};
     HandlerScope scope(st_.handlers, Handler::kKitchenPrinter);
     printer_ = st_.handlers.Run([&] { return Device::Open(st_.config.setup.kitchen_printer); });
@@ -68,15 +68,10 @@ class KitchenTicket {
 void PrintOrderLine(Station& st, const CheckLineRecord& line) {
   const std::string text =
       OrderPrinterLine(PrintTimeNow(st).time, static_cast<float>(line.Int(R::kQuantity)),
-                       line.Text(R::kDescription), st.entry.table, line.Decimal(R::kAmount) == 0);
+                       line.Text(R::kDescription), st.entry.table(), line.Decimal(R::kAmount) == 0);
   Device printer = st.handlers.Run([&] { return Device::Open(st.config.setup.order_printer); });
   st.handlers.Run([&] { printer.Write(text); });
   st.handlers.Run([&] { printer.Close(); });
-}
-
-void Deselect(Station& st) {
-  st.entry.table = 0;
-  st.entry.banner.clear();
 }
 
 }  // namespace
@@ -88,11 +83,11 @@ Outcome SendOrder(Station& st) {
   const long next_free = NextFreeRecord(tab->header);
   if (next_free == 2) {
     st.handlers.Run([&] { tab->file.Close(); });
-    SetTableStatus(st, st.entry.table, ' ');
-    Deselect(st);
+    SetTableStatus(st, st.entry.table(), ' ');
+    st.entry.Deselect();
     return Outcome::kRedraw;
   }
-  SetTableStatus(st, st.entry.table, 'a');
+  SetTableStatus(st, st.entry.table(), 'a');
   KitchenTicket ticket(st);
   const bool waitress = st.config.waitress == WaitressMode::kYes;
   for (long i = 2; i < next_free; ++i) {
@@ -111,7 +106,7 @@ Outcome SendOrder(Station& st) {
   }
   st.handlers.Run([&] { tab->file.Close(); });
   ticket.Finish();
-  Deselect(st);
+  st.entry.Deselect();
   return Outcome::kRedraw;
 }
 

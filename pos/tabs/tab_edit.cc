@@ -3,7 +3,7 @@
 #include <cctype>
 #include <optional>
 
-#include "pos/entry/priced_line.h"
+#include "pos/entry/pricing.h"
 #include "pos/tabs/kitchen_ticket.h"
 #include "pos/tabs/print_time.h"
 #include "shared/base/numtext.h"
@@ -22,7 +22,7 @@ using R = CheckLineRecord;
 void PrintOneMore(TabView& v, const CheckLineRecord& line) {
   Station& st = v.st;
   const std::string text = PrintTimeNow(st).time + " 1 " + line.Text(R::kDescription) + " " +
-                           PrintForm(static_cast<float>(st.entry.table)) + kLineEnd;
+                           PrintForm(static_cast<float>(st.entry.table())) + kLineEnd;
   Device printer = st.handlers.Run([&] { return Device::Open(st.config.setup.order_printer); });
   st.handlers.Run([&] { printer.Write(text); });
   st.handlers.Run([&] { printer.Close(); });

@@ -9,7 +9,7 @@
 namespace velp::pos {
 bool ShowNextOpenTab(TabView& v) {
   CloseShownTab(v);
-  const int table = NextOpenTab(v.st, v.st.entry.table);
+  const int table = NextOpenTab(v.st, v.st.entry.table());
   v.cursor_row = kFirstLineRow;
   return OpenShownTab(v, table);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pos/core/access.h"
+#include "pos/core/priced_line.h"
 #include "pos/display/line_list.h"
 #include "pos/display/main_rows.h"
 #include "pos/entry/tab_file.h"
@@ -80,7 +81,7 @@ bool TabView::LocalTabs() const {
 bool OpenShownTab(TabView& v, int table) {
   // A table the table file does not hold has no tab, and none is made for it.
   if (!TableHeld(v.st, table)) return false;
-  v.st.entry.table = table;
+  v.st.entry.SelectTable(table, "");
   v.tab_name = CurrentTabName(v.st);
   return ShowOpenedTab(v);
 }
@@ -93,7 +94,8 @@ void CloseShownTab(TabView& v) {
     v.tab.reset();
   }
   Entry& e = v.st.entry;
-  e.price = e.tax = e.amount = e.running_total = 0;
+  e.last = PricedLine{};
+  e.running_total = 0;
 }
 
 CheckLineRecord ReadLine(TabView& v, long n) {
@@ -123,13 +125,11 @@ void ForEachLine(TabView& v, long first, long end,
 
 void ComputeTotals(TabView& v) {
   Entry& e = v.st.entry;
-  e.price = e.tax = e.amount = 0;
+  e.last = PricedLine{};
   v.item_count = 0;
   ForEachLine(v, 2, v.next_free, [&](long, const CheckLineRecord& line) {
     if (IsVoided(line)) return;
-    e.price += static_cast<float>(line.Decimal(R::kPrice));
-    e.tax += static_cast<float>(line.Decimal(R::kTax));
-    e.amount += static_cast<float>(line.Decimal(R::kAmount));
+    e.last += PricedLine::Stored(line);
     if (!IsCondiment(line)) ++v.item_count;
   });
 }
@@ -140,8 +140,8 @@ void RedisplayTab(TabView& v) {
   c.Color(color::kNormalOnBlue);
   c.WriteAt(13, 58, FormatPicture("###", static_cast<float>(v.item_count)));
   c.Color(color::kNormal);
-  st.entry.running_total = st.entry.amount;
-  c.WriteAt(3, 32, FormatPicture("####", static_cast<float>(st.entry.table)));
+  st.entry.running_total = st.entry.last.amount;
+  c.WriteAt(3, 32, FormatPicture("####", static_cast<float>(st.entry.table())));
   ShowTotalsPanel(st);
   ShowLineArea(v);
 }
@@ -184,11 +184,10 @@ void LeaveTabScreen(TabView& v) {
   c.Color(color::kNormal);
   prompt::Clear(c, prompt::kSeventy);
   if (IsLetter(v.last_key, 'A')) {
-    st.entry.banner = kLeaveBanner;
+    st.entry.SelectTable(st.entry.table(), kLeaveBanner);
     ShowTabBanner(st);
   } else {
-    st.entry.table = 0;
-    st.entry.banner.clear();
+    st.entry.Deselect();
   }
   c.Color(color::kNormal);
   UseLocalTables(st);

@@ -152,11 +152,11 @@ Outcome RunTabScreen(TabView& v) {
 }
 
 Outcome TabScreen(Station& st) {
-  if (st.entry.has_lines() || st.entry.table != 0) return Outcome::kStay;
+  if (st.entry.has_lines() || st.entry.table() != 0) return Outcome::kStay;
   Console& c = st.console;
   c.WriteAt(25, 10, std::string(55, ' '));
   TabView v(st);
-  const int table = NextOpenTab(st, st.entry.table);
+  const int table = NextOpenTab(st, st.entry.table());
   v.cursor_row = kFirstLineRow;
   v.split = false;
   c.Send(SaveScreenCommand(kViewBuffer));

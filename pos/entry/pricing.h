@@ -1,13 +1,13 @@
-// What a line costs: its price, its tax and their sum, worked out one way wherever a line is
-// priced (ringing a product, a shot, a modifier added to a line, one more on the tab screen).
-// The tax is always figured by TaxOn: the unit price, times the Tax Rate, times the quantity,
-// in that order, so the same line gets the same digits whichever room prices it.
-#ifndef VELP_POS_ENTRY_PRICED_LINE_H_
-#define VELP_POS_ENTRY_PRICED_LINE_H_
+// How a line is priced, one way wherever it is (ringing a product, a shot, a modifier added to
+// a line, one more on the tab screen). The tax is always figured by TaxOn: the unit price,
+// times the Tax Rate, times the quantity, in that order, so the same line gets the same digits
+// whichever room prices it.
+#ifndef VELP_POS_ENTRY_PRICING_H_
+#define VELP_POS_ENTRY_PRICING_H_
 
 #include <string>
 
-#include "shared/records/checkline_record.h"
+#include "pos/core/priced_line.h"
 
 namespace velp::pos {
 
@@ -19,18 +19,6 @@ struct PricingRules {
 
 // The tax of `quantity` at `unit` price: unit × rate × quantity when taxable, otherwise 0.
 float TaxOn(float unit, float quantity, bool taxable, float rate);
-
-struct PricedLine {
-  float price = 0;
-  float tax = 0;
-  float amount = 0;  // price + tax
-
-  static PricedLine Of(float price, float tax) { return {price, tax, price + tax}; }
-  // The values a stored line holds (leading-number rule).
-  static PricedLine Stored(const CheckLineRecord& line);
-  // Writes price, tax and amount into the line as decimal text.
-  void StoreIn(CheckLineRecord& line) const;
-};
 
 // Rounds price p up to a multiple of unit u: the whole part of (u - 0.01 + p) / u, times u.
 // The whole part is read from the quotient's decimal text (7 digits), so a quotient a rounding
@@ -57,4 +45,4 @@ PricedLine PriceShot(float last_price, float shot_price, float line_quantity, bo
 
 }  // namespace velp::pos
 
-#endif  // VELP_POS_ENTRY_PRICED_LINE_H_
+#endif  // VELP_POS_ENTRY_PRICING_H_

@@ -1,4 +1,4 @@
-#include "pos/entry/priced_line.h"
+#include "pos/entry/pricing.h"
 
 #include <cmath>
 
@@ -6,21 +6,8 @@
 
 namespace velp::pos {
 
-using R = CheckLineRecord;
-
 float TaxOn(float unit, float quantity, bool taxable, float rate) {
   return taxable ? unit * rate * quantity : 0.0f;
-}
-
-PricedLine PricedLine::Stored(const CheckLineRecord& line) {
-  return {static_cast<float>(line.Decimal(R::kPrice)), static_cast<float>(line.Decimal(R::kTax)),
-          static_cast<float>(line.Decimal(R::kAmount))};
-}
-
-void PricedLine::StoreIn(CheckLineRecord& line) const {
-  line.SetDecimal(R::kPrice, price);
-  line.SetDecimal(R::kTax, tax);
-  line.SetDecimal(R::kAmount, amount);
 }
 
 float RoundUpForFraction(float p, float u) {
