@@ -83,7 +83,7 @@ struct KeyLoopState {
   Panel panel = Panel::kPosbar;
   int scroll_position = 0;
   bool modifier_pending = false;
-  float price_level = 0;
+  int price_level = 0;  // which of a product's five prices items are rung at: 0 to 4
 };
 
 struct Station {

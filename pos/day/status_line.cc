@@ -11,9 +11,9 @@ constexpr prompt::Stretch kStatusLine{3, 78};
 
 }  // namespace
 
-std::string StatusLineText(const LocalTime& now, const std::string& tape_name, float price_level) {
+std::string StatusLineText(const LocalTime& now, const std::string& tape_name, int price_level) {
   return "Date - " + DateText(now) + "  Time - " + TimeText(now) + "  Tape - " + tape_name +
-         FormatPicture("  Price # ", price_level + 1) + "    Hit ESC";
+         FormatPicture("  Price # ", static_cast<float>(price_level + 1)) + "    Hit ESC";
 }
 
 Outcome RegisterStatusLine(Station& st) {

@@ -12,7 +12,7 @@ namespace velp::pos {
 
 // "Date - mm-dd-yyyy  Time - hh:mm:ss  Tape - <tape name>  Price n     Hit ESC", the price
 // level shown as 1 to 5.
-std::string StatusLineText(const LocalTime& now, const std::string& tape_name, float price_level);
+std::string StatusLineText(const LocalTime& now, const std::string& tape_name, int price_level);
 
 // Shows the line, reads keys until Esc, blanks the line. Returns kStay (no redraw).
 Outcome RegisterStatusLine(Station& st);

@@ -16,14 +16,14 @@ Outcome PriceLevel(Station& st) {
   c.Send(ShowWindowCommand(window::kPriceLevel));
   // The level in use, where the new one is typed, so the window says what it changes.
   c.Color(color::kBright);
-  c.WriteAt(22, 71, FormatPicture("#", st.loop.price_level + 1));
+  c.WriteAt(22, 71, FormatPicture("#", static_cast<float>(st.loop.price_level + 1)));
   c.Color(color::kNormal);
   c.Locate(22, 71);
   for (std::string key = c.AskKey();; key = c.WaitKey()) {
     if (IsChar(key, kEsc)) return CloseUtilityMenu(st);
     const double value = key.size() == 1 ? std::nearbyint(LeadingNumber(key)) : 0;
     if (value >= 1 && value <= 5) {
-      st.loop.price_level = static_cast<float>(value - 1);
+      st.loop.price_level = static_cast<int>(value) - 1;
       return CloseUtilityMenu(st);
     }
   }
