@@ -8,7 +8,7 @@
 #include "pos/display/main_rows.h"
 #include "pos/entry/amount_entry.h"
 #include "pos/entry/line_records.h"
-#include "pos/entry/line_store.h"
+#include "pos/entry/line_terms.h"
 #include "pos/entry/open_sale.h"
 #include "shared/base/numtext.h"
 #include "shared/screen/colors.h"

@@ -1,17 +1,12 @@
-#include "pos/entry/line_store.h"
+#include "pos/entry/line_terms.h"
 
-#include <cmath>
-
-#include "pos/core/station_files.h"
-#include "shared/records/status_record.h"
-#include "shared/records/tape.h"
+#include "shared/records/business_day.h"
 
 namespace velp::pos {
 
 Field PriceFieldOfLevel(const Station& st) {
-  const float level = st.loop.price_level;
-  const int n = level >= 0 && level <= 4 ? static_cast<int>(std::lround(level)) : 0;
-  return ProductRecord::Price(n + 1);
+  const int level = st.loop.price_level;
+  return ProductRecord::Price(level >= 0 && level <= 4 ? level + 1 : 1);
 }
 
 bool FlagSet(const ProductRecord& product, Field field) {

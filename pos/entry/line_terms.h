@@ -1,7 +1,8 @@
-// What every room of item entry shares: the price level and flags of a product, stamping a
-// line, and the 100-line limit.
-#ifndef VELP_POS_ENTRY_LINE_STORE_H_
-#define VELP_POS_ENTRY_LINE_STORE_H_
+// The terms a room of item entry rings a line on: the price field of the station's price level,
+// a product's flags, the setup's pricing rules, the time stamp and operator of a line rung
+// now, and the 100-line limit of an entry.
+#ifndef VELP_POS_ENTRY_LINE_TERMS_H_
+#define VELP_POS_ENTRY_LINE_TERMS_H_
 
 #include <string>
 
@@ -28,4 +29,4 @@ bool RefuseWhenFull(Station& st);
 
 }  // namespace velp::pos
 
-#endif  // VELP_POS_ENTRY_LINE_STORE_H_
+#endif  // VELP_POS_ENTRY_LINE_TERMS_H_

@@ -12,7 +12,7 @@
 #include "pos/display/line_list.h"
 #include "pos/display/products.h"
 #include "pos/entry/line_records.h"
-#include "pos/entry/line_store.h"
+#include "pos/entry/line_terms.h"
 #include "pos/entry/open_sale.h"
 #include "pos/entry/pricing.h"
 #include "shared/records/keyindex_record.h"

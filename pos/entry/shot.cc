@@ -6,7 +6,7 @@
 #include "pos/display/line_list.h"
 #include "pos/display/products.h"
 #include "pos/entry/line_records.h"
-#include "pos/entry/line_store.h"
+#include "pos/entry/line_terms.h"
 #include "pos/entry/open_sale.h"
 #include "shared/base/numtext.h"
 #include "shared/screen/colors.h"
