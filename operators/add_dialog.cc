@@ -31,14 +31,14 @@ struct AddState {
 
 const std::array<KeyRule<AddState, AddStep>, 3> kSaveKeys = {{
     {"save", OnLetter('Y'),
-     [](AddState& st, Key) -> std::optional<AddStep> {
+     [](AddState& st, const std::string&) -> std::optional<AddStep> {
        st.file.Write(st.number, st.record);
        return AddStep::kSaved;
      }},
     {"type again", OnLetter('N'),
-     [](AddState&, Key) -> std::optional<AddStep> { return AddStep::kAgain; }},
+     [](AddState&, const std::string&) -> std::optional<AddStep> { return AddStep::kAgain; }},
     {"leave", OnChar(kEsc),
-     [](AddState&, Key) -> std::optional<AddStep> { return AddStep::kLeft; }},
+     [](AddState&, const std::string&) -> std::optional<AddStep> { return AddStep::kLeft; }},
 }};
 
 // Frame, number, name, password and level of the operator to be added.

@@ -37,21 +37,21 @@ std::optional<std::string> Retype(Console& c, const WindowArea& prompt, const Pl
   return typed;
 }
 
-std::optional<ChangeStep> ChangeName(ChangeState& st, Key) {
+std::optional<ChangeStep> ChangeName(ChangeState& st, const std::string&) {
   auto typed = Retype(st.console, window::kAddOperator1, kNameField, true);
   if (!typed) return ChangeStep::kLeft;
   st.record.SetText(OperatorRecord::kName, *typed);
   return ChangeStep::kChoose;
 }
 
-std::optional<ChangeStep> ChangePassword(ChangeState& st, Key) {
+std::optional<ChangeStep> ChangePassword(ChangeState& st, const std::string&) {
   auto typed = Retype(st.console, window::kAddOperator2, kPasswordField, false);
   if (!typed) return ChangeStep::kLeft;
   st.record.SetText(OperatorRecord::kPassword, *typed);
   return ChangeStep::kChoose;
 }
 
-std::optional<ChangeStep> ChangeLevel(ChangeState& st, Key) {
+std::optional<ChangeStep> ChangeLevel(ChangeState& st, const std::string&) {
   auto typed = Retype(st.console, window::kAddOperator3, kLevelField, true);
   if (!typed) return ChangeStep::kLeft;
   st.record.SetInt(OperatorRecord::kAccessLevel, LeadingNumber(*typed));
@@ -60,12 +60,14 @@ std::optional<ChangeStep> ChangeLevel(ChangeState& st, Key) {
 
 const std::array<KeyRule<ChangeState, ChangeStep>, 5> kChoiceKeys = {{
     {"save", OnLetter('X'),
-     [](ChangeState& st, Key) -> std::optional<ChangeStep> {
+     [](ChangeState& st, const std::string&) -> std::optional<ChangeStep> {
        st.file.Write(st.number, st.record);
        return ChangeStep::kSaved;
      }},
     {"leave", OnChar(kEsc),
-     [](ChangeState&, Key) -> std::optional<ChangeStep> { return ChangeStep::kLeft; }},
+     [](ChangeState&, const std::string&) -> std::optional<ChangeStep> {
+       return ChangeStep::kLeft;
+     }},
     {"name", OnChar('1'), ChangeName},
     {"password", OnChar('2'), ChangePassword},
     {"level", OnChar('3'), ChangeLevel},

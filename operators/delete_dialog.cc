@@ -25,12 +25,15 @@ struct DeleteState {
 
 const std::array<KeyRule<DeleteState, DeleteStep>, 2> kQuestionKeys = {{
     {"delete", OnLetter('Y'),
-     [](DeleteState& st, Key) -> std::optional<DeleteStep> {
+     [](DeleteState& st, const std::string&) -> std::optional<DeleteStep> {
        st.file.Write(st.number, OperatorRecord::Free());
        return DeleteStep::kDeleted;
      }},
-    {"keep", [](const DeleteState&, Key k) { return IsChar(k, kEsc) || IsLetter(k, 'N'); },
-     [](DeleteState&, Key) -> std::optional<DeleteStep> { return DeleteStep::kLeft; }},
+    {"keep",
+     [](const DeleteState&, const std::string& k) { return IsChar(k, kEsc) || IsLetter(k, 'N'); },
+     [](DeleteState&, const std::string&) -> std::optional<DeleteStep> {
+       return DeleteStep::kLeft;
+     }},
 }};
 
 }  // namespace

@@ -17,7 +17,7 @@ constexpr prompt::Stretch kNote{prompt::kCol, 77};  // columns 3 to 79
 
 }  // namespace
 
-bool HasValue(Key key, int value) { return LeadingNumber(key) == value; }
+bool HasValue(const std::string& key, int value) { return LeadingNumber(key) == value; }
 
 void PutField(Console& console, const Place& place, const std::string& text) {
   console.Color(color::kNormal);

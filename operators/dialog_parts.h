@@ -14,10 +14,8 @@
 
 namespace velp::operators {
 
-using Key = const std::string&;
-
 // True when the key's numeric value (leading-number rule) is `value`.
-bool HasValue(Key key, int value);
+bool HasValue(const std::string& key, int value);
 
 // Writes `text` at the place, light grey on black.
 void PutField(Console& console, const Place& place, const std::string& text);

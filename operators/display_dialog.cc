@@ -26,17 +26,19 @@ struct DisplayState {
 
 const std::array<KeyRule<DisplayState, DisplayStep>, 3> kPagingKeys = {{
     {"next", OnExtended(scan::kUp),
-     [](DisplayState& st, Key) -> std::optional<DisplayStep> {
+     [](DisplayState& st, const std::string&) -> std::optional<DisplayStep> {
        ++st.number;
        return DisplayStep::kShow;
      }},
     {"previous", OnExtended(scan::kDown),
-     [](DisplayState& st, Key) -> std::optional<DisplayStep> {
+     [](DisplayState& st, const std::string&) -> std::optional<DisplayStep> {
        --st.number;
        return DisplayStep::kShow;
      }},
     {"leave", OnChar(kEsc),
-     [](DisplayState&, Key) -> std::optional<DisplayStep> { return DisplayStep::kLeft; }},
+     [](DisplayState&, const std::string&) -> std::optional<DisplayStep> {
+       return DisplayStep::kLeft;
+     }},
 }};
 
 }  // namespace

@@ -22,17 +22,21 @@ struct Menu {
 };
 
 template <void (*Dialog)(Console&)>
-std::optional<MenuStep> Run(Menu& m, Key) {
+std::optional<MenuStep> Run(Menu& m, const std::string&) {
   Dialog(m.console);
   return MenuStep::kMenu;
 }
 
 const std::array<KeyRule<Menu, MenuStep>, 5> kMenuKeys = {{
-    {"end", OnChar(kEsc), [](Menu&, Key) -> std::optional<MenuStep> { return MenuStep::kEnd; }},
-    {"add", [](const Menu&, Key k) { return HasValue(k, 1); }, Run<AddOperator>},
-    {"change", [](const Menu&, Key k) { return HasValue(k, 2); }, Run<ChangeOperator>},
-    {"delete", [](const Menu&, Key k) { return HasValue(k, 3); }, Run<DeleteOperator>},
-    {"list", [](const Menu&, Key k) { return HasValue(k, 4); }, Run<DisplayOperators>},
+    {"end", OnChar(kEsc),
+     [](Menu&, const std::string&) -> std::optional<MenuStep> { return MenuStep::kEnd; }},
+    {"add", [](const Menu&, const std::string& k) { return HasValue(k, 1); }, Run<AddOperator>},
+    {"change", [](const Menu&, const std::string& k) { return HasValue(k, 2); },
+     Run<ChangeOperator>},
+    {"delete", [](const Menu&, const std::string& k) { return HasValue(k, 3); },
+     Run<DeleteOperator>},
+    {"list", [](const Menu&, const std::string& k) { return HasValue(k, 4); },
+     Run<DisplayOperators>},
 }};
 
 }  // namespace

@@ -17,7 +17,7 @@ constexpr char kAmountPicture[] = "####.##";
 // The amounts at column 69 have the window's columns up to its edge, column 76.
 constexpr int kAmountRoom = 8;
 
-int TenderLetter(Key k) {
+int TenderLetter(const std::string& k) {
   if (k.size() != 1) return 0;
   const char ch = k[0];
   if (ch >= 'A' && ch <= 'G') return ch - 'A' + 1;
@@ -26,7 +26,7 @@ int TenderLetter(Key k) {
 }
 
 // F1-F10 by number, 0 for any other key.
-int QuickTenderKey(Key k) {
+int QuickTenderKey(const std::string& k) {
   if (k.size() != 2 || k[0] != '\0') return 0;
   const int n = static_cast<unsigned char>(k[1]) - scan::kF1 + 1;
   return n >= 1 && n <= 10 ? n : 0;
@@ -54,9 +54,10 @@ float TypedAmount(PaymentView& p, int row) {
 }
 
 const PaymentRule kPaymentRules[] = {
-    {"leave", OnChar(kEsc), [](PaymentView&, Key) -> Result { return Outcome::kLeave; }},
-    {"tender", [](const PaymentView&, Key k) { return TenderLetter(k) != 0; },
-     [](PaymentView& p, Key k) -> Result {
+    {"leave", OnChar(kEsc),
+     [](PaymentView&, const std::string&) -> Result { return Outcome::kLeave; }},
+    {"tender", [](const PaymentView&, const std::string& k) { return TenderLetter(k) != 0; },
+     [](PaymentView& p, const std::string& k) -> Result {
        Console& c = p.tab.st.console;
        c.Color(color::kNormal);
        c.WriteAt(p.tender_row, kTenderCol, p.tender);
@@ -68,22 +69,23 @@ const PaymentRule kPaymentRules[] = {
        return Outcome::kStay;
      }},
     {"tendered", OnLetter('T'),
-     [](PaymentView& p, Key) -> Result {
+     [](PaymentView& p, const std::string&) -> Result {
        ShowAmount(p, 20, TypedAmount(p, 20));
        return Outcome::kStay;
      }},
     {"handed over", OnLetter('M'),
-     [](PaymentView& p, Key) -> Result {
+     [](PaymentView& p, const std::string&) -> Result {
        ShowHandedOver(p, TypedAmount(p, 21));
        return Outcome::kStay;
      }},
-    {"quick tender", [](const PaymentView&, Key k) { return QuickTenderKey(k) != 0; },
-     [](PaymentView& p, Key k) -> Result {
+    {"quick tender",
+     [](const PaymentView&, const std::string& k) { return QuickTenderKey(k) != 0; },
+     [](PaymentView& p, const std::string& k) -> Result {
        ShowHandedOver(p, QuickTender(QuickTenderKey(k)));
        return Outcome::kStay;
      }},
     {"close check", OnChar(kEnter),
-     [](PaymentView& p, Key) -> Result {
+     [](PaymentView& p, const std::string&) -> Result {
        CloseCheck(p.tab);
        return Outcome::kLeave;
      }},

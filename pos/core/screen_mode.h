@@ -20,7 +20,6 @@
 namespace velp::pos {
 
 using StationRule = KeyRule<Station, Outcome>;
-using Key = const std::string&;
 using Result = std::optional<Outcome>;
 
 // The conditions of a station's key rules: the access check of the current operator (which

@@ -85,12 +85,12 @@ void ShowSavedPage(Station& st) {
 // applies its modifier, and every other key (Esc too) is read and ignored.
 const StationRule kModifierPageRules[] = {
     {"leave", OnChar('+'),
-     [](Station& st, Key) -> Result {
+     [](Station& st, const std::string&) -> Result {
        ShowSavedPage(st);
        return Outcome::kLeave;
      }},
     {"other page", OnChar(' '),
-     [](Station& st, Key) -> Result {
+     [](Station& st, const std::string&) -> Result {
        Entry& e = st.entry;
        if (e.page == 14 && !IsEnd(st, e.category, 15)) {
          e.page = 15;
@@ -101,11 +101,11 @@ const StationRule kModifierPageRules[] = {
        return Outcome::kStay;
      }},
     {"modifier", OnLowerLetter(),
-     [](Station& st, Key k) -> Result {
+     [](Station& st, const std::string& k) -> Result {
        ApplyModifier(st, k[0] - 'a' + 1);
        return Outcome::kStay;
      }},
-    {"ignored", OnAnyKey(), [](Station&, Key) -> Result { return Outcome::kStay; }},
+    {"ignored", OnAnyKey(), [](Station&, const std::string&) -> Result { return Outcome::kStay; }},
 };
 
 }  // namespace

@@ -34,7 +34,7 @@ constexpr Guard kEmpty = Guard::kEmpty;
 KeyPattern ShiftF(int n) { return OnExtended(scan::ShiftF(n)); }
 
 // The position (1-10) of an extended key in the function key list, 0 when it is not there.
-int FunctionKeyPosition(const Station& st, Key k) {
+int FunctionKeyPosition(const Station& st, const std::string& k) {
   if (k.size() != 2 || k[0] != '\0') return 0;
   auto pos = st.config.function_keys.find(k[1]);
   return pos == std::string::npos ? 0 : static_cast<int>(pos) + 1;
@@ -42,12 +42,12 @@ int FunctionKeyPosition(const Station& st, Key k) {
 
 // F1-F10 are found by their place in the function key list the station was set up with.
 template <int N>
-bool IsFunctionKey(const Station& st, Key k) {
+bool IsFunctionKey(const Station& st, const std::string& k) {
   return FunctionKeyPosition(st, k) == N;
 }
 
 template <int N>
-Result Category(Station& st, Key) {
+Result Category(Station& st, const std::string&) {
   st.entry.category = N;
   st.entry.page = 1;
   ShowItemWindow(st);
@@ -61,115 +61,127 @@ const StationRule kFunctionKeyRules[] = {
     {"category 4", IsFunctionKey<4>, Category<4>},
     {.name = "operator change",
      .key = IsFunctionKey<5>,
-     .action = [](Station& st, Key) -> Result { return OperatorChange(st); },
+     .action = [](Station& st, const std::string&) -> Result { return OperatorChange(st); },
      .guard = kEmpty},
-    {"tab screen", IsFunctionKey<6>, [](Station& st, Key) -> Result { return TabScreen(st); }},
+    {"tab screen", IsFunctionKey<6>,
+     [](Station& st, const std::string&) -> Result { return TabScreen(st); }},
     {.name = "special price",
      .key = IsFunctionKey<7>,
-     .action = [](Station& st, Key) -> Result { return SpecialPrice(st, /*coupon=*/false); },
+     .action = [](Station& st, const std::string&) -> Result {
+       return SpecialPrice(st, /*coupon=*/false);
+     },
      .level = 1},
     {"cancel last line", IsFunctionKey<8>,
-     [](Station& st, Key) -> Result { return CancelLastLine(st); }},
+     [](Station& st, const std::string&) -> Result { return CancelLastLine(st); }},
     {.name = "utility menu",
      .key = IsFunctionKey<9>,
-     .action = [](Station& st, Key) -> Result { return UtilityMenu(st); },
+     .action = [](Station& st, const std::string&) -> Result { return UtilityMenu(st); },
      .guard = kEmpty},
     {.name = "tab number entry",
      .key = IsFunctionKey<10>,
-     .action = [](Station& st, Key) -> Result { return TabNumberEntry(st); },
+     .action = [](Station& st, const std::string&) -> Result { return TabNumberEntry(st); },
      .guard = kNoLines},
 };
 
 const StationRule kMainScreenRules[] = {
-    {"void entry", OnChar(kEsc), [](Station& st, Key) -> Result { return VoidEntry(st); }},
-    {"shot", [](const Station&, Key k) { return IsChar(k, '`') || IsChar(k, '='); },
-     [](Station& st, Key k) -> Result { return Shot(st, k[0]); }},
+    {"void entry", OnChar(kEsc),
+     [](Station& st, const std::string&) -> Result { return VoidEntry(st); }},
+    {"shot", [](const Station&, const std::string& k) { return IsChar(k, '`') || IsChar(k, '='); },
+     [](Station& st, const std::string& k) -> Result { return Shot(st, k[0]); }},
     {"minus quantity", OnChar('-'),
-     [](Station& st, Key) -> Result {
+     [](Station& st, const std::string&) -> Result {
        st.entry.quantity = st.config.setup.minus_quantity;
        return Outcome::kStay;
      }},
     {"quantity zero", OnExtended(scan::kInsert),
-     [](Station& st, Key) -> Result {
+     [](Station& st, const std::string&) -> Result {
        st.entry.quantity = 0;
        return Outcome::kStay;
      }},
     {"function key panel", OnExtended(scan::kEnd),
-     [](Station& st, Key) -> Result {
+     [](Station& st, const std::string&) -> Result {
        ToggleFunctionKeyPanel(st);
        return Outcome::kStay;
      }},
     {"help", ShiftF(1),
-     [](Station& st, Key) -> Result {
+     [](Station& st, const std::string&) -> Result {
        HelpScreen(st, "help1.scr");
        return Outcome::kStay;
      }},
     {.name = "exit",
      .key = ShiftF(2),
-     .action = [](Station& st, Key) -> Result { return ExitKey(st); },
+     .action = [](Station& st, const std::string&) -> Result { return ExitKey(st); },
      .guard = kNoLines},
     {"register status line", ShiftF(3),
-     [](Station& st, Key) -> Result { return RegisterStatusLine(st); }},
+     [](Station& st, const std::string&) -> Result { return RegisterStatusLine(st); }},
     {.name = "change quantity",
      .key = ShiftF(4),
-     .action = [](Station& st, Key) -> Result { return ChangeQuantity(st); },
+     .action = [](Station& st, const std::string&) -> Result { return ChangeQuantity(st); },
      .level = 1},
-    {"sign-off", ShiftF(5), [](Station& st, Key) -> Result { return SignOff(st); }},
+    {"sign-off", ShiftF(5), [](Station& st, const std::string&) -> Result { return SignOff(st); }},
     {.name = "network tables switch",
      .key = ShiftF(6),
-     .action = [](Station& st, Key) -> Result { return NetworkTablesSwitch(st); },
-     .when = [](const Station& st, Key) { return st.config.waitress == WaitressMode::kNo; }},
+     .action = [](Station& st, const std::string&) -> Result { return NetworkTablesSwitch(st); },
+     .when = [](const Station& st,
+                const std::string&) { return st.config.waitress == WaitressMode::kNo; }},
     {.name = "coupon",
      .key = ShiftF(7),
-     .action = [](Station& st, Key) -> Result { return SpecialPrice(st, /*coupon=*/true); },
+     .action = [](Station& st, const std::string&) -> Result {
+       return SpecialPrice(st, /*coupon=*/true);
+     },
      .level = 1},
     {.name = "check recall",
      .key = ShiftF(8),
-     .action = [](Station& st, Key) -> Result { return CheckRecall(st); },
+     .action = [](Station& st, const std::string&) -> Result { return CheckRecall(st); },
      .guard = kEmpty},
     {.name = "drawer lock",
      .key = ShiftF(9),
-     .action = [](Station& st, Key) -> Result { return DrawerLock(st); },
+     .action = [](Station& st, const std::string&) -> Result { return DrawerLock(st); },
      .guard = kEmpty},
-    {"z-out", ShiftF(10), [](Station& st, Key) -> Result { return ZOutReport(st); }},
-    {"modifier pages", OnChar('+'), [](Station& st, Key) -> Result { return ModifierPages(st); }},
+    {"z-out", ShiftF(10), [](Station& st, const std::string&) -> Result { return ZOutReport(st); }},
+    {"modifier pages", OnChar('+'),
+     [](Station& st, const std::string&) -> Result { return ModifierPages(st); }},
     {"digit quantity", OnDigit(),
-     [](Station& st, Key k) -> Result {
+     [](Station& st, const std::string& k) -> Result {
        st.entry.quantity = static_cast<float>(k[0] - '0');
        return Outcome::kStay;
      }},
-    {"enter", OnChar(kEnter), [](Station& st, Key) -> Result { return EnterKey(st); }},
+    {"enter", OnChar(kEnter),
+     [](Station& st, const std::string&) -> Result { return EnterKey(st); }},
     {"ring item", OnLowerLetter(),
-     [](Station& st, Key k) -> Result { return RingItem(st, k[0] - 'a' + 1); }},
+     [](Station& st, const std::string& k) -> Result { return RingItem(st, k[0] - 'a' + 1); }},
     {.name = "table layout",
      .key = OnExtended(scan::kHome),
-     .action = [](Station& st, Key) -> Result { return TableLayout(st); },
+     .action = [](Station& st, const std::string&) -> Result { return TableLayout(st); },
      .guard = kNoLines},
-    {"function key", [](const Station& st, Key k) { return FunctionKeyPosition(st, k) != 0; },
-     [](Station& st, Key k) -> Result { return DispatchStationKey(kFunctionKeyRules, st, k); }},
+    {"function key",
+     [](const Station& st, const std::string& k) { return FunctionKeyPosition(st, k) != 0; },
+     [](Station& st, const std::string& k) -> Result {
+       return DispatchStationKey(kFunctionKeyRules, st, k);
+     }},
     {"next page", OnChar(' '),
-     [](Station& st, Key) -> Result {
+     [](Station& st, const std::string&) -> Result {
        st.entry.page += 1;
        return std::nullopt;
      }},
     {"first page", OnExtended(scan::kLeft),
-     [](Station& st, Key) -> Result {
+     [](Station& st, const std::string&) -> Result {
        st.entry.page = 1;
        st.entry.category = 5;
        return std::nullopt;
      }},
     {"scroll up", OnExtended(scan::kPageUp),
-     [](Station& st, Key) -> Result {
+     [](Station& st, const std::string&) -> Result {
        ScrollLineList(st, -1);
        return Outcome::kStay;
      }},
     {"scroll down", OnExtended(scan::kPageDown),
-     [](Station& st, Key) -> Result {
+     [](Station& st, const std::string&) -> Result {
        ScrollLineList(st, +1);
        return Outcome::kStay;
      }},
     {"item window", OnAnyKey(),
-     [](Station& st, Key) -> Result {
+     [](Station& st, const std::string&) -> Result {
        if (st.entry.page < 1) st.entry.page = 1;
        ShowItemWindow(st);
        return Outcome::kStay;

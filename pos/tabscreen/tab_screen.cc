@@ -24,8 +24,8 @@ Result Leave(TabView& v) {
 // Stays when the tab reached is shown, leaves when it has no tab.
 Result ShownOrLeave(TabView& v, bool shown) { return shown ? Outcome::kStay : Leave(v); }
 
-bool SplitOff(const TabView& v, Key) { return !v.split; }
-bool SplitOn(const TabView& v, Key) { return v.split; }
+bool SplitOff(const TabView& v, const std::string&) { return !v.split; }
+bool SplitOn(const TabView& v, const std::string&) { return v.split; }
 
 // The tab screen's conditions: no access levels; a waiting-staff station is refused what a
 // rule guards against it.
@@ -37,79 +37,81 @@ struct TabConditions {
 };
 
 const TabRule kTabScreenRules[] = {
-    {"leave", OnChar(kEsc), [](TabView& v, Key) { return Leave(v); }},
+    {"leave", OnChar(kEsc), [](TabView& v, const std::string&) { return Leave(v); }},
     {.name = "one more",
      .key = OnLetter('D'),
-     .action = [](TabView& v, Key) -> Result {
+     .action = [](TabView& v, const std::string&) -> Result {
        OneMore(v);
        return Outcome::kStay;
      },
      .when = SplitOff},
     {.name = "sort",
      .key = OnLetter('S'),
-     .action = [](TabView& v, Key) { return ShownOrLeave(v, SortTab(v)); },
+     .action = [](TabView& v, const std::string&) { return ShownOrLeave(v, SortTab(v)); },
      .when = SplitOff},
     {.name = "patron",
      .key = OnDigit(),
-     .action = [](TabView& v, Key k) -> Result {
+     .action = [](TabView& v, const std::string& k) -> Result {
        SetPatron(v, k[0]);
        return Outcome::kStay;
      },
      .when = SplitOn},
     {"split mode", OnLetter('L'),
-     [](TabView& v, Key) -> Result {
+     [](TabView& v, const std::string&) -> Result {
        SwitchSplitMode(v);
        return Outcome::kStay;
      }},
     {.name = "next open tab",
      .key = OnExtended(scan::F(6)),
-     .action = [](TabView& v, Key) { return ShownOrLeave(v, ShowNextOpenTab(v)); },
+     .action = [](TabView& v, const std::string&) { return ShownOrLeave(v, ShowNextOpenTab(v)); },
      .when = SplitOff},
     {"cursor up", OnExtended(scan::kUp),
-     [](TabView& v, Key) -> Result {
+     [](TabView& v, const std::string&) -> Result {
        CursorUp(v);
        return Outcome::kStay;
      }},
     {"cursor down", OnExtended(scan::kDown),
-     [](TabView& v, Key) -> Result {
+     [](TabView& v, const std::string&) -> Result {
        CursorDown(v);
        return Outcome::kStay;
      }},
     {.name = "void line",
      .key = OnExtended(scan::F(8)),
-     .action = [](TabView& v, Key) -> Result {
+     .action = [](TabView& v, const std::string&) -> Result {
        VoidLine(v);
        return Outcome::kStay;
      },
      .when = SplitOff,
      .guard = Guard::kNotWaitress},
     {"previous page", OnExtended(scan::kPageUp),
-     [](TabView& v, Key) -> Result {
+     [](TabView& v, const std::string&) -> Result {
        PreviousPage(v);
        return Outcome::kStay;
      }},
     {"next page", OnExtended(scan::kPageDown),
-     [](TabView& v, Key) -> Result {
+     [](TabView& v, const std::string&) -> Result {
        NextPage(v);
        return Outcome::kStay;
      }},
     {"help", OnExtended(scan::ShiftF(1)),
-     [](TabView& v, Key) -> Result {
+     [](TabView& v, const std::string&) -> Result {
        HelpScreen(v.st, "TABHELP.SCR");
        return Outcome::kStay;
      }},
     {.name = "payment",
      .key = OnChar(kEnter),
      .action =
-         [](TabView& v, Key) {
+         [](TabView& v, const std::string&) {
            Payment(v);
            return Leave(v);
          },
-     .when = [](const TabView& v,
-                Key) { return v.st.config.waitress == WaitressMode::kNo && !v.split; }},
+     .when =
+         [](const TabView& v, const std::string&) {
+           return v.st.config.waitress == WaitressMode::kNo && !v.split;
+         }},
     {.name = "guests",
      .key = OnLetter('E'),
-     .action = [](TabView& v, Key) -> Result {
+     .action = [](TabView& v, const std::string&) -> Result {
        EnterGuests(v);
        return Outcome::kStay;
      },
@@ -117,23 +119,23 @@ const TabRule kTabScreenRules[] = {
     {.name = "print checks",
      .key = OnLetter('P'),
      .action =
-         [](TabView& v, Key) {
+         [](TabView& v, const std::string&) {
            PrintGuestChecks(v);
            return Leave(v);
          },
      .when = SplitOff},
     {.name = "add to tab",
      .key = OnLetter('A'),
-     .action = [](TabView& v, Key) { return Leave(v); },
-     .when = [](const TabView& v, Key) { return v.LocalTabs(); }},
+     .action = [](TabView& v, const std::string&) { return Leave(v); },
+     .when = [](const TabView& v, const std::string&) { return v.LocalTabs(); }},
     {"another tab", OnDigit(),
-     [](TabView& v, Key k) -> Result {
+     [](TabView& v, const std::string& k) -> Result {
        const std::optional<int> table = ReadTabNumber(v, k[0]);
        if (!table) return Outcome::kStay;
        return ShownOrLeave(v, ShowTabNumbered(v, *table));
      }},
     {"beep", OnAnyKey(),
-     [](TabView& v, Key) -> Result {
+     [](TabView& v, const std::string&) -> Result {
        v.st.console.Beep();
        return Outcome::kStay;
      }},

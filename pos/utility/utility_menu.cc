@@ -24,60 +24,65 @@ constexpr int kOperatorMaintenanceLevel = 1;
 
 // The option a key starts: its numeric value by the leading-number rule (a letter or an
 // extended key is 0), rounded.
-int OptionOf(Key k) {
+int OptionOf(const std::string& k) {
   if (k.size() != 1) return 0;
   return static_cast<int>(std::nearbyint(LeadingNumber(k)));
 }
 
 template <int N>
-bool IsOption(const Station&, Key k) {
+bool IsOption(const Station&, const std::string& k) {
   return OptionOf(k) == N;
 }
 
 // Options 1 and 3 at a waiting-staff station, which has no drawer: a beep, and the menu stays.
-bool IsDrawerOptionAtWaitress(const Station& st, Key k) {
+bool IsDrawerOptionAtWaitress(const Station& st, const std::string& k) {
   return st.config.waitress == WaitressMode::kYes && (OptionOf(k) == 1 || OptionOf(k) == 3);
 }
 
 // An option refused to the signed-on operator goes back to the main screen.
 const StationRule kUtilityMenuRules[] = {
-    {"close", OnChar(kEsc), [](Station& st, Key) -> Result { return CloseUtilityMenu(st); }},
+    {"close", OnChar(kEsc),
+     [](Station& st, const std::string&) -> Result { return CloseUtilityMenu(st); }},
     {"help", OnExtended(scan::ShiftF(1)),
-     [](Station& st, Key) -> Result {
+     [](Station& st, const std::string&) -> Result {
        HelpScreen(st, "help3.scr");
        return Outcome::kStay;
      }},
     {"no drawer here", IsDrawerOptionAtWaitress,
-     [](Station& st, Key) -> Result {
+     [](Station& st, const std::string&) -> Result {
        st.console.Beep();
        return Outcome::kStay;
      }},
     {.name = "open drawer and tape",
      .key = IsOption<1>,
-     .action = [](Station& st, Key) -> Result { return DrawerOpening(st); },
+     .action = [](Station& st, const std::string&) -> Result { return DrawerOpening(st); },
      .level = kDrawerOpeningLevel,
      .guard = Guard::kNotWaitress,
      .denied = Outcome::kRedraw},
     {.name = "check memo",
      .key = IsOption<2>,
-     .action = [](Station& st, Key) -> Result { return CheckMemo(st); },
+     .action = [](Station& st, const std::string&) -> Result { return CheckMemo(st); },
      .level = kCheckMemoLevel,
      .denied = Outcome::kRedraw},
     {.name = "cash out",
      .key = IsOption<3>,
-     .action = [](Station& st, Key) -> Result { return CashOut(st); },
+     .action = [](Station& st, const std::string&) -> Result { return CashOut(st); },
      .level = kCashOutLevel,
      .guard = Guard::kNotWaitress,
      .denied = Outcome::kRedraw},
     {.name = "operator maintenance",
      .key = IsOption<4>,
-     .action = [](Station& st, Key) -> Result { return OperatorMaintenance(st); },
+     .action = [](Station& st, const std::string&) -> Result { return OperatorMaintenance(st); },
      .level = kOperatorMaintenanceLevel,
      .denied = Outcome::kRedraw},
-    {"check program", IsOption<5>, [](Station& st, Key) -> Result { return CheckProgram(st); }},
-    {"price level", IsOption<6>, [](Station& st, Key) -> Result { return PriceLevel(st); }},
-    {"site command", IsOption<8>, [](Station& st, Key) -> Result { return SiteCommand(st); }},
-    {"overring", IsOption<9>, [](Station& st, Key) -> Result { return Overring(st); }},
+    {"check program", IsOption<5>,
+     [](Station& st, const std::string&) -> Result { return CheckProgram(st); }},
+    {"price level", IsOption<6>,
+     [](Station& st, const std::string&) -> Result { return PriceLevel(st); }},
+    {"site command", IsOption<8>,
+     [](Station& st, const std::string&) -> Result { return SiteCommand(st); }},
+    {"overring", IsOption<9>,
+     [](Station& st, const std::string&) -> Result { return Overring(st); }},
 };
 
 }  // namespace
