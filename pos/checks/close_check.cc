@@ -3,7 +3,6 @@
 #include "pos/core/drawer.h"
 #include "pos/tabs/table_status.h"
 #include "shared/records/payment_redo.h"
-#include "shared/screen/keys.h"
 #include "shared/screen/windows.h"
 
 namespace velp::pos {
@@ -43,7 +42,6 @@ void CloseCheck(TabView& v) {
   OpenDrawer(st);
   st.console.Send(ShowWindowCommand(window::kPaymentDone, CommandCase::kUpper));
   st.console.AskEsc();
-  v.last_key = std::string(1, kEsc);
 }
 
 }  // namespace velp::pos

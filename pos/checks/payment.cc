@@ -98,10 +98,7 @@ std::span<const PaymentRule> PaymentRules() { return kPaymentRules; }
 void Payment(TabView& v) {
   v.st.console.Send(ShowWindowCommand(window::kPayment));
   PaymentView p(v);
-  RunRules<NoConditions>(PaymentRules(), p, Outcome::kStay, [&] {
-    v.last_key = v.st.console.WaitKey();
-    return v.last_key;
-  });
+  RunRules<NoConditions>(PaymentRules(), p, Outcome::kStay, [&] { return v.st.console.WaitKey(); });
 }
 
 }  // namespace velp::pos

@@ -13,6 +13,7 @@
 #include "shared/base/numtext.h"
 #include "shared/io/device.h"
 #include "shared/screen/colors.h"
+#include "shared/screen/keys.h"
 #include "shared/screen/prompt_line.h"
 
 namespace velp::pos {
@@ -79,8 +80,9 @@ void PrintPatronCheck(TabView& v, int patron) {
   SetTableStatus(st, st.entry.table(), 'P');
 }
 
-void PrintGuestChecks(TabView& v) {
+TabExit PrintGuestChecks(TabView& v) {
   Console& c = v.st.console;
+  TabExit exit = TabExit::kLetTableGo;
   int count = CheckCount(v);
   c.Color(color::kNormalOnBlue);
   c.WriteAt(17, 49, FormatPicture("# Checks requested", static_cast<float>(count)));
@@ -94,12 +96,13 @@ void PrintGuestChecks(TabView& v) {
     if (count > 1) {
       c.WriteAt(19, 49, "REMOVE CHECK FROM PRINTER...");
       c.WriteAt(20, 49, "Press any key to continue.");
-      v.last_key = c.AskKey();
+      exit = IsLetter(c.AskKey(), 'A') ? TabExit::kAddToTab : TabExit::kLetTableGo;
       c.WriteAt(19, 49, std::string(28, ' '));
       c.WriteAt(20, 49, std::string(28, ' '));
     }
   }
   c.Color(color::kNormal);
+  return exit;
 }
 
 }  // namespace velp::pos

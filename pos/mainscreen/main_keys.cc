@@ -63,8 +63,10 @@ const StationRule kFunctionKeyRules[] = {
      .key = IsFunctionKey<5>,
      .action = [](Station& st, const std::string&) -> Result { return OperatorChange(st); },
      .guard = kEmpty},
-    {"tab screen", IsFunctionKey<6>,
-     [](Station& st, const std::string&) -> Result { return TabScreen(st); }},
+    {.name = "tab screen",
+     .key = IsFunctionKey<6>,
+     .action = [](Station& st, const std::string&) -> Result { return TabScreen(st); },
+     .guard = kEmpty},
     {.name = "special price",
      .key = IsFunctionKey<7>,
      .action = [](Station& st, const std::string&) -> Result {

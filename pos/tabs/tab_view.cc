@@ -14,7 +14,6 @@
 #include "shared/io/record_reader.h"
 #include "shared/records/table_record.h"
 #include "shared/screen/colors.h"
-#include "shared/screen/keys.h"
 #include "shared/screen/prompt_line.h"
 #include "shared/screen/windows.h"
 
@@ -174,7 +173,7 @@ void ShowLineArea(TabView& v) {
               });
 }
 
-void LeaveTabScreen(TabView& v) {
+void LeaveTabScreen(TabView& v, TabExit exit) {
   Station& st = v.st;
   Console& c = st.console;
   CloseShownTab(v);
@@ -183,7 +182,7 @@ void LeaveTabScreen(TabView& v) {
   ShowCheckNumber(st);
   c.Color(color::kNormal);
   prompt::Clear(c, prompt::kSeventy);
-  if (IsLetter(v.last_key, 'A')) {
+  if (exit == TabExit::kAddToTab) {
     st.entry.SelectTable(st.entry.table(), kLeaveBanner);
     ShowTabBanner(st);
   } else {

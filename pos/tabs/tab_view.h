@@ -38,8 +38,7 @@ struct TabView {
   int item_count = 0;
   std::vector<long> rows;  // the record shown on each row from row 8 on
   std::string saved_line;  // the cursor row as shown before the bar
-  std::string last_key;
-  std::string damaged;  // the name of a damaged tab met, reported again on leaving
+  std::string damaged;     // the name of a damaged tab met, reported again on leaving
 
   // The record shown on the cursor row; nothing on an empty row.
   std::optional<long> RecordUnderCursor() const;
@@ -76,10 +75,16 @@ void ShowLineArea(TabView& v);
 CheckLineRecord ReadLine(TabView& v, long n);
 void WriteLine(TabView& v, long n, const CheckLineRecord& line);
 
+// Why the tab screen is left, which decides whether its table stays current.
+enum class TabExit {
+  kLetTableGo,  // Esc, a payment, a table reached without a tab, checks printed
+  kAddToTab,    // "A": the table stays current and the items rung next go to its tab
+};
+
 // Closes the tab, restores the screen under it and shows the check number; the table stays
-// current only when the last key was "A" or "a" (the banner then shows it). The local tab
-// directory and table file are restored.
-void LeaveTabScreen(TabView& v);
+// current only on kAddToTab, and the banner then shows it. The local tab directory and table
+// file are restored.
+void LeaveTabScreen(TabView& v, TabExit exit);
 
 }  // namespace velp::pos
 

@@ -16,8 +16,8 @@
 namespace velp::pos {
 namespace {
 
-Result Leave(TabView& v) {
-  LeaveTabScreen(v);
+Result Leave(TabView& v, TabExit exit = TabExit::kLetTableGo) {
+  LeaveTabScreen(v, exit);
   return Outcome::kLeave;
 }
 
@@ -118,15 +118,11 @@ const TabRule kTabScreenRules[] = {
      .when = SplitOff},
     {.name = "print checks",
      .key = OnLetter('P'),
-     .action =
-         [](TabView& v, const std::string&) {
-           PrintGuestChecks(v);
-           return Leave(v);
-         },
+     .action = [](TabView& v, const std::string&) { return Leave(v, PrintGuestChecks(v)); },
      .when = SplitOff},
     {.name = "add to tab",
      .key = OnLetter('A'),
-     .action = [](TabView& v, const std::string&) { return Leave(v); },
+     .action = [](TabView& v, const std::string&) { return Leave(v, TabExit::kAddToTab); },
      .when = [](const TabView& v, const std::string&) { return v.LocalTabs(); }},
     {"another tab", OnDigit(),
      [](TabView& v, const std::string& k) -> Result {
@@ -148,13 +144,11 @@ std::span<const TabRule> TabScreenRules() { return kTabScreenRules; }
 Outcome RunTabScreen(TabView& v) {
   return LeftSubScreen(RunRules<TabConditions>(TabScreenRules(), v, Outcome::kStay, [&] {
     DrawCursorBar(v);
-    v.last_key = v.st.console.WaitKey();
-    return v.last_key;
+    return v.st.console.WaitKey();
   }));
 }
 
 Outcome TabScreen(Station& st) {
-  if (st.entry.has_lines() || st.entry.table() != 0) return Outcome::kStay;
   Console& c = st.console;
   c.WriteAt(25, 10, std::string(55, ' '));
   TabView v(st);
@@ -163,7 +157,7 @@ Outcome TabScreen(Station& st) {
   v.split = false;
   c.Send(SaveScreenCommand(kViewBuffer));
   if (!OpenShownTab(v, table)) {
-    LeaveTabScreen(v);
+    LeaveTabScreen(v, TabExit::kLetTableGo);
     return Outcome::kStay;
   }
   return RunTabScreen(v);

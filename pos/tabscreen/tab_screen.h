@@ -21,9 +21,9 @@ using TabRule = KeyRule<TabView, Outcome>;
 // The tab screen's key table, in dispatch order.
 std::span<const TabRule> TabScreenRules();
 
-// F6 on the main screen: with lines in the entry or a table current nothing happens;
-// otherwise the next open tab is shown and the screen runs until it is left. Returns
-// kStay (the main screen reads its next key).
+// F6 on the main screen (its key rule asks for an empty entry: no lines, no table): the next
+// open tab is shown and the screen runs until it is left. Returns kStay (the main screen
+// reads its next key).
 Outcome TabScreen(Station& st);
 
 // The tab screen's loop over a tab already shown: the cursor bar, a key, its rule.
