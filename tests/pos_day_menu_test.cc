@@ -44,6 +44,37 @@ TEST_F(UtilityMenuTest, SevenZeroLettersAndOtherKeysDoNothingAndEscRestoresTheSc
   EXPECT_EQ(screen().RowText(2) + screen().RowText(11), before);
 }
 
+// Which rule of the menu a key finds: at a waiting-staff station options 1 and 3 find the beep
+// before their own rules, so no guard of theirs is ever asked.
+TEST_F(UtilityMenuTest, TheKeyTableAsksTheWaitressModeBeforeTheDrawerOptions) {
+  struct Case {
+    const char* name;
+    std::string key;
+    const char* waitress;
+    const char* rule;
+  };
+  const Case cases[] = {
+      {"1", "1", "N", "open drawer and tape"},
+      {"1 at a waiting-staff station", "1", "Y", "no drawer here"},
+      {"3", "3", "N", "cash out"},
+      {"3 at a waiting-staff station", "3", "Y", "no drawer here"},
+      {"9 at a waiting-staff station", "9", "Y", "overring"},
+      {"2 at a waiting-staff station", "2", "Y", "check memo"},
+      {"7", "7", "N", ""},
+      {"a letter", "x", "N", ""},
+      {"Esc", kEscKey, "Y", "close"},
+      {"help", ShiftF(1), "N", "help"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetupBlock block = site.setup();
+    block.waitress_mode = c.waitress;
+    MakeStation(block);
+    const pos::UtilityMenuView m{st()};
+    EXPECT_EQ(RuleName(pos::UtilityMenuRules(), m, c.key), c.rule);
+  }
+}
+
 TEST_F(UtilityMenuTest, ShiftF1ShowsHelpThreeAndComesBackToTheMenu) {
   testing::WriteFileBytes(site.Path("help3.scr"), site.ReadFile("help1.scr"));
   Keys({ShiftF(1)});

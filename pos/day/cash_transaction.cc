@@ -8,7 +8,6 @@
 #include "pos/core/handlers.h"
 #include "pos/core/station_files.h"
 #include "pos/day/day_records.h"
-#include "pos/display/menu_close.h"
 #include "pos/entry/amount_entry.h"
 #include "shared/screen/keys.h"
 #include "shared/screen/windows.h"
@@ -60,14 +59,14 @@ Step RunDialog(Station& st, const WindowArea& window, const CashKind& kind) {
 Outcome CashOut(Station& st) {
   for (bool again = false;; again = true) {
     if (again && !AccessGranted(st, kCashOutLevel)) return Outcome::kRedraw;
-    if (RunDialog(st, window::kCashOut, kCashOut) != Step::kAgain) return CloseUtilityMenu(st);
+    if (RunDialog(st, window::kCashOut, kCashOut) != Step::kAgain) return Outcome::kLeave;
   }
 }
 
 Outcome Overring(Station& st) {
   while (RunDialog(st, window::kOverring, kOverring) == Step::kAgain) {
   }
-  return CloseUtilityMenu(st);
+  return Outcome::kLeave;
 }
 
 }  // namespace velp::pos

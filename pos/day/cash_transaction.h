@@ -14,11 +14,12 @@ namespace velp::pos {
 // The access level a cash out needs.
 inline constexpr int kCashOutLevel = 2;
 
-// Option 3, after the menu's guard (never in waitress mode) and its access check for level 2:
-// the dialog; "n" asks the access check again (a refusal redraws the main screen).
+// Option 3, after the menu's access check for level 2 (a waiting-staff station never gets
+// here): the dialog; "n" asks the access check again (a refusal redraws the main screen).
+// Otherwise kLeave: the menu closes.
 Outcome CashOut(Station& st);
 
-// Option 9: no access check; the drawer stays shut in waitress mode.
+// Option 9: no access check; the drawer stays shut in waitress mode. kLeave: the menu closes.
 Outcome Overring(Station& st);
 
 }  // namespace velp::pos

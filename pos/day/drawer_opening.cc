@@ -6,7 +6,6 @@
 #include "pos/core/station_files.h"
 #include "pos/day/day_records.h"
 #include "pos/day/tape_naming.h"
-#include "pos/display/menu_close.h"
 #include "pos/entry/amount_entry.h"
 #include "shared/base/numtext.h"
 #include "shared/records/tape.h"
@@ -47,14 +46,6 @@ bool ChangeStartingCash(Station& st, float& starting_cash) {
   return true;
 }
 
-// A refused opening: the menu is closed and row 25 says why.
-Outcome Refuse(Station& st) {
-  Outcome out = CloseUtilityMenu(st);
-  prompt::Show(st.console, kNoTapeName, color::kRed);
-  st.console.Color(color::kNormal);
-  return out;
-}
-
 }  // namespace
 
 std::string OpeningWindowTime(const LocalTime& now) {
@@ -91,14 +82,14 @@ void StartNewTape(Station& st, const std::string& name, float starting_cash) {
   st.files.check_number = 1;
 }
 
-Outcome DrawerOpening(Station& st) {
+Opening DrawerOpening(Station& st) {
   Console& c = st.console;
   const SetupBlock& setup = st.config.setup;
   const LocalTime now = st.site.Now();
   std::optional<std::string> name = FreeTapeName(
       st.files.tape_name, now, setup.tape_suffix,
       [&](const std::string& n) { return TapeTaken(setup.tape_path, n, st.files.tape_name); });
-  if (!name) return Refuse(st);
+  if (!name) return Opening::kRefused;
   c.Send(ShowWindowCommand(window::kDrawerOpening));
   float starting_cash = setup.starting_drawer_amount;
   DrawWindow(st, *name, now);
@@ -114,13 +105,13 @@ Outcome DrawerOpening(Station& st) {
     ask = false;
     if (IsLetter(key, 'Y')) {
       // Another station may have made a tape of this name while the window was up.
-      if (TapeTaken(setup.tape_path, *name, st.files.tape_name)) return Refuse(st);
+      if (TapeTaken(setup.tape_path, *name, st.files.tape_name)) return Opening::kRefused;
       StartNewTape(st, *name, starting_cash);
-      return CloseUtilityMenu(st);
+      return Opening::kDone;
     }
-    if (IsChar(key, kEsc)) return CloseUtilityMenu(st);
+    if (IsChar(key, kEsc)) return Opening::kDone;
     if (IsLetter(key, 'A')) {
-      if (!ChangeStartingCash(st, starting_cash)) return CloseUtilityMenu(st);
+      if (!ChangeStartingCash(st, starting_cash)) return Opening::kDone;
       ask = true;
     }
   }

@@ -12,8 +12,14 @@
 
 namespace velp::pos {
 
-// The window and its keys; ends with the utility menu's closing sequence.
-Outcome DrawerOpening(Station& st);
+// How an opening ended: a new tape, or left with nothing changed (kDone), or refused before
+// anything changed because no free tape name is left for the date, or another station made
+// the new tape first (kRefused: row 25 of the main screen says kNoTapeName once the menu has
+// closed).
+enum class Opening { kDone, kRefused };
+
+// The window and its keys. The utility menu closes after it.
+Opening DrawerOpening(Station& st);
 
 // The time as the window shows it: the hour on a 12-hour dial (0 stays 0) with a leading "0"
 // below 10, else a blank before it, then ":" and the minute ("07:45", " 10:15").

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "pos/core/access.h"
-#include "pos/display/menu_close.h"
 #include "shared/screen/keys.h"
 #include "shared/screen/windows.h"
 
@@ -21,13 +20,13 @@ Outcome CheckMemo(Station& st) {
     c.Send(ShowWindowCommand(window::kCheckMemo));
     c.WriteAt(15, 34, st.config.setup.check_memo);
     const std::string memo = c.FieldInput(18, 34, kMemoWidth, /*echo=*/true);
-    if (IsChar(memo, kEsc)) return CloseUtilityMenu(st);
+    if (IsChar(memo, kEsc)) return Outcome::kLeave;
     c.WriteAt(20, 34, "Type Y to accept or N to redo.");
     for (std::string key = c.AskKey();; key = c.WaitKey()) {
-      if (IsChar(key, kEsc)) return CloseUtilityMenu(st);
+      if (IsChar(key, kEsc)) return Outcome::kLeave;
       if (IsLetter(key, 'Y')) {
         st.config.setup.check_memo = memo;
-        return CloseUtilityMenu(st);
+        return Outcome::kLeave;
       }
       if (IsLetter(key, 'N')) break;
     }

@@ -14,7 +14,7 @@ inline constexpr int kCheckMemoLevel = 1;
 // Option 2, after the menu's access check for level 1: the "comm" window: the memo now, a
 // 40-character field for the new one, "Y" to accept (the memo is then the field, blank-padded
 // to 40), "N" to ask again from the access check (a refusal redraws the main screen), Esc to
-// leave it as it is.
+// leave it as it is. Esc and "Y" give kLeave: the menu closes.
 Outcome CheckMemo(Station& st);
 
 }  // namespace velp::pos

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "pos/display/menu_close.h"
 #include "shared/base/numtext.h"
 #include "shared/screen/colors.h"
 #include "shared/screen/keys.h"
@@ -20,11 +19,11 @@ Outcome PriceLevel(Station& st) {
   c.Color(color::kNormal);
   c.Locate(22, 71);
   for (std::string key = c.AskKey();; key = c.WaitKey()) {
-    if (IsChar(key, kEsc)) return CloseUtilityMenu(st);
+    if (IsChar(key, kEsc)) return Outcome::kLeave;
     const double value = key.size() == 1 ? std::nearbyint(LeadingNumber(key)) : 0;
     if (value >= 1 && value <= 5) {
       st.loop.price_level = static_cast<int>(value) - 1;
-      return CloseUtilityMenu(st);
+      return Outcome::kLeave;
     }
   }
 }

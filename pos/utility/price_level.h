@@ -8,8 +8,8 @@
 
 namespace velp::pos {
 
-// The "prcode" window; keys 1-5 set the price level to one less and close the menu, Esc closes
-// it unchanged, every other key is ignored.
+// The "prcode" window; keys 1-5 set the price level to one less, Esc leaves it unchanged, and
+// both give kLeave (the menu closes); every other key is ignored.
 Outcome PriceLevel(Station& st);
 
 }  // namespace velp::pos

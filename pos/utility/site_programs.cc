@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "pos/display/menu_close.h"
 #include "shared/base/numtext.h"
 #include "shared/io/programs.h"
 #include "shared/screen/windows.h"
@@ -31,7 +30,7 @@ Outcome OperatorMaintenance(Station& st) {
   c.Send(ShowWindowCommand(window::kBlankMenu));
   c.WriteAt(12, 34, "Loading Operator Routines.. Please Wait");
   RunWithTerminal(st, st.find_program("VELPOPER.EXE"), {});
-  return CloseUtilityMenu(st);
+  return Outcome::kLeave;
 }
 
 std::vector<std::string> CheckProgramArguments(const Station& st) {
@@ -40,7 +39,7 @@ std::vector<std::string> CheckProgramArguments(const Station& st) {
 
 Outcome CheckProgram(Station& st) {
   RunWithTerminal(st, FindSiteProgram("CHECK.EXE"), CheckProgramArguments(st));
-  return CloseUtilityMenu(st);
+  return Outcome::kLeave;
 }
 
 Outcome SiteCommand(Station& st) {

@@ -13,12 +13,12 @@
 
 namespace velp::pos {
 
-// "Loading Operator Routines.. Please Wait" in the "blank" window, then VELPOPER.EXE; the menu
-// closes after it.
+// "Loading Operator Routines.. Please Wait" in the "blank" window, then VELPOPER.EXE; kLeave:
+// the menu closes after it.
 Outcome OperatorMaintenance(Station& st);
 
 // CHECK.EXE with the Number of Tables as its argument, written with its sign position (" 6"),
-// so the command line reads "CHECK.EXE  6"; the menu closes after it.
+// so the command line reads "CHECK.EXE  6"; kLeave: the menu closes after it.
 Outcome CheckProgram(Station& st);
 
 // Every file closed, DOIT run, then the start-up again from stat.dat (kRestart).

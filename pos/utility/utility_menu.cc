@@ -6,12 +6,14 @@
 #include "pos/day/cash_transaction.h"
 #include "pos/day/drawer_opening.h"
 #include "pos/display/help_screen.h"
-#include "pos/display/menu_close.h"
+#include "pos/display/main_rows.h"
 #include "pos/utility/check_memo.h"
 #include "pos/utility/price_level.h"
 #include "pos/utility/site_programs.h"
 #include "shared/base/numtext.h"
+#include "shared/screen/colors.h"
 #include "shared/screen/keys.h"
+#include "shared/screen/prompt_line.h"
 #include "shared/screen/windows.h"
 
 namespace velp::pos {
@@ -30,70 +32,99 @@ int OptionOf(const std::string& k) {
 }
 
 template <int N>
-bool IsOption(const Station&, const std::string& k) {
+bool IsOption(const UtilityMenuView&, const std::string& k) {
   return OptionOf(k) == N;
 }
 
 // Options 1 and 3 at a waiting-staff station, which has no drawer: a beep, and the menu stays.
-bool IsDrawerOptionAtWaitress(const Station& st, const std::string& k) {
-  return st.config.waitress == WaitressMode::kYes && (OptionOf(k) == 1 || OptionOf(k) == 3);
+bool IsDrawerOptionAtWaitress(const UtilityMenuView& m, const std::string& k) {
+  return m.st.config.waitress == WaitressMode::kYes && (OptionOf(k) == 1 || OptionOf(k) == 3);
 }
 
-// An option refused to the signed-on operator goes back to the main screen.
-const StationRule kUtilityMenuRules[] = {
+// The menu asks the station's access check.
+struct MenuConditions {
+  static bool Allowed(UtilityMenuView& m, int level) {
+    return StationConditions::Allowed(m.st, level);
+  }
+  static bool Holds(const UtilityMenuView& m, Guard guard) {
+    return StationConditions::Holds(m.st, guard);
+  }
+};
+
+// An option refused to the signed-on operator goes back to the main screen; an option that
+// ends with kLeave closes the menu.
+const UtilityMenuRule kUtilityMenuRules[] = {
     {"close", OnChar(kEsc),
-     [](Station& st, const std::string&) -> Result { return CloseUtilityMenu(st); }},
+     [](UtilityMenuView&, const std::string&) -> Result { return Outcome::kLeave; }},
     {"help", OnExtended(scan::ShiftF(1)),
-     [](Station& st, const std::string&) -> Result {
-       HelpScreen(st, "help3.scr");
+     [](UtilityMenuView& m, const std::string&) -> Result {
+       HelpScreen(m.st, "help3.scr");
        return Outcome::kStay;
      }},
     {"no drawer here", IsDrawerOptionAtWaitress,
-     [](Station& st, const std::string&) -> Result {
-       st.console.Beep();
+     [](UtilityMenuView& m, const std::string&) -> Result {
+       m.st.console.Beep();
        return Outcome::kStay;
      }},
     {.name = "open drawer and tape",
      .key = IsOption<1>,
-     .action = [](Station& st, const std::string&) -> Result { return DrawerOpening(st); },
+     .action = [](UtilityMenuView& m, const std::string&) -> Result {
+       if (DrawerOpening(m.st) == Opening::kRefused) m.closing_note = kNoTapeName;
+       return Outcome::kLeave;
+     },
      .level = kDrawerOpeningLevel,
-     .guard = Guard::kNotWaitress,
      .denied = Outcome::kRedraw},
     {.name = "check memo",
      .key = IsOption<2>,
-     .action = [](Station& st, const std::string&) -> Result { return CheckMemo(st); },
+     .action = [](UtilityMenuView& m, const std::string&) -> Result { return CheckMemo(m.st); },
      .level = kCheckMemoLevel,
      .denied = Outcome::kRedraw},
     {.name = "cash out",
      .key = IsOption<3>,
-     .action = [](Station& st, const std::string&) -> Result { return CashOut(st); },
+     .action = [](UtilityMenuView& m, const std::string&) -> Result { return CashOut(m.st); },
      .level = kCashOutLevel,
-     .guard = Guard::kNotWaitress,
      .denied = Outcome::kRedraw},
     {.name = "operator maintenance",
      .key = IsOption<4>,
-     .action = [](Station& st, const std::string&) -> Result { return OperatorMaintenance(st); },
+     .action = [](UtilityMenuView& m, const std::string&) -> Result {
+       return OperatorMaintenance(m.st);
+     },
      .level = kOperatorMaintenanceLevel,
      .denied = Outcome::kRedraw},
     {"check program", IsOption<5>,
-     [](Station& st, const std::string&) -> Result { return CheckProgram(st); }},
+     [](UtilityMenuView& m, const std::string&) -> Result { return CheckProgram(m.st); }},
     {"price level", IsOption<6>,
-     [](Station& st, const std::string&) -> Result { return PriceLevel(st); }},
+     [](UtilityMenuView& m, const std::string&) -> Result { return PriceLevel(m.st); }},
     {"site command", IsOption<8>,
-     [](Station& st, const std::string&) -> Result { return SiteCommand(st); }},
+     [](UtilityMenuView& m, const std::string&) -> Result { return SiteCommand(m.st); }},
     {"overring", IsOption<9>,
-     [](Station& st, const std::string&) -> Result { return Overring(st); }},
+     [](UtilityMenuView& m, const std::string&) -> Result { return Overring(m.st); }},
 };
+
+// The menu's closing: the screen from before it comes back with the check number written
+// again, then the note an option left on row 25.
+void CloseMenu(const UtilityMenuView& m) {
+  Console& c = m.st.console;
+  c.Send(RestoreScreenCommand(kViewBuffer));
+  ShowCheckNumber(m.st);
+  if (m.closing_note.empty()) return;
+  prompt::Show(c, m.closing_note, color::kRed);
+  c.Color(color::kNormal);
+}
 
 }  // namespace
 
-std::span<const StationRule> UtilityMenuRules() { return kUtilityMenuRules; }
+std::span<const UtilityMenuRule> UtilityMenuRules() { return kUtilityMenuRules; }
 
 Outcome UtilityMenu(Station& st) {
   Console& c = st.console;
   c.Send(SaveScreenCommand(kViewBuffer));
   c.Send(ShowWindowCommand(window::kUtility));
-  return RunSubScreen(st, kUtilityMenuRules);
+  UtilityMenuView m{st};
+  const Outcome out =
+      RunRules<MenuConditions>(UtilityMenuRules(), m, Outcome::kStay, [&] { return c.WaitKey(); });
+  if (out == Outcome::kLeave) CloseMenu(m);
+  return LeftSubScreen(out);
 }
 
 }  // namespace velp::pos

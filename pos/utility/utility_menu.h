@@ -6,20 +6,33 @@
 #define VELP_POS_UTILITY_UTILITY_MENU_H_
 
 #include <span>
+#include <string_view>
 
 #include "pos/core/outcome.h"
 #include "pos/core/screen_mode.h"
 #include "pos/core/station.h"
+#include "shared/screen/key_table.h"
 
 namespace velp::pos {
 
+// The menu's state: the station, and what row 25 says once the menu has closed (an option
+// refused for a reason the operator must see, such as no tape name left).
+struct UtilityMenuView {
+  Station& st;
+  std::string_view closing_note = {};
+};
+
+using UtilityMenuRule = KeyRule<UtilityMenuView, Outcome>;
+
 // Saves the screen in buffer 1, shows the menu and runs its loop. A function refused by the
 // access check ends in the main screen redraw, the site command in the start-up from stat.dat;
-// the others end with the menu's closing sequence.
+// every other way out (Esc, or a function that ends with kLeave) closes the menu: buffer 1
+// comes back, the check number is written again at row 2, column 58 ("####"), then the
+// closing note, and the main screen reads its next key.
 Outcome UtilityMenu(Station& st);
 
 // The menu's key rules, in dispatch order.
-std::span<const StationRule> UtilityMenuRules();
+std::span<const UtilityMenuRule> UtilityMenuRules();
 
 }  // namespace velp::pos
 
