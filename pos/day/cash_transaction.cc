@@ -10,12 +10,16 @@
 #include "pos/day/day_records.h"
 #include "pos/entry/amount_entry.h"
 #include "shared/screen/keys.h"
+#include "shared/screen/question.h"
 #include "shared/screen/windows.h"
 
 namespace velp::pos {
 namespace {
 
 enum class Step { kWritten, kLeft, kAgain };
+
+// The confirmation takes "y" and "n" in lower case only.
+constexpr QuestionForm kConfirmation{.letters = "YN", .lower_case_only = true};
 
 // One pass of the dialog, from the window to the confirmation.
 Step RunDialog(Station& st, const WindowArea& window, const CashKind& kind) {
@@ -31,11 +35,9 @@ Step RunDialog(Station& st, const WindowArea& window, const CashKind& kind) {
   if (IsChar(reason, kEsc)) return Step::kLeft;
   c.Send(ShowWindowCommand(window::kCashPrompt3));
   // Only a key typed once the question shows confirms: nothing typed ahead records money.
-  for (std::string key = c.AskKey();; key = c.WaitKey()) {
-    if (IsChar(key, kEsc)) return Step::kLeft;
-    if (IsChar(key, 'n')) return Step::kAgain;
-    if (IsChar(key, 'y')) break;
-  }
+  const Answer confirmed = Ask(c, kConfirmation);
+  if (confirmed.key == kEsc) return Step::kLeft;
+  if (confirmed.key == 'N') return Step::kAgain;
   st.files.tape_record =
       CashTransactionRecord(kind, MakeTimeStamp(st.site.Now(), st.config.setup.time_stamp_option),
                             st.signed_on.current, amount, reason);

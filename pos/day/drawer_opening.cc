@@ -12,12 +12,15 @@
 #include "shared/screen/colors.h"
 #include "shared/screen/keys.h"
 #include "shared/screen/prompt_line.h"
+#include "shared/screen/question.h"
 #include "shared/screen/windows.h"
 
 namespace velp::pos {
 namespace {
 
 constexpr prompt::Stretch kInitMessage{3, 70};
+// "Y" starts the new tape, "A" changes the starting cash.
+constexpr QuestionForm kOpenOrChangeCash{.letters = "YA"};
 // The starting cash at column 67 reaches the window's border at column 75.
 constexpr int kCashRoom = 8;
 
@@ -95,25 +98,22 @@ Opening DrawerOpening(Station& st) {
   DrawWindow(st, *name, now);
   // The question is asked afresh when the window shows and after the starting cash is typed:
   // a "Y" typed ahead never starts a tape.
-  bool ask = true;
   for (;;) {
-    c.Color(color::kRed);
-    c.WriteAt(18, 56, "Cash");
-    c.Color(color::kNormal);
-    c.Locate(11, 33);
-    std::string key = ask ? c.AskKey() : c.WaitKey();
-    ask = false;
-    if (IsLetter(key, 'Y')) {
-      // Another station may have made a tape of this name while the window was up.
-      if (TapeTaken(setup.tape_path, *name, st.files.tape_name)) return Opening::kRefused;
-      StartNewTape(st, *name, starting_cash);
-      return Opening::kDone;
-    }
-    if (IsChar(key, kEsc)) return Opening::kDone;
-    if (IsLetter(key, 'A')) {
+    const Answer answer = Ask(c, kOpenOrChangeCash, {}, [&] {
+      c.Color(color::kRed);
+      c.WriteAt(18, 56, "Cash");
+      c.Color(color::kNormal);
+      c.Locate(11, 33);
+    });
+    if (answer.key == kEsc) return Opening::kDone;
+    if (answer.key == 'A') {
       if (!ChangeStartingCash(st, starting_cash)) return Opening::kDone;
-      ask = true;
+      continue;
     }
+    // Another station may have made a tape of this name while the window was up.
+    if (TapeTaken(setup.tape_path, *name, st.files.tape_name)) return Opening::kRefused;
+    StartNewTape(st, *name, starting_cash);
+    return Opening::kDone;
   }
 }
 

@@ -5,8 +5,16 @@
 #include "shared/io/programs.h"
 #include "shared/screen/colors.h"
 #include "shared/screen/keys.h"
+#include "shared/screen/question.h"
 
 namespace velp::pos {
+namespace {
+
+// A table number of one or two digits, gone on with from the digit that started it.
+constexpr QuestionForm kTabNumber{.number_width = 2, .typed_ahead = true};
+
+}  // namespace
+
 bool ShowNextOpenTab(TabView& v) {
   CloseShownTab(v);
   const int table = NextOpenTab(v.st, v.st.entry.table());
@@ -15,17 +23,11 @@ bool ShowNextOpenTab(TabView& v) {
 }
 
 std::optional<int> ReadTabNumber(TabView& v, char first) {
-  std::string digits(1, first);
-  Console& c = v.st.console;
-  for (;;) {
-    const std::string key = c.WaitKey();
-    if (digits.size() == 1 && IsChar(key, kEsc)) return std::nullopt;
-    if (IsChar(key, kEnter)) break;
-    if (digits.size() == 1 && IsDigit(key)) digits += key;
-  }
+  const Answer typed = Ask(v.st.console, kTabNumber, std::string(1, first));
+  if (typed.key == kEsc) return std::nullopt;
   // A table the file holds no record for is refused like one out of range, one digit or two,
   // so its status is never written past the end of the file.
-  const int table = static_cast<int>(LeadingNumber(digits));
+  const int table = static_cast<int>(LeadingNumber(typed.number));
   if (!TableHeld(v.st, table)) return std::nullopt;
   return table;
 }

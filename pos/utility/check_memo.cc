@@ -4,6 +4,7 @@
 
 #include "pos/core/access.h"
 #include "shared/screen/keys.h"
+#include "shared/screen/question.h"
 #include "shared/screen/windows.h"
 
 namespace velp::pos {
@@ -22,14 +23,10 @@ Outcome CheckMemo(Station& st) {
     const std::string memo = c.FieldInput(18, 34, kMemoWidth, /*echo=*/true);
     if (IsChar(memo, kEsc)) return Outcome::kLeave;
     c.WriteAt(20, 34, "Type Y to accept or N to redo.");
-    for (std::string key = c.AskKey();; key = c.WaitKey()) {
-      if (IsChar(key, kEsc)) return Outcome::kLeave;
-      if (IsLetter(key, 'Y')) {
-        st.config.setup.check_memo = memo;
-        return Outcome::kLeave;
-      }
-      if (IsLetter(key, 'N')) break;
-    }
+    const Answer answer = Ask(c, kYesOrNo);
+    if (answer.key == 'N') continue;
+    if (answer.key == 'Y') st.config.setup.check_memo = memo;
+    return Outcome::kLeave;
   }
 }
 

@@ -1,14 +1,20 @@
 #include "pos/utility/price_level.h"
 
-#include <cmath>
 #include <string>
 
 #include "shared/base/numtext.h"
 #include "shared/screen/colors.h"
 #include "shared/screen/keys.h"
+#include "shared/screen/question.h"
 #include "shared/screen/windows.h"
 
 namespace velp::pos {
+namespace {
+
+// The levels 1 to 5.
+constexpr QuestionForm kLevel{.first_digit = '1', .last_digit = '5'};
+
+}  // namespace
 
 Outcome PriceLevel(Station& st) {
   Console& c = st.console;
@@ -18,14 +24,9 @@ Outcome PriceLevel(Station& st) {
   c.WriteAt(22, 71, FormatPicture("#", static_cast<float>(st.loop.price_level + 1)));
   c.Color(color::kNormal);
   c.Locate(22, 71);
-  for (std::string key = c.AskKey();; key = c.WaitKey()) {
-    if (IsChar(key, kEsc)) return Outcome::kLeave;
-    const double value = key.size() == 1 ? std::nearbyint(LeadingNumber(key)) : 0;
-    if (value >= 1 && value <= 5) {
-      st.loop.price_level = static_cast<int>(value) - 1;
-      return Outcome::kLeave;
-    }
-  }
+  const Answer level = Ask(c, kLevel);
+  if (level.key != kEsc) st.loop.price_level = level.key - '1';
+  return Outcome::kLeave;
 }
 
 }  // namespace velp::pos
