@@ -1,88 +1,18 @@
-// The screen manager: the "~x:" commands, the window library they show from, and the two
-// whole-screen buffers.
-//
-// A library is a text file of window sections ("window NAME [ROW,COL]" ... "end") whose
-// directives (fill, frame, text) are drawn relative to the area a command names and clipped
-// to it. A malformed section is left out and reported as "file:line: message"; the rest of
-// the library stays usable.
+// The screen manager: the "~x:" commands carried out on the screen model, drawing the windows
+// of the library they show from (screen_library.h), and the two whole-screen buffers.
 #include "shared/screen/screen_manager.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <utility>
 
-#include "shared/base/cp437.h"
 #include "shared/base/errors.h"
-#include "shared/base/text.h"
 #include "shared/io/dospath.h"
 #include "shared/io/whole_file.h"
+#include "shared/screen/scanner.h"
 
 namespace velp {
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// A cursor over one line or one command argument.
-class Scanner {
- public:
-  explicit Scanner(std::string_view text) : text_(text) {}
-
-  bool AtEnd() const { return pos_ >= text_.size(); }
-  char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
-  std::string_view Rest() const { return text_.substr(std::min(pos_, text_.size())); }
-
-  void SkipBlanks() {
-    while (!AtEnd() && IsBlank(text_[pos_])) ++pos_;
-  }
-  bool Take(char c) {
-    if (Peek() != c) return false;
-    ++pos_;
-    return true;
-  }
-  // A run of characters for which `keep` holds.
-  template <typename Pred>
-  std::string_view Run(Pred keep) {
-    const size_t start = pos_;
-    while (!AtEnd() && keep(text_[pos_])) ++pos_;
-    return text_.substr(start, pos_ - start);
-  }
-  std::string_view Word() {
-    SkipBlanks();
-    return Run([](char c) { return !IsBlank(c); });
-  }
-  // An unsigned decimal number of at most four digits.
-  std::optional<int> Number() {
-    const std::string_view digits =
-        Run([](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
-    if (digits.empty() || digits.size() > 4) return std::nullopt;
-    int n = 0;
-    for (const char d : digits) n = n * 10 + (d - '0');
-    return n;
-  }
-  // "A,B", blanks allowed around the comma (library lines only).
-  std::optional<std::pair<int, int>> Pair(bool blanks) {
-    if (blanks) SkipBlanks();
-    const auto a = Number();
-    if (blanks) SkipBlanks();
-    if (!a || !Take(',')) return std::nullopt;
-    if (blanks) SkipBlanks();
-    const auto b = Number();
-    if (!b) return std::nullopt;
-    return std::pair{*a, *b};
-  }
-
- private:
-  std::string_view text_;
-  size_t pos_ = 0;
-};
-
-bool IsNameChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
-}
 
 // The box characters of a frame: corners top-left, top-right, bottom-left, bottom-right, then
 // horizontal and vertical.
@@ -101,195 +31,6 @@ std::string CompleteScreenCommand(std::string_view text) {
   return out;
 }
 
-// Reads a library's text into window sections, reporting problems as "file:line: message".
-class ScreenManager::LibraryParser {
- public:
-  LibraryParser(std::string file, std::vector<std::string>& diagnostics)
-      : file_(std::move(file)), diagnostics_(diagnostics) {}
-
-  std::vector<Window> Parse(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    int number = 0;
-    while (!text.empty()) {
-      const size_t eol = text.find('\n');
-      std::string_view line = text.substr(0, eol);
-      text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-      if (line.ends_with('\r')) line.remove_suffix(1);
-      Line(line, ++number);
-    }
-    if (open_) Report(start_line_, "window \"" + current_.name + "\" has no end");
-    return std::move(windows_);
-  }
-
- private:
-  void Report(int line, const std::string& message) {
-    diagnostics_.push_back(file_ + ":" + std::to_string(line) + ": " + message);
-  }
-  // Marks the open section unusable; only its first problem is reported.
-  void Fail(int line, const std::string& message) {
-    if (!bad_) Report(line, message);
-    bad_ = true;
-  }
-
-  void Line(std::string_view line, int number) {
-    Scanner s(line);
-    s.SkipBlanks();
-    if (s.AtEnd() || s.Peek() == '#') return;
-    const std::string word = ToLower(s.Word());
-    if (word == "window") {
-      if (open_) Report(start_line_, "window \"" + current_.name + "\" has no end");
-      Begin(s, number);
-    } else if (!open_) {
-      Report(number, "\"" + word + "\" outside a window section");
-    } else if (word == "end") {
-      s.SkipBlanks();
-      if (!s.AtEnd()) Fail(number, "unexpected text after end");
-      Finish();
-    } else if (!bad_) {
-      ParseDirective(s, word, number);
-    }
-  }
-
-  void Begin(Scanner& s, int number) {
-    open_ = true;
-    bad_ = false;
-    start_line_ = number;
-    current_ = Window{};
-    s.SkipBlanks();
-    const std::string_view name = s.Run(IsNameChar);
-    current_.name = ToLower(name);
-    if (name.empty()) return Fail(number, "window without a name");
-    s.SkipBlanks();
-    if (s.AtEnd()) return;
-    const bool bracket = s.Take('[');
-    const auto pos = s.Pair(true);
-    s.SkipBlanks();
-    if (!pos || (bracket && !s.Take(']'))) return Fail(number, "expected ROW,COL after the name");
-    s.SkipBlanks();
-    if (!s.AtEnd()) return Fail(number, "unexpected text after the position");
-    if (pos->first < 1 || pos->first > Screen::kRows || pos->second < 1 ||
-        pos->second > Screen::kCols) {
-      return Fail(number, "position off the screen (rows 1-25, columns 1-80)");
-    }
-    current_.placed = true;
-    current_.row = pos->first;
-    current_.col = pos->second;
-  }
-
-  void Finish() {
-    open_ = false;
-    if (bad_) return;
-    for (const Window& w : windows_) {
-      if (w.name == current_.name && w.placed == current_.placed &&
-          (!w.placed || (w.row == current_.row && w.col == current_.col))) {
-        Report(start_line_, "window \"" + current_.name + "\" is defined twice; the first is used");
-        return;
-      }
-    }
-    windows_.push_back(std::move(current_));
-  }
-
-  // FG,BG: FG 0-31 (16 and up flash), BG 0-15.
-  std::optional<uint8_t> Colour(Scanner& s, int number) {
-    const auto pair = s.Pair(true);
-    if (!pair) {
-      Fail(number, "expected colours FG,BG");
-      return std::nullopt;
-    }
-    if (pair->first > 31 || pair->second > 15) {
-      Fail(number, "colours out of range (FG 0-31, BG 0-15)");
-      return std::nullopt;
-    }
-    return MakeAttribute(pair->first, pair->second);
-  }
-
-  bool EndOfLine(Scanner& s, int number) {
-    s.SkipBlanks();
-    if (s.AtEnd()) return true;
-    Fail(number, "unexpected text \"" + std::string(s.Rest()) + "\"");
-    return false;
-  }
-
-  void ParseDirective(Scanner& s, const std::string& word, int number) {
-    Directive d{};
-    if (word == "fill") {
-      d.draw = Draw::kFill;
-    } else if (word == "frame") {
-      const std::string style = ToLower(s.Word());
-      if (style == "single") {
-        d.draw = Draw::kFrameSingle;
-      } else if (style == "double") {
-        d.draw = Draw::kFrameDouble;
-      } else {
-        return Fail(number, "frame must be single or double");
-      }
-    } else if (word == "text") {
-      d.draw = Draw::kText;
-      const auto pos = s.Pair(true);
-      if (!pos) return Fail(number, "expected ROW,COL");
-      if (pos->first < 1 || pos->first > Screen::kRows || pos->second < 1 ||
-          pos->second > Screen::kCols) {
-        return Fail(number, "position out of range (rows 1-25, columns 1-80)");
-      }
-      d.row = pos->first;
-      d.col = pos->second;
-    } else {
-      return Fail(number, "unknown directive \"" + word + "\"");
-    }
-    const auto attr = Colour(s, number);
-    if (!attr) return;
-    d.attr = *attr;
-    if (d.draw == Draw::kText) {
-      const auto text = Quoted(s, number);
-      if (!text) return;
-      d.text = *text;
-    }
-    if (!EndOfLine(s, number)) return;
-    current_.directives.push_back(std::move(d));
-  }
-
-  // "TEXT" with \" and \\, as code page 437 bytes.
-  std::optional<std::string> Quoted(Scanner& s, int number) {
-    s.SkipBlanks();
-    if (!s.Take('"')) {
-      Fail(number, "missing quote before the text");
-      return std::nullopt;
-    }
-    std::string utf8;
-    while (true) {
-      if (s.AtEnd()) {
-        Fail(number, "missing quote after the text");
-        return std::nullopt;
-      }
-      const char c = s.Peek();
-      s.Take(c);
-      if (c == '"') break;
-      if (c == '\\') {
-        const char e = s.Peek();
-        if (e != '"' && e != '\\') {
-          Fail(number, "unknown escape in the text (only \\\" and \\\\)");
-          return std::nullopt;
-        }
-        s.Take(e);
-        utf8 += e;
-      } else {
-        utf8 += c;
-      }
-    }
-    auto bytes = Utf8ToCp437(utf8);
-    if (!bytes) Fail(number, "text has a character that is not a code page 437 glyph");
-    return bytes;
-  }
-
-  std::string file_;
-  std::vector<std::string>& diagnostics_;
-  std::vector<Window> windows_;
-  Window current_;
-  bool open_ = false;
-  bool bad_ = false;
-  int start_line_ = 0;
-};
-
 bool ScreenManager::LoadLibrary(std::string_view dos_path) {
   std::string path;
   std::string label(dos_path);
@@ -305,47 +46,32 @@ bool ScreenManager::LoadLibrary(std::string_view dos_path) {
     return false;
   }
   read_failure_.reset();
-  windows_ = LibraryParser(label, diagnostics_).Parse(text);
+  library_ = ScreenLibrary::Parse(text, label, diagnostics_);
   return true;
 }
 
-const ScreenManager::Window* ScreenManager::Find(std::string_view name, int row, int col) const {
-  const std::string key = ToLower(name);
-  const Window* general = nullptr;
-  for (const Window& w : windows_) {
-    if (w.name != key) continue;
-    if (w.placed && w.row == row && w.col == col) return &w;
-    if (!w.placed) general = &w;
-  }
-  return general;
-}
-
-bool ScreenManager::HasWindow(std::string_view name) const {
-  const std::string key = ToLower(name);
-  return std::any_of(windows_.begin(), windows_.end(),
-                     [&](const Window& w) { return w.name == key; });
-}
+bool ScreenManager::HasWindow(std::string_view name) const { return library_.Holds(name); }
 
 bool ScreenManager::HasWindow(std::string_view name, int row, int col) const {
-  return Find(name, row, col) != nullptr;
+  return library_.Find(name, row, col) != nullptr;
 }
 
-void ScreenManager::Show(const Window& window, int r1, int c1, int r2, int c2) {
+void ScreenManager::Show(const ScreenLibrary::Window& window, int r1, int c1, int r2, int c2) {
   // Every cell goes through here: outside the area (or the screen) nothing is written.
   const auto plot = [&](int r, int c, uint8_t ch, uint8_t attr) {
     if (r < r1 || r > r2 || c < c1 || c > c2) return;
     screen_.PutCell(r, c, ch, attr);
   };
-  for (const Directive& d : window.directives) {
+  for (const ScreenLibrary::Directive& d : window.directives) {
     switch (d.draw) {
-      case Draw::kFill:
+      case ScreenLibrary::Draw::kFill:
         for (int r = r1; r <= std::min(r2, Screen::kRows); ++r) {
           for (int c = c1; c <= std::min(c2, Screen::kCols); ++c) plot(r, c, ' ', d.attr);
         }
         break;
-      case Draw::kFrameSingle:
-      case Draw::kFrameDouble: {
-        const Box& b = d.draw == Draw::kFrameSingle ? kSingleBox : kDoubleBox;
+      case ScreenLibrary::Draw::kFrameSingle:
+      case ScreenLibrary::Draw::kFrameDouble: {
+        const Box& b = d.draw == ScreenLibrary::Draw::kFrameSingle ? kSingleBox : kDoubleBox;
         if (r1 == r2) {  // one row: a line
           for (int c = c1; c <= std::min(c2, Screen::kCols); ++c) plot(r1, c, b.h, d.attr);
           break;
@@ -368,7 +94,7 @@ void ScreenManager::Show(const Window& window, int r1, int c1, int r2, int c2) {
         plot(r2, c2, b.br, d.attr);
         break;
       }
-      case Draw::kText: {
+      case ScreenLibrary::Draw::kText: {
         const int r = r1 + d.row - 1;
         int c = c1 + d.col - 1;
         for (const char ch : d.text) {
@@ -409,7 +135,7 @@ void ScreenManager::ShowCommand(std::string_view arg) {
     return;
   }
   // The third pair is carried by every command but changes nothing here.
-  if (const Window* w = Find(name, r1, c1)) Show(*w, r1, c1, r2, c2);
+  if (const ScreenLibrary::Window* w = library_.Find(name, r1, c1)) Show(*w, r1, c1, r2, c2);
 }
 
 namespace {

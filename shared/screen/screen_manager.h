@@ -1,7 +1,7 @@
 // The screen manager: carries out ScreenCommands on the screen model. It owns the loaded
-// screen library (named windows), shows a window into an area of the screen leaving the rest
-// unchanged, and keeps the two whole-screen buffers. Commands it does not understand, and
-// windows the library does not hold, change nothing.
+// screen library (named windows, screen_library.h), shows a window into an area of the screen
+// leaving the rest unchanged, and keeps the two whole-screen buffers. Commands it does not
+// understand, and windows the library does not hold, change nothing.
 #ifndef VELP_SHARED_SCREEN_SCREEN_MANAGER_H_
 #define VELP_SHARED_SCREEN_SCREEN_MANAGER_H_
 
@@ -15,6 +15,7 @@
 
 #include "shared/base/errors.h"
 #include "shared/screen/screen.h"
+#include "shared/screen/screen_library.h"
 
 namespace velp {
 
@@ -49,40 +50,22 @@ class ScreenManager {
   bool HasWindow(std::string_view name, int row, int col) const;
 
  private:
-  enum class Draw { kFill, kFrameSingle, kFrameDouble, kText };
-  struct Directive {
-    Draw draw;
-    uint8_t attr;
-    int row = 1;  // text only: where it starts inside the area, from 1
-    int col = 1;
-    std::string text;  // code page 437 bytes
-  };
-  struct Window {
-    std::string name;  // lower case
-    bool placed = false;
-    int row = 0;  // the top-left a placed section is used for
-    int col = 0;
-    std::vector<Directive> directives;
-  };
   struct Saved {
     std::array<Cell, Screen::kRows * Screen::kCols> cells;
     int row;
     int col;
   };
 
-  class LibraryParser;  // screen_manager.cc
-
   void LoadCommand(std::string_view arg);
   void ShowCommand(std::string_view arg);
   void SaveCommand(std::string_view arg);
   void RestoreCommand(std::string_view arg);
-  const Window* Find(std::string_view name, int row, int col) const;
-  void Show(const Window& window, int r1, int c1, int r2, int c2);
+  void Show(const ScreenLibrary::Window& window, int r1, int c1, int r2, int c2);
 
   Screen& screen_;
   std::vector<std::string> diagnostics_;
   std::optional<Error> read_failure_;
-  std::vector<Window> windows_;
+  ScreenLibrary library_;
   std::array<std::optional<Saved>, 2> buffers_;
 };
 
