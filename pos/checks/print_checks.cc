@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "pos/checks/guest_check.h"
-#include "pos/core/priced_line.h"
 #include "pos/tabs/table_status.h"
 #include "shared/base/numtext.h"
 #include "shared/io/device.h"
@@ -53,7 +52,9 @@ int CheckCount(TabView& v) {
 void PrintPatronCheck(TabView& v, int patron) {
   Station& st = v.st;
   const SetupBlock& setup = st.config.setup;
-  PricedLine totals;
+  float price = 0;
+  float tax = 0;
+  float amount = 0;
   Device printer = OpenCheckPrinter(st);
   const std::string stamp = ReadLine(v, 2).Text(R::kTimeStamp);
   st.files.printed_check_number = NextPrintedCheckNumber(st.files.printed_check_number);
@@ -71,10 +72,14 @@ void PrintPatronCheck(TabView& v, int patron) {
   for (long r = 2; r < v.next_free; ++r) {
     const CheckLineRecord line = ReadLine(v, r);
     if (line.Text(R::kLineClass) == "Z" || PatronOf(line) != patron) continue;
-    if (line.Text(R::kCondiment) != "COND") totals += PricedLine::Stored(line);
+    if (line.Text(R::kCondiment) != "COND") {
+      price += static_cast<float>(line.Decimal(R::kPrice));
+      tax += static_cast<float>(line.Decimal(R::kTax));
+      amount += static_cast<float>(line.Decimal(R::kAmount));
+    }
     PrintBlock(st, printer, CheckLineText(line, first_amount));
   }
-  PrintBlock(st, printer, CheckTotalsText(totals.price, totals.tax, totals.amount));
+  PrintBlock(st, printer, CheckTotalsText(price, tax, amount));
   PrintBlock(st, printer, CheckFooterText(PrintTimeNow(st), setup.check_memo));
   st.handlers.Run([&] { printer.Close(); });
   SetTableStatus(st, st.entry.table(), 'P');

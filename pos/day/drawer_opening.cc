@@ -110,7 +110,7 @@ Opening DrawerOpening(Station& st) {
       if (!ChangeStartingCash(st, starting_cash)) return Opening::kDone;
       continue;
     }
-    // Another station may have made a tape of this name while the window was up.
+    // "Y": another station may have made a tape of this name while the window was up.
     if (TapeTaken(setup.tape_path, *name, st.files.tape_name)) return Opening::kRefused;
     StartNewTape(st, *name, starting_cash);
     return Opening::kDone;
