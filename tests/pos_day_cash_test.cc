@@ -140,7 +140,7 @@ TEST_F(CashTransactionTest, ADrawerThatCannotBeWrittenLeavesTheRecordCancelled) 
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.description);
-    st().files.tape.reset();
+    st().tape.Close();
     InitialiseTape(std::string("tapes/") + TestSite::kTapeName);
     testing::WriteFileBytes(site.Path("stat.dat"), StatOf(TestSite::kTapeName, 1, 1));
     StartSignedOn(3);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "pos/core/child_program.h"
 #include "pos/display/menu_close.h"
 #include "shared/base/numtext.h"
 #include "shared/io/programs.h"
@@ -17,11 +18,7 @@ void RunWithTerminal(Station& st, const std::optional<std::string>& program,
     st.console.Beep();
     return;
   }
-  Console& c = st.console;
-  c.Present();
-  c.backend().Suspend();
-  RunChild(*program, args);
-  c.backend().Resume();
+  RunChildProgram(st, *program, args);
 }
 
 }  // namespace
@@ -44,8 +41,7 @@ Outcome CheckProgram(Station& st) {
 }
 
 Outcome SiteCommand(Station& st) {
-  if (st.files.tape) st.handlers.Run([&] { st.files.tape->Close(); });
-  st.files.tape.reset();
+  st.tape.Close();  // the restart that follows opens it again
   RunWithTerminal(st, FindSiteProgram("DOIT"), {});
   return Outcome::kRestart;
 }
