@@ -19,7 +19,7 @@
 
 namespace velp::report {
 
-// Lines of one key. A modifier line ("COND") adds its amount but counts in neither `lines`
+// Lines of one key. A modifier line (IsModifierLine) adds its amount but counts in neither `lines`
 // nor `quantity`; `records` counts every line, modifiers too, so a key rung only with
 // modifiers still has its row.
 struct Tally {

@@ -61,8 +61,8 @@ long SaleLines::Append(LineKind kind, const LineFill& fill, EntryLine line) {
   long r = 0;
   if (tab_ == nullptr) {
     r = st_.tape.Append([&](CheckLineRecord& record) { fill(record, /*direct_sale=*/true); });
-    // A line on the tape starts the next item afresh (an item sets its own quantity back too;
-    // a modifier line of a direct sale leaves it here).
+    // A line written to the tape sets the quantity for the next item back to 1; a tab's line
+    // leaves it to the room.
     st_.entry.quantity = 1;
   } else {
     CheckLineRecord buffer;
