@@ -30,7 +30,7 @@ struct Tally {
 };
 
 // What a tape record counts as. Record 1 and every "P" line with line code "98" open the
-// tape; "C" is a cash out, "O" an overring, "Z" a cancelled or voided line; every other line
+// tape; class C is a cash out, O an overring, Z a cancelled or voided line; every other line
 // is a sale line (items, specials, coupons, shots, modifiers). Classes compare without
 // regard to case.
 enum class LineKind { kOpening, kCashOut, kOverring, kCancelled, kSale };
