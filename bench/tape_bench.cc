@@ -8,7 +8,9 @@
 
 #include "shared/base/numtext.h"
 #include "shared/io/recordfile.h"
+#include "shared/io/site.h"
 #include "shared/records/checkline_record.h"
+#include "shared/records/status_file.h"
 #include "shared/records/status_record.h"
 #include "shared/records/tape.h"
 

@@ -51,8 +51,7 @@ constexpr LineColumn kColumns[] = {
     {"time", 57, [](const R& l, long) { return Time(l); }},
     {"record", 63, [](const R&, long n) { return Picture("####", n); }},
     {"table", 68, [](const R& l, long) { return Table(l); }},
-    {"condiment", 71,
-     [](const R& l, long) { return std::string(l.Text(R::kCondiment) == "COND" ? "C" : " "); }},
+    {"condiment", 71, [](const R& l, long) { return std::string(IsModifierLine(l) ? "C" : " "); }},
     {"line code", 73, [](const R& l, long) { return l.Text(R::kLineCode); }},
     {"check", 75, [](const R& l, long) { return Check(l); }},
 };

@@ -139,7 +139,7 @@ void FigureBuilder::Add(std::span<const uint8_t> record, long number) {
     case LineKind::kCancelled: AddTo(f.cancelled, true, quantity, amount); return;
     case LineKind::kSale: break;
   }
-  const bool counted = !HasText(record, R::kCondiment, "COND");
+  const bool counted = !IsModifierLine(record);
   AddTo(f.sales, counted, quantity, amount);
   f.tax += DecimalAt(record, R::kTax);
   AddTo(f.tapes.back().sales, counted, quantity, amount);

@@ -19,7 +19,7 @@
 
 namespace velp::report {
 
-// Lines of one key. A modifier line ("COND") adds its amount but counts in neither `lines`
+// Lines of one key. A modifier line (IsModifierLine) adds its amount but counts in neither `lines`
 // nor `quantity`; `records` counts every line, modifiers too, so a key rung only with
 // modifiers still has its row.
 struct Tally {
@@ -30,7 +30,7 @@ struct Tally {
 };
 
 // What a tape record counts as. Record 1 and every "P" line with line code "98" open the
-// tape; "C" is a cash out, "O" an overring, "Z" a cancelled or voided line; every other line
+// tape; class C is a cash out, O an overring, Z a cancelled or voided line; every other line
 // is a sale line (items, specials, coupons, shots, modifiers). Classes compare without
 // regard to case.
 enum class LineKind { kOpening, kCashOut, kOverring, kCancelled, kSale };

@@ -58,7 +58,8 @@ void ReadTab(const std::string& directory, int table, const std::string& path, O
   try {
     const std::vector<R> records = TabRecords(path);
     if (records.empty()) throw Error(kErrPastEnd, shown);
-    const long next_free = records[0].Int(R::kProductPage);
+    const TabHeader header(records[0]);
+    const long next_free = header.NextFree();
     if (next_free < 2 || next_free > static_cast<long>(records.size()) + 1) {
       out->notes.push_back(shown + ": damaged tab header (next free record " +
                            std::to_string(next_free) + " of " + std::to_string(records.size()) +
@@ -73,12 +74,12 @@ void ReadTab(const std::string& directory, int table, const std::string& path, O
                            ": a payment was stopped part-way; the tab's next open completes it, "
                            "so its lines may be on the tape already");
     }
-    OpenTab tab{.directory = directory, .table = table, .op = records[0].Int(R::kOperator)};
+    OpenTab tab{.directory = directory, .table = table, .op = header.Operator()};
     for (long n = 2; n < next_free; ++n) {
       const R& line = records[static_cast<size_t>(n - 1)];
       if (KindOf(line.span(), n) != LineKind::kSale) continue;
       tab.amount += line.Decimal(R::kAmount);
-      if (line.Text(R::kCondiment) == "COND") continue;
+      if (IsModifierLine(line)) continue;
       ++tab.lines;
       tab.quantity += line.Int(R::kQuantity);
     }

@@ -4,8 +4,8 @@
 #include "report/tape_scan.h"
 #include "shared/base/errors.h"
 #include "shared/base/text.h"
+#include "shared/records/status_file.h"
 #include "shared/records/status_record.h"
-#include "shared/records/tape.h"
 
 namespace velp::report {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "shared/io/recordfile.h"
 #include "shared/records/checkline_record.h"
-#include "shared/records/status_record.h"
+#include "shared/records/status_file.h"
 #include "shared/records/tape.h"
 
 namespace velp::sitetools {
@@ -29,10 +29,7 @@ void WriteFirstDay(const std::string& dir, const std::string& tape_name, int tab
     file.Close();
   }
 
-  StatusRecord status;
-  status.SetText(StatusRecord::kTapeName, tape_name);
-  status.SetInt(StatusRecord::kRecordCount, 1);
-  status.SetInt(StatusRecord::kCheckNumber, 1);
+  const StatusRecord status = NewTapeStatus(tape_name);
   const std::filesystem::path stat = site / kStatusFileName;
   std::filesystem::remove(stat);
   RecordFile file = RecordFile::Open(stat.string(), StatusRecord::kSize,

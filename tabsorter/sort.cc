@@ -18,8 +18,8 @@
 #include "shared/io/file_shape.h"
 #include "shared/io/record_reader.h"
 #include "shared/io/recordfile.h"
+#include "shared/records/tab_file.h"
 #include "shared/records/tab_redo.h"
-#include "shared/records/tape.h"
 
 namespace velp::tabsorter {
 namespace {
@@ -30,7 +30,7 @@ using R = CheckLineRecord;
 // belong to the item above them) stay as they are.
 bool NeverMerged(const R& line) {
   char c = static_cast<char>(line.bytes[R::kLineClass.offset]);
-  return c == 'F' || c == 'f' || c == 'Z' || c == 'z' || line.Text(R::kCondiment) == "COND";
+  return c == 'F' || c == 'f' || c == 'Z' || c == 'z' || IsModifierLine(line);
 }
 
 // Lines merge only where nobody would notice: the guest (patron), the kitchen (the whole sent
@@ -124,8 +124,7 @@ std::vector<CheckLineRecord> Consolidate(const CheckLineRecord& header,
   // modifier stays under the item it was rung for.
   std::vector<bool> fixed(lines.size(), false);
   for (size_t i = 0; i < lines.size(); ++i) {
-    fixed[i] = NeverMerged(lines[i]) ||
-               (i + 1 < lines.size() && lines[i + 1].Text(R::kCondiment) == "COND");
+    fixed[i] = NeverMerged(lines[i]) || (i + 1 < lines.size() && IsModifierLine(lines[i + 1]));
   }
   // Each line takes in the later lines of its key still in its chain; those too big to take
   // stay chained, in order, for the first of them to take in when its turn comes.
@@ -148,7 +147,7 @@ std::vector<CheckLineRecord> Consolidate(const CheckLineRecord& header,
     }
     if (kept != kNone) next[kept] = kNone;
   }
-  out[0].SetInt(R::kProductPage, static_cast<double>(out.size() + 1));
+  TabHeader(out[0]).SetNextFree(static_cast<long>(out.size()) + 1);
   return out;
 }
 
@@ -174,7 +173,7 @@ void SortTabFile(std::string_view dos_path, std::chrono::milliseconds held_wait)
   RequireWholeRecords(tab);
   R header;
   tab.ReadRequired(1, header.span());
-  const long next_free = header.Int(R::kProductPage);
+  const long next_free = TabHeader(header).NextFree();
   std::vector<R> lines;
   if (next_free > 2) {
     lines.reserve(static_cast<size_t>(next_free - 2));
@@ -195,7 +194,7 @@ void SortTabFile(std::string_view dos_path, std::chrono::milliseconds held_wait)
   // finds them gone instead of acting on what now stands in their place.
   if (!std::equal(lines.begin(), lines.end(), out.begin() + 1, out.end(),
                   [](const R& a, const R& b) { return a.bytes == b.bytes; })) {
-    NextTabGeneration(out[0]);
+    TabHeader(out[0]).NextGeneration();
   }
   // The records the merged lines no longer fill become the unused record of a new tape, so no
   // line past the tab's end reads as a sale.

@@ -17,8 +17,8 @@
 #include "shared/io/file_shape.h"
 #include "shared/io/record_reader.h"
 #include "shared/io/recordfile.h"
+#include "shared/records/tab_file.h"
 #include "shared/records/tab_redo.h"
-#include "shared/records/tape.h"
 #include "tapeexport/number_text.h"
 
 namespace velp::tapeexport {

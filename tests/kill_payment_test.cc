@@ -15,6 +15,7 @@
 #include "shared/records/checkline_record.h"
 #include "shared/records/payment_redo.h"
 #include "shared/records/status_record.h"
+#include "shared/records/tab_file.h"
 #include "shared/records/table_record.h"
 #include "shared/records/tape.h"
 #include "tests/test_util.h"
@@ -121,7 +122,7 @@ TEST_F(PaymentRedoTest, AStoppedPaymentIsCompletedOnceFromEveryStage) {
     R header;
     std::copy_n(paid.at(kTab).begin(), R::kSize, header.bytes.begin());
     EXPECT_EQ(header.Int(R::kProductPage), 2);
-    EXPECT_EQ(TabGeneration(header), 1);
+    EXPECT_EQ(TabHeader(header).Generation(), 1);
   }
 
   // A kill after the redo record leaves the files of the first `done` steps written, in the

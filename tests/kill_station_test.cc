@@ -75,6 +75,8 @@ struct PathRun {
 // its tape; every line shown before the kill on disk exactly once; no line on the tape twice;
 // no open tab whose lines are also on the tape; no check number on two sales; no drawer
 // opening without its record; no tape left that was never current; no stopped step left.
+// Every write of the tape and stat.dat in these paths is the register tape owner's
+// (RegisterTape, with the payment's redo record below it), so this is what its rules promise.
 std::vector<std::string> Violations(const TestSite& site, const PathRun& run) {
   std::vector<std::string> bad;
   const std::string stat = site.ReadFile("stat.dat");
@@ -103,7 +105,7 @@ std::vector<std::string> Violations(const TestSite& site, const PathRun& run) {
                   std::to_string(tape.size()));
     return bad;
   }
-  if (tape[0].Text(R::kLineClass) != "P" || tape[0].Text(R::kLineCode) != "98") {
+  if (!IsTapeOpening(tape[0])) {
     bad.push_back(tape_name + " opens without its tape-opening record");
   }
 
@@ -114,7 +116,7 @@ std::vector<std::string> Violations(const TestSite& site, const PathRun& run) {
     const CheckLineRecord& line = tape[static_cast<size_t>(r - 1)];
     const std::string d = Trimmed(line.Text(R::kDescription));
     if (IsCashTransaction(line)) {
-      if (line.Text(R::kLineClass) != "Z") ++openings_recorded;
+      if (!IsCancelled(line)) ++openings_recorded;
       continue;
     }
     if (!IsSaleLine(line)) continue;
@@ -127,7 +129,7 @@ std::vector<std::string> Violations(const TestSite& site, const PathRun& run) {
     if (entry.path().extension() != ".chk") continue;
     const std::vector<CheckLineRecord> tab = RecordsOf(testing::ReadFileBytes(entry.path()));
     if (tab.empty()) continue;
-    const long next_free = std::min<long>(tab[0].Int(R::kProductPage), tab.size() + 1);
+    const long next_free = std::min<long>(TabHeader(tab[0]).NextFree(), tab.size() + 1);
     for (long r = 2; r < next_free; ++r) {
       ++in_tabs[Trimmed(tab[static_cast<size_t>(r - 1)].Text(R::kDescription))];
     }
@@ -173,14 +175,14 @@ std::string EndOf(const TestSite& site, const PathRun& run, bool new_tape) {
   for (long r = 2; r <= count; ++r) {
     const CheckLineRecord& line = tape[static_cast<size_t>(r - 1)];
     if (IsCashTransaction(line)) {
-      ++(line.Text(R::kLineClass) == "Z" ? cancelled : recorded);
+      ++(IsCancelled(line) ? cancelled : recorded);
     } else if (rung.count(Trimmed(line.Text(R::kDescription)))) {
       ++on_tape;
     }
   }
   const std::vector<CheckLineRecord> tab = RecordsOf(site.ReadFile("PROD/tab1.chk"));
   const long tab_end =
-      tab.empty() ? 2 : std::min<long>(tab[0].Int(R::kProductPage), tab.size() + 1);
+      tab.empty() ? 2 : std::min<long>(TabHeader(tab[0]).NextFree(), tab.size() + 1);
   for (long r = 2; r < tab_end; ++r) {
     if (rung.count(Trimmed(tab[static_cast<size_t>(r - 1)].Text(R::kDescription)))) ++in_tab;
   }

@@ -54,6 +54,19 @@ TEST_F(CashTransactionTest, OverringWritesTheAmountNegatedAndLowersTheZOut) {
   EXPECT_EQ(Tape(4).substr(32, 8), " 0      ");
 }
 
+// A cash transaction written to the tape sets the quantity for the next item back to 1: a digit
+// typed before the utility menu is not carried to the next item.
+TEST_F(CashTransactionTest, ARecordWrittenSetsTheNextQuantityBackToOne) {
+  for (const char* option : {"3", "9"}) {
+    SCOPED_TRACE(option);
+    st().entry.quantity = 4;
+    Menu(Dialog(option, "5", "r", kEscKey));
+    EXPECT_EQ(st().entry.quantity, 4) << "nothing written, the quantity stays";
+    Menu(Dialog(option, "5", "r", "y"));
+    EXPECT_EQ(st().entry.quantity, 1);
+  }
+}
+
 TEST_F(CashTransactionTest, AmountStartsAgainOnAnEighthCharacterOrASecondPoint) {
   Menu(Dialog("3", "12345678", "r", "y"));  // cleared at 8: the amount is empty, so 0
   Menu(Dialog("3", "1.2.75", "r", "y"));    // cleared at the second ".": 75
@@ -127,7 +140,7 @@ TEST_F(CashTransactionTest, ADrawerThatCannotBeWrittenLeavesTheRecordCancelled) 
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.description);
-    st().files.tape.reset();
+    st().tape.Close();
     InitialiseTape(std::string("tapes/") + TestSite::kTapeName);
     testing::WriteFileBytes(site.Path("stat.dat"), StatOf(TestSite::kTapeName, 1, 1));
     StartSignedOn(3);

@@ -25,7 +25,7 @@ class DayKeysTest : public DayFixture {
   // Lines 2.. of the test tape with these amounts (decimal text), and stat.dat counting
   // `count` records. An amount after "Z:" is written on a cancelled line.
   void WriteLines(const std::vector<std::string>& amounts, int count) {
-    st().files.tape.reset();
+    st().tape.Close();
     InitialiseTape("tapes/a122326.TAP");
     RecordFile tape =
         RecordFile::Open("tapes/a122326.TAP", CheckLineRecord::kSize, {.write = true});
@@ -174,11 +174,11 @@ TEST_F(DayKeysTest, NetworkSwitchFollowsTheSetupAndTheEntry) {
 TEST_F(DayKeysTest, ExitEndsOnlyWithAnEmptyEntry) {
   st().entry.AddLine({1, "Beer", 3.5f});
   EXPECT_EQ(Key(ShiftF(2)), Outcome::kStay);
-  EXPECT_TRUE(st().files.tape->is_open());
+  EXPECT_TRUE(st().tape.is_open());
   st().entry.ClearLines();
   st().entry.SelectTable(2, "");  // a selected table does not hold it back
   EXPECT_EQ(Key(ShiftF(2)), Outcome::kEnd);
-  EXPECT_FALSE(st().files.tape->is_open());
+  EXPECT_FALSE(st().tape.is_open());
 }
 
 }  // namespace

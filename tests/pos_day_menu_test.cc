@@ -39,7 +39,7 @@ TEST_F(UtilityMenuTest, SevenZeroLettersAndOtherKeysDoNothingAndEscRestoresTheSc
   const std::string before = screen().RowText(2) + screen().RowText(11);
   Keys({"7", "0", "x", ".", F(3), kEnterKey});
   EXPECT_THROW(pos::UtilityMenu(st()), ScriptEnded);
-  EXPECT_EQ(st().files.check_number, 1);
+  EXPECT_EQ(st().tape.check_number(), 1);
   EXPECT_EQ(Menu({"7", "0", kEscKey}), Outcome::kStay);
   EXPECT_EQ(screen().RowText(2) + screen().RowText(11), before);
 }
@@ -160,7 +160,7 @@ TEST_F(UtilityMenuTest, NAsksTheAccessCheckAgainBeforeTheDialogComesBack) {
       {"memo", 3, Join({{"2"}, Type("NEW MEMO"), {kEnterKey, "n"}})},
       {"cash out", 7, Join({{"3"}, Type("20"), {kEnterKey}, Type("r"), {kEnterKey, "n"}})},
   };
-  st().files.tape.reset();  // the fixture's station lets the tape go to this test's own
+  st().tape.Close();  // the fixture's station lets the tape go to this test's own
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     auto hooked = std::make_unique<HookedBackend>();
@@ -184,7 +184,7 @@ TEST_F(UtilityMenuTest, NAsksTheAccessCheckAgainBeforeTheDialogComesBack) {
     EXPECT_EQ(keys.keys_left(), 0u);
     EXPECT_EQ(station.config.setup.check_memo, "THANK YOU");
     EXPECT_EQ(StatBytes(), StatOf("a122326.TAP", 1, 1));
-    station.files.tape.reset();
+    station.tape.Close();
   }
 }
 
@@ -250,9 +250,9 @@ TEST_F(UtilityProgramsTest, SiteCommandRunsDoitWithEveryFileClosedThenStartsFrom
   // What the main loop does with kRestart: the start-up from stat.dat.
   testing::WriteFileBytes(site.Path("stat.dat"), StatOf("a122326.TAP", 1, 42));
   EXPECT_EQ(pos::StartFromStatus(st()), Outcome::kRedraw);
-  EXPECT_EQ(st().files.check_number, 42);
+  EXPECT_EQ(st().tape.check_number(), 42);
   EXPECT_EQ(st().files.table_file, kTableFileName);
-  EXPECT_TRUE(st().files.tape->is_open());
+  EXPECT_TRUE(st().tape.is_open());
 }
 
 }  // namespace

@@ -81,9 +81,11 @@ TEST_F(DrawerOpeningTest, ShowsTheWindowAndStartsTheNewTapeWithTheCashTyped) {
   const CheckLineRecord initial = CheckLineRecord::Initial();
   EXPECT_EQ(tape.substr(108, 108), std::string(initial.bytes.begin(), initial.bytes.end()));
   EXPECT_EQ(site.ReadFile("tapes/a122326.TAP"), old_tape) << "the old tape stays as it was";
-  EXPECT_EQ(st().files.tape_name, "b122326.TAP");
-  EXPECT_EQ(st().files.check_number, 1);
-  EXPECT_NE(st().files.tape->path().find("b122326.TAP"), std::string::npos);
+  EXPECT_EQ(st().tape.name(), "b122326.TAP");
+  EXPECT_EQ(st().tape.check_number(), 1);
+  EXPECT_TRUE(st().tape.is_open());
+  EXPECT_TRUE(testing::HoldsOpen(site.Path("tapes/b122326.TAP")));
+  EXPECT_FALSE(testing::HoldsOpen(site.Path("tapes/a122326.TAP"))) << "the old tape let go";
   EXPECT_EQ(Text(2, 58, 4), "   1");
   EXPECT_EQ(Text(25, 3, 31), std::string(31, ' ')) << "the initialisation message is cleared";
   // It was on the terminal while the tape was made.
@@ -111,9 +113,9 @@ TEST_F(DrawerOpeningTest, StartingCashEntryStartsAgainOnASecondPointOrAnEighthCh
     Keys(Type(row.typed));
     Keys({kEnterKey, "y"});
     pos::UtilityMenu(st());
-    EXPECT_EQ(Tape(1, st().files.tape_name).substr(32, 8), row.field10);
+    EXPECT_EQ(Tape(1, st().tape.name()).substr(32, 8), row.field10);
   }
-  EXPECT_EQ(st().files.tape_name, "e122326.TAP") << "four openings after a: b, c, d, e";
+  EXPECT_EQ(st().tape.name(), "e122326.TAP") << "four openings after a: b, c, d, e";
 }
 
 TEST_F(DrawerOpeningTest, EscAnywhereChangesNothing) {
@@ -124,7 +126,7 @@ TEST_F(DrawerOpeningTest, EscAnywhereChangesNothing) {
     EXPECT_EQ(pos::UtilityMenu(st()), Outcome::kStay);
     EXPECT_EQ(StatBytes(), StatOf("a122326.TAP", 1, 1));
     EXPECT_FALSE(std::filesystem::exists(site.Path("tapes/b122326.TAP")));
-    EXPECT_EQ(st().files.tape_name, "a122326.TAP");
+    EXPECT_EQ(st().tape.name(), "a122326.TAP");
   }
 }
 

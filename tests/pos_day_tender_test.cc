@@ -41,7 +41,7 @@ TEST_F(CashTenderTest, TooLittleIsAskedAgainAndTheChangeIsShown) {
     EXPECT_EQ(Attr(15, 58), 0x0c);
     EXPECT_EQ(Text(2, 58, 4), "   " + std::to_string(check));
     EXPECT_EQ(StatBytes(), StatOf("a122326.TAP", 1, check));
-    EXPECT_EQ(st().files.check_number, check);
+    EXPECT_EQ(st().tape.check_number(), check);
     EXPECT_EQ(site.ReadFile(TestSite::kDrawerSpool).size(), 4u * (check - 1))
         << "Enter opens the drawer before the window";
   }

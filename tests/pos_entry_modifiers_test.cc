@@ -169,6 +169,16 @@ TEST_F(PosEntryModifiersTest, SpaceTurnsThePageAndPlusLeaves) {
       << "+ opens the pages again for the same line";
 }
 
+// A modifier line written to the tape sets the quantity for the next item back to 1, as an item
+// does: a quantity typed before the modifier is not carried to the next item.
+TEST_F(PosEntryModifiersTest, AModifierInADirectSaleSetsTheNextQuantityBackToOne) {
+  Ring({"d", "+", "3", "+"});
+  EXPECT_EQ(st().entry.quantity, 3);
+  More({"a"});
+  EXPECT_EQ(TapeCount(), 3) << "the cheese was written";
+  EXPECT_EQ(st().entry.quantity, 1);
+}
+
 TEST_F(PosEntryModifiersTest, ClassesWithoutModifierPages) {
   Ring({"a", "+"});
   EXPECT_EQ(Shown(10, 34, 9), "HOME PAGE") << "beer has no modifier pages here";

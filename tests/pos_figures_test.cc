@@ -48,7 +48,11 @@ TEST_F(FiguresTest, AShorterFigureLeavesNothingOfAnOverflowBefore) {
        8, 37, 8, "   2.00 "},
       {"the check number",
        [&](float v) {
-         st().files.check_number = v > 30000 ? 30000 : static_cast<int>(v);
+         // The station takes its check number from stat.dat.
+         testing::WriteFileBytes(
+             site.Path("stat.dat"),
+             StatOf(TestSite::kTapeName, 1, v > 30000 ? 30000 : static_cast<int>(v)));
+         st().tape.LoadStatus();
          pos::ShowCheckNumber(st());
        },
        2, 58, 7, "   2   "},

@@ -10,6 +10,7 @@
 #include "pos/display/line_list.h"
 #include "pos/mainscreen/main_keys.h"
 #include "pos/mainscreen/station_loop.h"
+#include "shared/records/status_file.h"
 #include "shared/screen/screen.h"
 #include "tests/pos_fixture.h"
 
@@ -97,7 +98,7 @@ TEST_F(PosKeyLoopTest, StartUpShowsTheMainScreen) {
   EXPECT_EQ(Shown(23, 55, 10), "z Drink 26");
   EXPECT_EQ(Shown(25, 1, 79), std::string(79, ' '));
   EXPECT_EQ(st().entry.quantity, 1);
-  EXPECT_EQ(st().files.tape_name, TestSite::kTapeName);
+  EXPECT_EQ(st().tape.name(), TestSite::kTapeName);
 }
 
 TEST_F(PosKeyLoopTest, NothingReactsUntilAnOperatorSignsOn) {
@@ -162,18 +163,18 @@ TEST_F(PosKeyLoopTest, ShortIndexReadsMissingRecordsAsEndOfList) {
 }
 
 TEST_F(PosKeyLoopTest, StatusRecordWriteAndRead) {
-  StatusRecord status = pos::ReadStatusRecord(st());
+  StatusRecord status = ReadStatus(/*for_update=*/true);
   EXPECT_EQ(status.Text(StatusRecord::kTapeName), TestSite::kTapeName);
   status.SetInt(StatusRecord::kCheckNumber, 12);
-  pos::WriteStatusRecord(st(), status);
+  WriteStatus(status);
   EXPECT_EQ(site.ReadFile("stat.dat").size(), 15u);
-  EXPECT_EQ(pos::ReadStatusRecord(st()).Int(StatusRecord::kCheckNumber), 12);
+  EXPECT_EQ(ReadStatus(/*for_update=*/true).Int(StatusRecord::kCheckNumber), 12);
 }
 
 TEST_F(PosKeyLoopTest, CheckNumberUsesItsPicture) {
-  StatusRecord status = pos::ReadStatusRecord(st());
+  StatusRecord status = ReadStatus(/*for_update=*/true);
   status.SetInt(StatusRecord::kCheckNumber, 12345);
-  pos::WriteStatusRecord(st(), status);
+  WriteStatus(status);
   EXPECT_EQ(RunStationWith({"3", kEnterKey}), -1);
   EXPECT_EQ(Shown(2, 58, 6), "%12345");
 }
@@ -348,7 +349,7 @@ TEST_F(PosKeyLoopTest, EnterWithoutLinesOpensTheDrawerAndStartsAfresh) {
 
 TEST_F(PosKeyLoopTest, ExitEndsOnlyAnEmptyEntry) {
   EXPECT_EQ(RunStationWith(Join({kSignOn, {ShiftF(2)}})), 0);
-  EXPECT_FALSE(st().files.tape->is_open());
+  EXPECT_FALSE(st().tape.is_open());
   EXPECT_EQ(backend().suspends(), 1);
   MakeStation(site.setup());
   EXPECT_EQ(RunStationWith(kSignOn), -1);

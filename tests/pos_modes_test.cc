@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "pos/core/screen_mode.h"
-#include "pos/core/station_files.h"
 #include "pos/display/help_screen.h"
 #include "pos/mainscreen/main_keys.h"
 #include "pos/mainscreen/startup.h"
+#include "shared/records/status_file.h"
 #include "shared/screen/key_table.h"
 #include "tests/pos_fixture.h"
 
@@ -189,9 +189,9 @@ TEST_F(PosModesTest, RestartReadsStatDatAgainAndReopensTheTape) {
   // A restart finds stat.dat held a moment (another station): it waits, reads the new check
   // number and opens the tape again.
   ASSERT_EQ(pos::Startup(st()), Outcome::kRedraw);
-  StatusRecord status = pos::ReadStatusRecord(st());
+  StatusRecord status = ReadStatus(/*for_update=*/true);
   status.SetInt(StatusRecord::kCheckNumber, 42);
-  pos::WriteStatusRecord(st(), status);
+  WriteStatus(status);
   std::optional<RecordFile> holder =
       RecordFile::Open("stat.dat", StatusRecord::kSize, {.write = true});
   st().handlers.set_pause([&] {
@@ -200,8 +200,8 @@ TEST_F(PosModesTest, RestartReadsStatDatAgainAndReopensTheTape) {
   });
   EXPECT_EQ(pos::StartFromStatus(st()), Outcome::kRedraw);
   EXPECT_EQ(pauses, 1);
-  EXPECT_EQ(st().files.check_number, 42);
-  ASSERT_TRUE(st().files.tape && st().files.tape->is_open());
+  EXPECT_EQ(st().tape.check_number(), 42);
+  ASSERT_TRUE(st().tape.is_open());
   EXPECT_EQ(st().files.tab_directory, pos::kLocalTabDirectory);
 }
 

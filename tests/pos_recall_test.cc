@@ -37,7 +37,7 @@ class PosCheckRecallTest : public PosFixture {
 
 TEST_F(PosCheckRecallTest, RunsRecallWithTheTapePathAroundAClosedTape) {
   screen().Locate(1, 1);
-  ASSERT_TRUE(st().files.tape && st().files.tape->is_open());
+  ASSERT_TRUE(st().tape.is_open());
   const std::string before = Text(1, 1, 80);
   EXPECT_EQ(pos::CheckRecall(st()), Outcome::kStay);
   EXPECT_EQ(looked_up, "VELPRCAL");
@@ -46,8 +46,8 @@ TEST_F(PosCheckRecallTest, RunsRecallWithTheTapePathAroundAClosedTape) {
       << "the tape was open while recall ran";
   EXPECT_EQ(backend().suspends(), 1);
   EXPECT_EQ(backend().resumes(), 1);
-  ASSERT_TRUE(st().files.tape && st().files.tape->is_open());
-  EXPECT_NE(st().files.tape->path().find(TestSite::kTapeName), std::string::npos);
+  ASSERT_TRUE(st().tape.is_open());
+  EXPECT_TRUE(testing::HoldsOpen(site.Path("tapes/") + TestSite::kTapeName));
   EXPECT_EQ(Text(1, 1, 80), before);
 }
 
@@ -65,7 +65,7 @@ TEST_F(PosCheckRecallTest, MissingProgramChangesNothing) {
   st().find_program = [](std::string_view) { return std::optional<std::string>(); };
   EXPECT_EQ(pos::Dispatch(st(), ShiftF(8)), Outcome::kStay);
   EXPECT_EQ(backend().suspends(), 0);
-  EXPECT_TRUE(st().files.tape->is_open());
+  EXPECT_TRUE(st().tape.is_open());
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST_F(PosTabsPaymentTest, ClosingCopiesEveryLineToTheTapeAndFreesTheTable) {
   }
   EXPECT_EQ(TapeCount(), 4);
   EXPECT_EQ(StatFile().Int(StatusRecord::kCheckNumber), 2);
-  EXPECT_EQ(st().files.check_number, 2);
+  EXPECT_EQ(st().tape.check_number(), 2);
   EXPECT_EQ(Text(2, 58, 4), "   2");
   EXPECT_EQ(TabRecord(2, 1).Int(R::kProductPage), 2) << "the tab is empty";
   EXPECT_EQ(TabRecord(2, 1).Int(R::kOperator), 3) << "its operator stays";

@@ -14,7 +14,7 @@
 #include "pos/tabscreen/tab_screen.h"
 #include "shared/base/errors.h"
 #include "shared/records/checkline_record.h"
-#include "shared/records/tape.h"
+#include "shared/records/tab_file.h"
 #include "shared/screen/windows.h"
 #include "tests/pos_tabs_fixture.h"
 #include "tests/test_util.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shared/records/checkline_record.h"
-#include "shared/records/tape.h"
+#include "shared/records/tab_file.h"
 #include "tests/pos_tabs_fixture.h"
 #include "tests/test_util.h"
 

@@ -16,6 +16,7 @@
 #include "shared/base/errors.h"
 #include "shared/io/recordfile.h"
 #include "shared/io/site.h"
+#include "shared/records/status_file.h"
 #include "shared/records/status_record.h"
 #include "shared/records/tape.h"
 #include "shared/screen/keys.h"

@@ -201,6 +201,92 @@ TEST(RecordsTest, EmptyTabHeader) {
   EXPECT_EQ(Bytes(header), Bytes(expected));
 }
 
+// What a line's fields mean: each mark sets only its own fields, and each test reads only them.
+TEST(RecordsTest, LineVocabulary) {
+  const CheckLineRecord initial = CheckLineRecord::Initial();
+  CheckLineRecord cancelled = initial;
+  MarkCancelled(cancelled);
+  std::string expected = Bytes(initial);
+  expected.replace(7, 1, "Z");
+  expected.replace(95, 2, "05");
+  EXPECT_EQ(Bytes(cancelled), expected);
+  CheckLineRecord modifier = initial;
+  MarkModifierLine(modifier);
+  expected = Bytes(initial);
+  expected.replace(85, 4, "COND");
+  EXPECT_EQ(Bytes(modifier), expected);
+
+  struct Row {
+    const char* name;
+    std::string line_class, line_code, condiment;
+    bool cancelled, modifier, opening;
+  } rows[] = {
+      {"a sale line", "B", "00", "", false, false, false},
+      {"cancelled", "Z", "05", "", true, false, false},
+      {"a cancelled line by its class alone", "Z", "00", "", true, false, false},
+      {"a lower-case z", "z", "05", "", false, false, false},
+      {"a modifier line", "f", "00", "COND", false, true, false},
+      {"a cancelled modifier line", "Z", "05", "COND", true, true, false},
+      {"no modifier in lower case", "f", "00", "cond", false, false, false},
+      {"the tape-opening record", "P", "98", "", false, false, true},
+      {"another P line", "P", "00", "", false, false, false},
+      {"line code 98 of another class", "B", "98", "", false, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CheckLineRecord line = initial;
+    line.SetText(C::kLineClass, row.line_class);
+    line.SetText(C::kLineCode, row.line_code);
+    line.SetText(C::kCondiment, row.condiment);
+    EXPECT_EQ(IsCancelled(line), row.cancelled);
+    EXPECT_EQ(IsModifierLine(line), row.modifier);
+    EXPECT_EQ(IsModifierLine(std::span<const uint8_t>(line.bytes)), row.modifier);
+    EXPECT_EQ(IsTapeOpening(line), row.opening);
+  }
+}
+
+template <class Header>
+concept ChangesTheHeader = requires(Header h) {
+  h.SetNextFree(2);
+  h.SetOperator(1);
+  h.SetGuests(1);
+  h.NextGeneration();
+};
+
+// The tab header's fields are where the file holds them; a view of a const record only reads.
+TEST(RecordsTest, TabHeaderFields) {
+  CheckLineRecord record = CheckLineRecord::EmptyTabHeader();
+  TabHeader header(record);
+  EXPECT_EQ(header.NextFree(), 2);
+  EXPECT_EQ(header.Generation(), 0);
+  header.SetNextFree(300);
+  header.SetOperator(7);
+  header.SetGuests(4);
+  header.NextGeneration();
+  std::string expected = Bytes(CheckLineRecord::EmptyTabHeader());
+  expected.replace(5, 2, Le16(7));
+  expected.replace(8, 2, Le16(300));
+  expected.replace(14, 2, Le16(1));
+  expected.replace(32, 8, " 4      ");
+  EXPECT_EQ(Bytes(record), expected);
+  const CheckLineRecord& read_only = record;
+  const TabHeader view(read_only);
+  EXPECT_EQ(view.NextFree(), 300);
+  EXPECT_EQ(view.Operator(), 7);
+  EXPECT_EQ(view.Guests(), 4);
+  EXPECT_EQ(view.Generation(), 1);
+  static_assert(ChangesTheHeader<TabHeader<CheckLineRecord>>);
+  static_assert(!ChangesTheHeader<TabHeader<const CheckLineRecord>>);
+
+  // The generation counts to 32767 and starts again at 0; a damaged one starts again too.
+  for (const auto& [from, to] : {std::pair{0, 1}, {32766, 32767}, {32767, 0}, {-5, 0}}) {
+    SCOPED_TRACE(from);
+    record.SetInt(C::kQuantity, from);
+    header.NextGeneration();
+    EXPECT_EQ(header.Generation(), to);
+  }
+}
+
 TEST(RecordsTest, StatusRoundTrip) {
   const std::vector<FieldSpec> fields = {{StatusRecord::kTapeName, Kind::kText},
                                          {StatusRecord::kRecordCount, Kind::kInt},

@@ -15,7 +15,7 @@
 #include "shared/base/errors.h"
 #include "shared/io/recordfile.h"
 #include "shared/records/checkline_record.h"
-#include "shared/records/tape.h"
+#include "shared/records/tab_file.h"
 #include "tabsorter/sort.h"
 #include "tests/support/line_record.h"
 #include "tests/test_util.h"
@@ -73,7 +73,7 @@ R Header(int next_free) {
 // The header a sort that moved lines writes: the tab's next generation.
 R SortedHeader(int next_free) {
   R h = Header(next_free);
-  NextTabGeneration(h);
+  TabHeader(h).NextGeneration();
   return h;
 }
 

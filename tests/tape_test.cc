@@ -12,7 +12,9 @@
 #include "shared/io/recordfile.h"
 #include "shared/io/site.h"
 #include "shared/records/checkline_record.h"
+#include "shared/records/status_file.h"
 #include "shared/records/status_record.h"
+#include "shared/records/tab_file.h"
 #include "tests/test_util.h"
 
 namespace velp {

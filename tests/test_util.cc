@@ -127,6 +127,15 @@ int OpenUnnamedFile() {
   return fd;
 }
 
+bool HoldsOpen(const std::string& path) {
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    const std::filesystem::path target = std::filesystem::read_symlink(fd.path(), ec);
+    if (!ec && std::filesystem::equivalent(target, path, ec)) return true;
+  }
+  return false;
+}
+
 std::string ReadFd(int fd) {
   std::string out;
   char buf[4096];

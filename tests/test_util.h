@@ -119,6 +119,9 @@ int OpenUnnamedFile();
 // Everything in the file open as `fd`, from its start.
 std::string ReadFd(int fd);
 
+// Whether this process holds the file at `path` open (a descriptor of it in /proc/self/fd).
+bool HoldsOpen(const std::string& path);
+
 // Skips the running test when the programs were built without the kill tests' hook
 // (VELP_TEST_HOOKS off, as in a plain CMake build).
 #if VELP_TEST_HOOKS

@@ -36,8 +36,7 @@ std::string CheckHeaderText(const CheckHeader& h) {
 
 std::string CheckLineText(const CheckLineRecord& line, bool& first_amount) {
   const std::string description = line.Text(R::kDescription);
-  if (line.Text(R::kCondiment) == "COND")
-    return "  " + std::string(6, ' ') + description + kLineEnd;
+  if (IsModifierLine(line)) return "  " + std::string(6, ' ') + description + kLineEnd;
   const float quantity = static_cast<float>(line.Int(R::kQuantity));
   if (quantity == 1 && line.Decimal(R::kAmount) == 0) {
     return Pic("##", 1) + std::string(6, ' ') + description + std::string(6, ' ') + kHighlightOn +

@@ -71,8 +71,8 @@ void PrintPatronCheck(TabView& v, int patron) {
   bool first_amount = true;
   for (long r = 2; r < v.next_free; ++r) {
     const CheckLineRecord line = ReadLine(v, r);
-    if (line.Text(R::kLineClass) == "Z" || PatronOf(line) != patron) continue;
-    if (line.Text(R::kCondiment) != "COND") {
+    if (IsCancelled(line) || PatronOf(line) != patron) continue;
+    if (!IsModifierLine(line)) {
       price += static_cast<float>(line.Decimal(R::kPrice));
       tax += static_cast<float>(line.Decimal(R::kTax));
       amount += static_cast<float>(line.Decimal(R::kAmount));

@@ -13,8 +13,4 @@ void UseLocalTables(Station& st) {
   st.files.table_file = kTableFileName;
 }
 
-std::string TapeFileName(const Station& st) {
-  return st.config.setup.tape_path + st.files.tape_name;
-}
-
 }  // namespace velp::pos

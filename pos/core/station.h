@@ -1,7 +1,8 @@
 // Everything the station holds while it runs, in the parts that change for different reasons:
-// the configuration fixed at start-up, the files (the register tape kept open and the names of
-// the others), the signed-on operators, the entry being rung and the main key loop's own
-// state. One Station is made by main and handed to every room of the program.
+// the configuration fixed at start-up, the register tape and stat.dat (through their one
+// owner), the names of the other files, the signed-on operators, the entry being rung and the
+// main key loop's own state. One Station is made by main and handed to every room of the
+// program.
 #ifndef VELP_POS_CORE_STATION_H_
 #define VELP_POS_CORE_STATION_H_
 
@@ -17,9 +18,8 @@
 #include "pos/core/operator_list.h"
 #include "shared/base/setup_block.h"
 #include "shared/io/programs.h"
-#include "shared/io/recordfile.h"
 #include "shared/io/site.h"
-#include "shared/records/checkline_record.h"
+#include "shared/records/register_tape.h"
 #include "shared/records/table_record.h"
 #include "shared/screen/console.h"
 
@@ -52,18 +52,11 @@ struct StationConfig {
   std::string function_keys = kFunctionKeyList;
 };
 
-// The files: the register tape, open while the program runs, named by the Tape Path and the
-// tape name of stat.dat; the check number copied from stat.dat; where tab files and the table
-// file are found (the network tables switch changes both).
+// Where tab files and the table file are found (the network tables switch changes both), and
+// the number of the last guest check printed. The register tape is the Station's `tape`.
 struct StationFiles {
   std::string tab_directory = kLocalTabDirectory;
   std::string table_file = kTableFileName;
-  std::string tape_name;
-  int check_number = 0;
-  std::optional<RecordFile> tape;
-  // The tape record buffer: a line is filled in it over the record last written or read
-  // through it, so the fields a writer leaves alone keep that record's values.
-  CheckLineRecord tape_record = CheckLineRecord::Blank();
   // The number the last guest check was printed with: 0 at start, 1 to 9999 after; kept for
   // the run only.
   int printed_check_number = 0;
@@ -88,12 +81,20 @@ struct KeyLoopState {
 
 struct Station {
   Station(Console& c, const Site& s, SetupBlock block)
-      : console(c), site(s), handlers(c, s.support_phone), config(std::move(block)) {}
+      : console(c),
+        site(s),
+        handlers(c, s.support_phone),
+        config(std::move(block)),
+        tape(config.setup.tape_path,
+             [this](const std::function<void()>& op) { handlers.Run(op); }) {}
 
   Console& console;
   const Site& site;  // drives, devices, support phone, stat.dat and the clock
   Handlers handlers;
   StationConfig config;
+  // The register tape, open while the program runs, and stat.dat beside it: every room reads
+  // and writes them through it, each file operation under the handler in force.
+  RegisterTape tape;
   StationFiles files;
   SignedOn signed_on;
   Entry entry;
@@ -105,9 +106,6 @@ struct Station {
 
 // The local tab directory and table file back in use (the network tables switch changes them).
 void UseLocalTables(Station& st);
-
-// The register tape's name: Tape Path followed by the tape name.
-std::string TapeFileName(const Station& st);
 
 }  // namespace velp::pos
 

@@ -1,14 +1,12 @@
 #include "pos/day/cash_tender.h"
 
 #include <cmath>
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "pos/display/main_rows.h"
 #include "pos/entry/amount_entry.h"
 #include "shared/base/numtext.h"
-#include "shared/records/tape.h"
 #include "shared/screen/colors.h"
 #include "shared/screen/windows.h"
 
@@ -19,11 +17,9 @@ constexpr char kTriangle[] = "\x10";  // code 16, a right-pointing triangle
 // The figures at column 58 reach the window's border at column 74.
 constexpr int kFigureRoom = 16;
 
-// The next check number, in stat.dat and in memory; the file is held from the read to the
-// write, so two stations never take the same number.
+// The sale closed: the next check number, in stat.dat and in memory, shown at once.
 void AdvanceCheckNumber(Station& st) {
-  st.files.check_number =
-      velp::AdvanceCheckNumber([&](const std::function<void()>& op) { st.handlers.Run(op); });
+  st.tape.AdvanceCheckNumber();
   ShowCheckNumber(st);
 }
 

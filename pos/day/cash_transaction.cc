@@ -6,7 +6,6 @@
 #include "pos/core/access.h"
 #include "pos/core/drawer.h"
 #include "pos/core/handlers.h"
-#include "pos/core/station_files.h"
 #include "pos/day/day_records.h"
 #include "pos/entry/amount_entry.h"
 #include "shared/screen/keys.h"
@@ -38,19 +37,17 @@ Step RunDialog(Station& st, const WindowArea& window, const CashKind& kind) {
   const Answer confirmed = Ask(c, kConfirmation);
   if (confirmed.key == kEsc) return Step::kLeft;
   if (confirmed.key == 'N') return Step::kAgain;
-  st.files.tape_record =
-      CashTransactionRecord(kind, MakeTimeStamp(st.site.Now(), st.config.setup.time_stamp_option),
-                            st.signed_on.current, amount, reason);
   // The record is on disk before the drawer opens; a drawer that then fails marks it cancelled
   // before the program ends, so the tape and the drawer agree either way.
-  const long r = AppendTapeRecord(st);
+  const long r = st.tape.Append(
+      CashTransactionRecord(kind, MakeTimeStamp(st.site.Now(), st.config.setup.time_stamp_option),
+                            st.signed_on.current, amount, reason));
+  st.entry.quantity = 1;  // a record on the tape starts the next item afresh
   try {
     OpenDrawer(st);
   } catch (const ProgramEnd&) {
-    CheckLineRecord& record = st.files.tape_record;
-    record.SetText(CheckLineRecord::kLineClass, "Z");
-    record.SetText(CheckLineRecord::kLineCode, "05");
-    st.handlers.Run([&] { st.files.tape->Write(r, record.span()); });
+    MarkCancelled(st.tape.record());
+    st.tape.Rewrite(r);
     throw;
   }
   return Step::kWritten;

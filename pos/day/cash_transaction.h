@@ -1,8 +1,8 @@
 // The cash transactions of the utility menu: cash out (option 3) and overring (option 9). The
 // operator keys an amount and a reason and confirms with a lower-case "y"; one record goes onto
 // the register tape, on disk, and then the drawer opens. A drawer that fails marks the record
-// cancelled (line class "Z", line code "05") before the program ends. "n" starts again; Esc at
-// any wait leaves with nothing written.
+// cancelled (MarkCancelled) before the program ends. "n" starts again; Esc at any wait leaves
+// with nothing written.
 #ifndef VELP_POS_DAY_CASH_TRANSACTION_H_
 #define VELP_POS_DAY_CASH_TRANSACTION_H_
 

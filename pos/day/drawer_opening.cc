@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <optional>
 
-#include "pos/core/station_files.h"
 #include "pos/day/day_records.h"
 #include "pos/day/tape_naming.h"
 #include "pos/entry/amount_entry.h"
 #include "shared/base/numtext.h"
-#include "shared/records/tape.h"
 #include "shared/screen/colors.h"
 #include "shared/screen/keys.h"
 #include "shared/screen/prompt_line.h"
@@ -27,7 +25,7 @@ constexpr int kCashRoom = 8;
 // The window's figures; the new tape name is `name`.
 void DrawWindow(Station& st, const std::string& name, const LocalTime& now) {
   Console& c = st.console;
-  c.WriteAt(14, 63, st.files.tape_name);
+  c.WriteAt(14, 63, st.tape.name());
   c.WriteAt(15, 63, name);
   c.WriteAt(18, 50, FormatPicture("##", static_cast<float>(st.signed_on.current)));
   c.WriteField(18, 67, kCashRoom, FormatPicture("####.##", st.config.setup.starting_drawer_amount));
@@ -62,27 +60,16 @@ std::string OpeningWindowTime(const LocalTime& now) {
 
 void StartNewTape(Station& st, const std::string& name, float starting_cash) {
   Console& c = st.console;
-  const std::string file = st.config.setup.tape_path + name;
-  if (st.files.tape) st.handlers.Run([&] { st.files.tape->Close(); });
-  st.files.tape.reset();
   prompt::Show(c, "Initializing Tape - Please Wait", color::kFlashRed);
   c.Present();  // on the terminal for as long as the tape takes to make
   // The opening record is written with the tape's initial records, in one write and one sync.
   const CheckLineRecord opening =
       TapeOpeningRecord(MakeTimeStamp(st.site.Now(), st.config.setup.time_stamp_option),
                         st.signed_on.current, starting_cash);
-  st.handlers.Run([&] { InitialiseTape(file, opening); });
-  c.Color(color::kNormal);
-  prompt::Clear(c, kInitMessage);
-  RecordFile tape = st.handlers.Run([&] { return OpenTape(file); });
-  StatusRecord status;
-  status.SetText(StatusRecord::kTapeName, name);
-  status.SetInt(StatusRecord::kRecordCount, 1);
-  status.SetInt(StatusRecord::kCheckNumber, 1);
-  WriteStatusRecord(st, status);
-  st.files.tape = std::move(tape);
-  st.files.tape_name = name;
-  st.files.check_number = 1;
+  st.tape.StartNew(name, opening, [&] {
+    c.Color(color::kNormal);
+    prompt::Clear(c, kInitMessage);
+  });
 }
 
 Opening DrawerOpening(Station& st) {
@@ -90,8 +77,8 @@ Opening DrawerOpening(Station& st) {
   const SetupBlock& setup = st.config.setup;
   const LocalTime now = st.site.Now();
   std::optional<std::string> name = FreeTapeName(
-      st.files.tape_name, now, setup.tape_suffix,
-      [&](const std::string& n) { return TapeTaken(setup.tape_path, n, st.files.tape_name); });
+      st.tape.name(), now, setup.tape_suffix,
+      [&](const std::string& n) { return TapeTaken(setup.tape_path, n, st.tape.name()); });
   if (!name) return Opening::kRefused;
   c.Send(ShowWindowCommand(window::kDrawerOpening));
   float starting_cash = setup.starting_drawer_amount;
@@ -111,7 +98,7 @@ Opening DrawerOpening(Station& st) {
       continue;
     }
     // "Y": another station may have made a tape of this name while the window was up.
-    if (TapeTaken(setup.tape_path, *name, st.files.tape_name)) return Opening::kRefused;
+    if (TapeTaken(setup.tape_path, *name, st.tape.name())) return Opening::kRefused;
     StartNewTape(st, *name, starting_cash);
     return Opening::kDone;
   }

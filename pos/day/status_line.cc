@@ -18,7 +18,7 @@ std::string StatusLineText(const LocalTime& now, const std::string& tape_name, i
 
 Outcome RegisterStatusLine(Station& st) {
   Console& c = st.console;
-  prompt::Show(c, StatusLineText(st.site.Now(), st.files.tape_name, st.loop.price_level));
+  prompt::Show(c, StatusLineText(st.site.Now(), st.tape.name(), st.loop.price_level));
   while (!IsChar(c.WaitKey(), kEsc)) {
   }
   prompt::Clear(c, kStatusLine);

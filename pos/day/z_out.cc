@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "pos/core/station_files.h"
 #include "pos/display/main_rows.h"
 #include "pos/tabs/printer_codes.h"
 #include "shared/base/numtext.h"
 #include "shared/base/text.h"
 #include "shared/io/device.h"
-#include "shared/io/record_reader.h"
 #include "shared/records/checkline_record.h"
 #include "shared/screen/keys.h"
 #include "shared/screen/prompt_line.h"
@@ -19,16 +17,10 @@ namespace velp::pos {
 double ZOutTotal(Station& st, long count) {
   double total = 0;
   if (count < 2) return total;
-  RecordReader reader(*st.files.tape, 2, count);
-  for (;;) {
-    const std::span<const uint8_t> bytes = st.handlers.Run([&] { return reader.Next(); });
-    if (bytes.empty()) break;
-    CheckLineRecord line;
-    std::copy(bytes.begin(), bytes.end(), line.bytes.begin());
+  st.tape.Scan(2, count, [&](const CheckLineRecord& line) {
     // A cancelled line keeps its amount on the tape, but the sale was closed without it.
-    if (line.Text(CheckLineRecord::kLineClass) == "Z") continue;
-    total += line.Decimal(CheckLineRecord::kAmount);
-  }
+    if (!IsCancelled(line)) total += line.Decimal(CheckLineRecord::kAmount);
+  });
   return total;
 }
 
@@ -51,9 +43,8 @@ std::string ZOutPrintout(const std::string& station_name, const LocalTime& now, 
 Outcome ZOutReport(Station& st) {
   Console& c = st.console;
   ShowAtRunningTotal(st, std::string(8, ' '));
-  const StatusRecord status = ReadStatusRecord(st);
-  const std::string tape_name = status.Text(StatusRecord::kTapeName);
-  const double total = ZOutTotal(st, status.Int(StatusRecord::kRecordCount));
+  const std::string& tape_name = st.tape.name();
+  const double total = ZOutTotal(st, st.tape.Count());
   ShowAtRunningTotal(st, FormatPicture("######.##", total));
   prompt::Show(c, "Type P to print Z-out information. Any other key to exit.");
   std::string key = c.AskKey();

@@ -12,8 +12,8 @@
 namespace velp::pos {
 
 // The amounts (field 10) of records 2 to `count` of the open register tape, summed in double
-// precision; the opening record 1 and cancelled lines (class "Z") are never counted, and a count
-// beyond the records the tape holds adds nothing for the records missing.
+// precision; the opening record 1 and cancelled lines (IsCancelled) are never counted, and a
+// count beyond the records the tape holds adds nothing for the records missing.
 double ZOutTotal(Station& st, long count);
 
 // The printout's lines, each ended by CR LF: the station, the date (two-digit year), time,

@@ -7,7 +7,7 @@ namespace velp::pos {
 
 void ShowCheckNumber(Station& st) {
   st.console.WriteField(2, 58, kCheckNumberRoom,
-                        FormatPicture("####", static_cast<float>(st.files.check_number)));
+                        FormatPicture("####", static_cast<float>(st.tape.check_number())));
 }
 
 void ShowTabBanner(Station& st) {

@@ -6,14 +6,7 @@
 namespace velp::pos {
 namespace {
 
-using R = CheckLineRecord;
-
 constexpr char kCancelledItem[] = "CANCELLED ITEM";
-
-void MarkCancelled(CheckLineRecord& r) {
-  r.SetText(R::kLineCode, "05");
-  r.SetText(R::kLineClass, "Z");
-}
 
 }  // namespace
 
@@ -31,7 +24,7 @@ Outcome CancelLastLine(Station& st) {
       return;
     }
     CheckLineRecord& line = lines.Read(*last);
-    const bool already = line.Text(R::kLineClass) == "Z";
+    const bool already = IsCancelled(line);
     MarkCancelled(line);
     lines.Rewrite(*last);
     cancelled = true;

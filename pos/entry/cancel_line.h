@@ -1,6 +1,6 @@
-// F8: the last line of the entry is marked cancelled (line class "Z", line code "05") where
-// it stands on the tape or in the tab; it still counts as a line of the entry, so F8 again
-// cancels the same line again.
+// F8: the last line of the entry is marked cancelled (MarkCancelled) where it stands on the
+// tape or in the tab; it still counts as a line of the entry, so F8 again cancels the same
+// line again.
 #ifndef VELP_POS_ENTRY_CANCEL_LINE_H_
 #define VELP_POS_ENTRY_CANCEL_LINE_H_
 

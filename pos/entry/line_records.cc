@@ -92,7 +92,7 @@ void FillModifierLine(CheckLineRecord& r, const ProductRecord& modifier, const P
   r.SetText(R::kDescription, modifier.Text(ProductRecord::kName));
   r.SetText(R::kReferenceNumber, modifier.Text(ProductRecord::kReferenceNumber));
   r.SetText(R::kReferenceFlag, modifier.Text(ProductRecord::kReferenceFlag));
-  r.SetText(R::kCondiment, "COND");
+  MarkModifierLine(r);
   r.SetText(R::kSent, "");
   if (direct_sale) {
     r.SetText(R::kTable, "");

@@ -46,9 +46,9 @@ inline constexpr char kCouponText[] = "Coupon/Comp/Promo";
 void FillSpecialLine(CheckLineRecord& r, bool coupon, float value, const LineOrigin& origin,
                      bool direct_sale, int table);
 
-// A modifier (condiment) line: price, tax and amount " 0", "COND". Line code is left as the
-// buffer holds it (the modified line on the tape, the header on a tab); a direct sale leaves
-// the patron and writes two blanks for the table number, a tab line writes patron "1" and
+// A modifier (condiment) line: price, tax and amount " 0", marked a modifier line. Line code is
+// left as the buffer holds it (the modified line on the tape, the header on a tab); a direct sale
+// leaves the patron and writes two blanks for the table number, a tab line writes patron "1" and
 // leaves the table number.
 void FillModifierLine(CheckLineRecord& r, const ProductRecord& modifier, const ProductKey& key,
                       const LineOrigin& origin, bool direct_sale);

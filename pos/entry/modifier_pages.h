@@ -1,7 +1,8 @@
 // The modifier pages: pages 14 and 15 of categories 1-4 hold the modifiers (condiments) of the
 // item classes B, D, F and M. A modifier's price, and its own tax, are added to the line it
-// modifies, and the modifier is recorded as a line of its own at price 0 marked "COND", so the
-// kitchen ticket prints it under the item. The pages stay open until "+" is pressed again.
+// modifies, and the modifier is recorded as a line of its own at price 0 marked a modifier line
+// (MarkModifierLine), so the kitchen ticket prints it under the item. The pages stay open until "+"
+// is pressed again.
 #ifndef VELP_POS_ENTRY_MODIFIER_PAGES_H_
 #define VELP_POS_ENTRY_MODIFIER_PAGES_H_
 

@@ -3,11 +3,9 @@
 #include <algorithm>
 
 #include "pos/core/priced_line.h"
-#include "pos/core/station_files.h"
 #include "pos/display/line_list.h"
 #include "pos/entry/tab_file.h"
-#include "shared/records/status_record.h"
-#include "shared/records/tape.h"
+#include "shared/records/tab_file.h"
 #include "shared/screen/colors.h"
 #include "shared/screen/prompt_line.h"
 
@@ -17,10 +15,6 @@ namespace {
 using R = CheckLineRecord;
 
 constexpr char kLinesGone[] = "Tab paid or sorted at another station - nothing changed";
-
-bool IsCondiment(const CheckLineRecord& line) {
-  return line.Text(R::kCondiment).substr(0, 4) == "COND";
-}
 
 // Whether the entry's own records are the tab's last records, in order: nothing was written
 // after them.
@@ -35,7 +29,7 @@ bool EntryEndsTheTab(const std::vector<long>& own, long next_free) {
 }  // namespace
 
 long SaleLines::End() {
-  if (end_ == 0) end_ = TapeRecordCount(st_) + 1;
+  if (end_ == 0) end_ = st_.tape.Count() + 1;
   return end_;
 }
 
@@ -51,17 +45,14 @@ std::optional<long> SaleLines::RecordOf(int k) {
 std::optional<long> SaleLines::OwnLast() { return RecordOf(st_.entry.line_count()); }
 
 CheckLineRecord& SaleLines::Read(long r) {
-  if (tab_ == nullptr) {
-    st_.handlers.Run([&] { st_.files.tape->ReadRequired(r, st_.files.tape_record.span()); });
-    return st_.files.tape_record;
-  }
+  if (tab_ == nullptr) return st_.tape.Read(r);
   ReadTabRecord(st_, *tab_, r, line_);
   return line_;
 }
 
 void SaleLines::Rewrite(long r) {
   if (tab_ == nullptr) {
-    st_.handlers.Run([&] { st_.files.tape->Write(r, st_.files.tape_record.span()); });
+    st_.tape.Rewrite(r);
   } else {
     WriteTabRecord(st_, *tab_, r, line_);
   }
@@ -70,8 +61,10 @@ void SaleLines::Rewrite(long r) {
 long SaleLines::Append(LineKind kind, const LineFill& fill, EntryLine line) {
   long r = 0;
   if (tab_ == nullptr) {
-    fill(st_.files.tape_record, /*direct_sale=*/true);
-    r = AppendTapeRecord(st_);
+    r = st_.tape.Append([&](CheckLineRecord& record) { fill(record, /*direct_sale=*/true); });
+    // A line written to the tape sets the quantity for the next item back to 1; a tab's line
+    // leaves it to the room.
+    st_.entry.quantity = 1;
   } else {
     CheckLineRecord buffer;
     r = AppendTabLine(
@@ -108,7 +101,7 @@ void SaleLines::TotalAgain() {
     const std::optional<long> r = RecordOf(k);
     if (!r) continue;
     const CheckLineRecord& line = Read(*r);
-    if (line.Text(R::kLineClass) == "Z") continue;
+    if (IsCancelled(line)) continue;
     e.last = PricedLine::Stored(line);
     running_total += e.last.amount;
   }
@@ -125,7 +118,8 @@ bool OpenSale::Change(const std::function<void(SaleLines&)>& op) {
   }
   std::optional<OpenedTab> tab = OpenSoundTab(st_, CurrentTabName(st_));
   if (!tab) return false;
-  SaleLines lines(st_, &tab->file, NextFreeRecord(tab->header), TabGeneration(tab->header));
+  const TabHeader header(tab->header);
+  SaleLines lines(st_, &tab->file, header.NextFree(), header.Generation());
   op(lines);
   return true;
 }
@@ -171,13 +165,13 @@ bool OpenSale::FixModifiedLine(ModifierMode& mode) {
       const long r = *own;
       if (r >= anchor_r) break;
       const CheckLineRecord& line = lines.Read(r);
-      if (!IsCondiment(line)) return take(r, k, line);
+      if (!IsModifierLine(line)) return take(r, k, line);
       anchor_k = k;
       anchor_r = r;
     }
     for (long r = anchor_r - 1; r >= 2; --r) {
       const CheckLineRecord& line = lines.Read(r);
-      if (!IsCondiment(line)) return take(r, anchor_k - static_cast<int>(anchor_r - r), line);
+      if (!IsModifierLine(line)) return take(r, anchor_k - static_cast<int>(anchor_r - r), line);
     }
   });
   return found;
@@ -206,28 +200,17 @@ void GiveBackEarlierLines(const Entry& e, SaleLines& lines) {
 
 bool OpenSale::Drop() {
   const Entry& e = st_.entry;
-  const CheckLineRecord unused = CheckLineRecord::Initial();
   if (direct()) {
-    StatusRecord status = ReadStatusRecord(st_);
-    const long count = status.Int(StatusRecord::kRecordCount);
-    const long end = std::max(1L, count - e.line_count());
-    // The first dropped line is made unused first, on disk before the count moves: the tape's
-    // lines end there from then on (TapeLineEnd), whatever a stop leaves of the rest.
-    auto make_unused = [&](long r) {
-      st_.handlers.Run([&] { st_.files.tape->Write(r, unused.span()); });
-    };
-    if (end + 1 <= count) make_unused(end + 1);
-    status.SetInt(StatusRecord::kRecordCount, end);
-    WriteStatusRecord(st_, status);
-    for (long r = end + 2; r <= count; ++r) make_unused(r);
+    const long end = st_.tape.DropLast(e.line_count());
     SaleLines lines(st_, nullptr, end + 1);
     GiveBackEarlierLines(e, lines);
     return true;
   }
   std::optional<OpenedTab> tab = OpenSoundTab(st_, CurrentTabName(st_));
   if (!tab) return false;
-  const long next_free = NextFreeRecord(tab->header);
-  SaleLines lines(st_, &tab->file, next_free, TabGeneration(tab->header));
+  TabHeader header(tab->header);
+  const long next_free = header.NextFree();
+  SaleLines lines(st_, &tab->file, next_free, header.Generation());
   // Only the lines still where the entry wrote them are dropped; lines a payment or a sort
   // took meanwhile are left to what now stands in their place.
   std::vector<long> own;
@@ -240,10 +223,11 @@ bool OpenSale::Drop() {
   }
   if (EntryEndsTheTab(own, next_free)) {
     const long end = std::max(2L, next_free - static_cast<long>(own.size()));
-    tab->header.SetInt(R::kProductPage, end);
+    header.SetNextFree(end);
     WriteTabRecord(st_, tab->file, 1, tab->header);
+    const CheckLineRecord unused = CheckLineRecord::Initial();
     for (long r = end; r < next_free; ++r) WriteTabRecord(st_, tab->file, r, unused);
-    SaleLines left(st_, &tab->file, end, TabGeneration(tab->header));
+    SaleLines left(st_, &tab->file, end, header.Generation());
     GiveBackEarlierLines(e, left);
     return true;
   }
@@ -251,9 +235,8 @@ bool OpenSale::Drop() {
   // lines, so the entry's own lines are voided where they stand.
   for (long r : own) {
     CheckLineRecord& line = lines.Read(r);
-    if (line.Text(R::kLineClass) == "Z") continue;
-    line.SetText(R::kLineClass, "Z");
-    line.SetText(R::kLineCode, "05");
+    if (IsCancelled(line)) continue;
+    MarkCancelled(line);
     lines.Rewrite(r);
   }
   GiveBackEarlierLines(e, lines);

@@ -47,7 +47,7 @@ class SaleLines {
   // Writes the record buffer back as record r, on disk before this returns.
   void Rewrite(long r);
   // Appends a line filled by `fill` and adds `line` to the entry as the line written there;
-  // returns its record number.
+  // returns its record number. In a direct sale the quantity for the next item goes back to 1.
   long Append(LineKind kind, const LineFill& fill, EntryLine line);
 
   // Gives the line a modifier raised its price, tax and amount from before, when the file
@@ -98,12 +98,12 @@ class OpenSale {
 
   // Drops the entry's lines. A direct sale moves the tape record count back by them; a tab
   // moves its next free record number back, or, when another station has written to the
-  // shared tab since, voids the entry's own lines where they stand (class "Z", line code
-  // "05"). The end never moves back past the first line, and each record left past it is
-  // written over with the unused record of a new tape, so no dropped line reads as a sale. A
-  // line of an earlier entry that the entry's modifiers raised gets back its price, tax and
-  // amount from before. False, with nothing changed, when the tab's header is damaged (its
-  // message on row 25) or when every line of the entry is gone from the tab (ShowLinesGone).
+  // shared tab since, voids the entry's own lines where they stand (MarkCancelled). The end
+  // never moves back past the first line, and each record left past it is written over with
+  // the unused record of a new tape, so no dropped line reads as a sale. A line of an earlier
+  // entry that the entry's modifiers raised gets back its price, tax and amount from before.
+  // False, with nothing changed, when the tab's header is damaged (its message on row 25) or
+  // when every line of the entry is gone from the tab (ShowLinesGone).
   bool Drop();
 
   // Row 25 when a tab's lines of this entry are gone (paid or sorted at this station or

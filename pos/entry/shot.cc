@@ -17,8 +17,8 @@ namespace {
 using R = CheckLineRecord;
 
 bool TakesAShot(const CheckLineRecord& line) {
-  return line.Text(R::kSent).substr(0, 4) != "SHOT" &&
-         line.Text(R::kCondiment).substr(0, 4) != "COND" && IsItemClass(line.Text(R::kLineClass));
+  return line.Text(R::kSent).substr(0, 4) != "SHOT" && !IsModifierLine(line) &&
+         IsItemClass(line.Text(R::kLineClass));
 }
 
 struct Shotted {

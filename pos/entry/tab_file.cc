@@ -1,18 +1,16 @@
 #include "pos/entry/tab_file.h"
 
 #include "pos/core/handlers.h"
-#include "shared/records/tape.h"
+#include "shared/records/tab_file.h"
 
 namespace velp::pos {
 
 using R = CheckLineRecord;
 
 bool TabHeaderSound(const CheckLineRecord& header, long records) {
-  const long next_free = NextFreeRecord(header);
+  const long next_free = TabHeader(header).NextFree();
   return next_free >= 2 && next_free <= records + 1;
 }
-
-long NextFreeRecord(const CheckLineRecord& header) { return header.Int(R::kProductPage); }
 
 std::string TabName(const Station& st, int table) {
   return TabFileName(st.files.tab_directory, static_cast<float>(table));

@@ -21,9 +21,6 @@ namespace velp::pos {
 
 bool TabHeaderSound(const CheckLineRecord& header, long records);
 
-// Next free record number of a sound header: the record after the tab's last line.
-long NextFreeRecord(const CheckLineRecord& header);
-
 // The tab file of `table` in the tab directory in use.
 std::string TabName(const Station& st, int table);
 // The current table's tab file.

@@ -11,7 +11,7 @@ namespace velp::pos {
 // With a table, the tab's next free record number goes back by the line count and the table
 // is let go (a damaged tab is left unchanged, its message shown until a key is pressed); when
 // another station has written to the shared tab after the entry's lines, those lines are
-// voided in place instead (class "Z", line code "05") and the end stays; in a
+// voided in place instead (MarkCancelled) and the end stays; in a
 // direct sale the tape record count goes back. Returns kRedraw (also with no lines).
 Outcome VoidEntry(Station& st);
 

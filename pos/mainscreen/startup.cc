@@ -16,7 +16,6 @@
 #include "shared/io/dospath.h"
 #include "shared/records/payment_redo.h"
 #include "shared/records/tab_redo.h"
-#include "shared/records/tape.h"
 #include "shared/screen/colors.h"
 #include "shared/screen/prompt_line.h"
 #include "shared/screen/windows.h"
@@ -25,25 +24,6 @@ namespace velp::pos {
 namespace {
 
 using R = CheckLineRecord;
-
-// A stat.dat whose count or check number the tape cannot hold ends the station with the
-// general error, naming stat.dat, before anything is written by it.
-void RefuseDamagedStatus(Station& st, const StatusRecord& status) {
-  // The tape's length, read without opening it for update: a tape another station holds is
-  // reported by the opening of the register tape.
-  RecordFile tape =
-      st.handlers.Run([&] { return RecordFile::Open(TapeFileName(st), R::kSize, {}); });
-  const long tape_records = st.handlers.Run([&] { return tape.Count(); });
-  tape.Close();
-  if (StatusFitsTape(status, tape_records)) return;
-  const long count = status.Int(StatusRecord::kRecordCount);
-  const bool count_bad = count < 1 || count > tape_records;
-  const Error e(count_bad ? kErrBadRecordNumber : kErrOverflow,
-                StatusFilePath() + " (record count " + std::to_string(count) + " of a tape of " +
-                    std::to_string(tape_records) + " records, check number " +
-                    std::to_string(status.Int(StatusRecord::kCheckNumber)) + ")");
-  st.handlers.Handle(e.number(), e.what());
-}
 
 // The tab directories this station pays from: the local one, and the shared one when the
 // setup allows the network tables and its drive is mapped.
@@ -64,7 +44,7 @@ std::vector<std::string> PaymentDirectories(const Station& st) {
 // Completes the payments this station (or another) left stopped, so their lines are on the
 // tape before anything else is written.
 void CompleteStoppedPayments(Station& st) {
-  st.files.tape.reset();  // the replay opens the tape a payment names
+  st.tape.Close();  // the replay opens the tape a payment names
   for (const std::string& dir : PaymentDirectories(st)) {
     for (const std::string& path : TabsWithPayments(dir)) {
       RecordFile tab = st.handlers.Run(
@@ -87,23 +67,6 @@ bool IsCashTransaction(const CheckLineRecord& line) {
   return false;
 }
 
-// A sale left unfinished (the station ended before its check number moved on) has lines at
-// the end of the tape carrying the current check number; cash transactions carry it too but
-// are no sale. Such a number is moved on, so the next sale never shares it.
-void MoveOnFromUnfinishedSale(Station& st) {
-  const long count = TapeRecordCount(st);
-  for (long r = count; r >= 2; --r) {
-    CheckLineRecord line;
-    st.handlers.Run([&] { st.files.tape->ReadRequired(r, line.span()); });
-    if (line.Int(R::kCheckNumber) != st.files.check_number) return;
-    if (!IsCashTransaction(line)) {
-      st.files.check_number =
-          AdvanceCheckNumber([&](const std::function<void()>& op) { st.handlers.Run(op); });
-      return;
-    }
-  }
-}
-
 }  // namespace
 
 Outcome Startup(Station& st) {
@@ -123,17 +86,20 @@ Outcome Startup(Station& st) {
 }
 
 Outcome StartFromStatus(Station& st) {
-  StatusRecord status = ReadStatusRecord(st);
-  st.files.tape_name = status.Text(StatusRecord::kTapeName);
-  st.files.check_number = status.Int(StatusRecord::kCheckNumber);
   UseLocalTables(st);
-  RefuseDamagedStatus(st, status);
+  // A stat.dat whose count or check number the tape cannot hold ends the station with the
+  // general error, naming stat.dat, before anything is written by it.
+  if (const std::optional<Error> damaged = st.tape.LoadStatus()) {
+    st.handlers.Handle(damaged->number(), damaged->what());
+  }
   // Before the tape is opened: its opening takes the count from the lines the tape holds,
   // and a payment stopped after its lines were written must find stat.dat as it left it.
   CompleteStoppedPayments(st);
   OpenRegisterTape(st);
-  st.files.check_number = ReadStatusRecord(st).Int(StatusRecord::kCheckNumber);
-  MoveOnFromUnfinishedSale(st);
+  // A sale left unfinished (the station ended before its check number moved on) has lines at
+  // the end of the tape carrying the current check number; cash transactions carry it too but
+  // are no sale. Such a number is moved on, so the next sale never shares it.
+  st.tape.TakeUpCheckNumber([](const CheckLineRecord& line) { return !IsCashTransaction(line); });
   return Outcome::kRedraw;
 }
 

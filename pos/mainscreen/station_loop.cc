@@ -38,7 +38,7 @@ int RunStation(Station& st) {
       }
     }
   } catch (const ProgramEnd& end) {
-    st.files.tape.reset();
+    st.tape.Close();
     st.console.Present();
     st.console.backend().Suspend();
     ReportLibraryProblems(st);

@@ -21,7 +21,7 @@ std::vector<std::string> KitchenHeaderLines(const TicketHeader& h) {
 
 std::string KitchenFoodLine(const CheckLineRecord& line) {
   std::string out;
-  if (line.Text(R::kCondiment) == "COND") {
+  if (IsModifierLine(line)) {
     out = std::string("   ") + kHighlightOn;
   } else {
     out = FormatPicture("## ", static_cast<float>(line.Int(R::kQuantity)));

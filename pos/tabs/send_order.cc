@@ -11,7 +11,6 @@
 #include "pos/tabs/kitchen_ticket.h"
 #include "pos/tabs/table_status.h"
 #include "shared/io/device.h"
-#include "shared/records/tape.h"
 
 namespace velp::pos {
 
@@ -80,7 +79,7 @@ Outcome SendOrder(Station& st) {
   // The tab is read first, so a damaged one leaves the table file as it was too.
   std::optional<OpenedTab> tab = OpenSoundTab(st, CurrentTabName(st));
   if (!tab) return Outcome::kStay;
-  const long next_free = NextFreeRecord(tab->header);
+  const long next_free = TabHeader(tab->header).NextFree();
   if (next_free == 2) {
     st.handlers.Run([&] { tab->file.Close(); });
     SetTableStatus(st, st.entry.table(), ' ');

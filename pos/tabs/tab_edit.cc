@@ -72,8 +72,7 @@ void VoidLine(TabView& v) {
   std::optional<long> r = v.RecordUnderCursor();
   if (!r) return;
   CheckLineRecord line = ReadLine(v, *r);
-  line.SetText(R::kLineClass, "Z");
-  line.SetText(R::kLineCode, "05");
+  MarkCancelled(line);
   WriteLine(v, *r, line);
   ComputeTotals(v);
   RedisplayTab(v);
@@ -100,7 +99,7 @@ void EnterGuests(TabView& v) {
   }
   const float guests = static_cast<float>(LeadingNumber(typed));
   CheckLineRecord header = ReadLine(v, 1);
-  header.SetDecimal(R::kAmount, guests);
+  TabHeader(header).SetGuests(guests);
   WriteLine(v, 1, header);
   v.guests = guests;
   c.WriteAt(5, 32, FormatPicture("####", v.guests));

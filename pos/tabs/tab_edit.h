@@ -21,7 +21,7 @@ bool RaiseByOne(CheckLineRecord& line, float tax_rate);
 // the order printer and the line marked sent. Totals and the tab are shown again.
 void OneMore(TabView& v);
 
-// F8: the line under the cursor bar voided ("Z", "05"); refused in waitress mode.
+// F8: the line under the cursor bar voided (MarkCancelled); refused in waitress mode.
 void VoidLine(TabView& v);
 
 // A digit in split mode: the patron of the line under the cursor bar.

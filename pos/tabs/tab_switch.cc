@@ -1,8 +1,8 @@
 #include "pos/tabs/tab_switch.h"
 
+#include "pos/core/child_program.h"
 #include "pos/tabs/table_status.h"
 #include "shared/base/numtext.h"
-#include "shared/io/programs.h"
 #include "shared/screen/colors.h"
 #include "shared/screen/keys.h"
 #include "shared/screen/question.h"
@@ -48,10 +48,7 @@ bool SortTab(TabView& v) {
   c.Color(color::kBrightOnBlue);
   c.WriteAt(20, 49, "SORTING.......Please Wait");
   if (std::optional<std::string> program = st.find_program("VELPTSRT")) {
-    c.Present();
-    c.backend().Suspend();
-    RunChild(*program, {v.tab_name});
-    c.backend().Resume();
+    RunChildProgram(st, *program, {v.tab_name});
   }
   c.WriteAt(20, 49, std::string(27, ' '));
   c.Color(color::kNormalOnBlue);

@@ -24,9 +24,6 @@ using R = CheckLineRecord;
 
 constexpr char kLeaveBanner[] = "   Adding to Tab ##             ";
 
-bool IsVoided(const CheckLineRecord& line) { return line.Text(R::kLineClass) == "Z"; }
-bool IsCondiment(const CheckLineRecord& line) { return line.Text(R::kCondiment) == "COND"; }
-
 // The first word of the operator's name, at most 12 characters (blank included).
 std::string ShortName(const std::string& name) {
   const std::string first20 = name.substr(0, std::min<size_t>(20, name.size()));
@@ -46,10 +43,11 @@ bool ShowOpenedTab(TabView& v) {
   }
   v.tab = std::move(opened->file);
   v.item_count = 0;
-  v.guests = static_cast<float>(opened->header.Decimal(R::kAmount));
-  v.tab_operator = opened->header.Int(R::kOperator);
+  const TabHeader header(opened->header);
+  v.guests = header.Guests();
+  v.tab_operator = header.Operator();
   if (v.tab_operator == 0) return false;
-  v.next_free = NextFreeRecord(opened->header);
+  v.next_free = header.NextFree();
   c.Send(ShowWindowCommand(window::kTabLines));
   c.Send(ShowWindowCommand(window::kTabPanel));
   c.WriteAt(4, 32, ShortName(OperatorName(st, v.tab_operator)));
@@ -127,9 +125,9 @@ void ComputeTotals(TabView& v) {
   e.last = PricedLine{};
   v.item_count = 0;
   ForEachLine(v, 2, v.next_free, [&](long, const CheckLineRecord& line) {
-    if (IsVoided(line)) return;
+    if (IsCancelled(line)) return;
     e.last += PricedLine::Stored(line);
-    if (!IsCondiment(line)) ++v.item_count;
+    if (!IsModifierLine(line)) ++v.item_count;
   });
 }
 
@@ -154,13 +152,13 @@ void ShowLineArea(TabView& v) {
   v.rows.clear();
   ForEachLine(v, v.top, std::min(v.top + kLinesPerPage, v.next_free),
               [&](long r, const CheckLineRecord& line) {
-                if (IsVoided(line)) return;
+                if (IsCancelled(line)) return;
                 const int row = kFirstLineRow + static_cast<int>(v.rows.size());
                 v.rows.push_back(r);
                 c.Color(color::kYellowOnGrey);
                 c.WriteAt(row, 9, line.Text(R::kPatron));
                 c.Color(color::kNormal);
-                const bool condiment = IsCondiment(line);
+                const bool condiment = IsModifierLine(line);
                 if (!condiment) {
                   c.WriteAt(row, 11,
                             FormatPicture("##", static_cast<float>(line.Int(R::kQuantity))));

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "pos/core/child_program.h"
 #include "shared/base/numtext.h"
 #include "shared/io/programs.h"
 #include "shared/screen/windows.h"
@@ -16,11 +17,7 @@ void RunWithTerminal(Station& st, const std::optional<std::string>& program,
     st.console.Beep();
     return;
   }
-  Console& c = st.console;
-  c.Present();
-  c.backend().Suspend();
-  RunChild(*program, args);
-  c.backend().Resume();
+  RunChildProgram(st, *program, args);
 }
 
 }  // namespace
@@ -43,8 +40,7 @@ Outcome CheckProgram(Station& st) {
 }
 
 Outcome SiteCommand(Station& st) {
-  if (st.files.tape) st.handlers.Run([&] { st.files.tape->Close(); });
-  st.files.tape.reset();
+  st.tape.Close();  // the restart that follows opens it again
   RunWithTerminal(st, FindSiteProgram("DOIT"), {});
   return Outcome::kRestart;
 }

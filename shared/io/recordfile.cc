@@ -144,6 +144,10 @@ void RecordFile::WriteUnsynced(long n, std::span<const uint8_t> record) {
   WriteRecord(n, record.first(std::min(record.size(), record_size_)), false);
 }
 
+void RecordFile::WriteRecords(long first, std::span<const uint8_t> records) {
+  WriteRecord(first, records, durable_);
+}
+
 void RecordFile::WriteRecordsUnsynced(long first, std::span<const uint8_t> records) {
   WriteRecord(first, records, false);
 }

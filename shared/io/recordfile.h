@@ -56,9 +56,12 @@ class RecordFile {
   // several records that a redo file covers writes them all, then calls Sync once.
   void WriteUnsynced(long n, std::span<const uint8_t> record);
 
-  // Writes `records`, whole records one after another, from record `first` on in one write
-  // and without its sync, failing as Write does: the lines of a payment go to the tape in one
-  // pass, then Sync.
+  // Writes `records`, whole records one after another, from record `first` on in one write,
+  // failing as Write does; a durable file has them on disk before this returns.
+  void WriteRecords(long first, std::span<const uint8_t> records);
+
+  // As WriteRecords but without its sync, even on a durable file: a step that a redo file
+  // covers writes its records, then calls Sync once.
   void WriteRecordsUnsynced(long first, std::span<const uint8_t> records);
 
   // Puts the records written so far on disk (fdatasync). Throws Error.

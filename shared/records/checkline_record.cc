@@ -1,7 +1,16 @@
-// The records a new tape and a new tab file start from.
+// The records a new tape and a new tab file start from, and the line vocabulary.
 #include "shared/records/checkline_record.h"
 
+#include <cstring>
+
 namespace velp {
+namespace {
+
+constexpr char kCancelledClass[] = "Z";
+constexpr char kCancelledCode[] = "05";
+constexpr char kModifierMark[] = "COND";
+
+}  // namespace
 
 CheckLineRecord CheckLineRecord::Initial() {
   CheckLineRecord r;
@@ -38,9 +47,36 @@ CheckLineRecord CheckLineRecord::Blank() {
 
 CheckLineRecord CheckLineRecord::EmptyTabHeader() {
   CheckLineRecord r = Initial();
-  r.SetInt(kOperator, 0);
-  r.SetInt(kProductPage, 2);
+  TabHeader header(r);
+  header.SetOperator(0);
+  header.SetNextFree(2);
   return r;
+}
+
+void MarkCancelled(CheckLineRecord& line) {
+  line.SetText(CheckLineRecord::kLineCode, kCancelledCode);
+  line.SetText(CheckLineRecord::kLineClass, kCancelledClass);
+}
+
+bool IsCancelled(const CheckLineRecord& line) {
+  return line.Text(CheckLineRecord::kLineClass) == kCancelledClass;
+}
+
+void MarkModifierLine(CheckLineRecord& line) {
+  line.SetText(CheckLineRecord::kCondiment, kModifierMark);
+}
+
+bool IsModifierLine(const CheckLineRecord& line) { return IsModifierLine(line.span()); }
+
+bool IsModifierLine(std::span<const uint8_t> record) {
+  const Field f = CheckLineRecord::kCondiment;
+  return record.size() >= f.offset + f.width &&
+         std::memcmp(record.data() + f.offset, kModifierMark, f.width) == 0;
+}
+
+bool IsTapeOpening(const CheckLineRecord& line) {
+  return line.Text(CheckLineRecord::kLineClass) == "P" &&
+         line.Text(CheckLineRecord::kLineCode) == "98";
 }
 
 }  // namespace velp

@@ -1,10 +1,16 @@
-// CheckLineRecord: the 108-byte record of tab files (.chk) and register tapes.
+// CheckLineRecord: the 108-byte record of tab files (.chk) and register tapes, and what its
+// fields mean, named once: a cancelled line, a modifier line, the tape-opening record, and the
+// tab header (record 1 of a tab file) read through TabHeader.
 //
 // Record 1 of a tab file is the tab header (operator who last added, next free record number,
 // number of guests, and the tab's generation, which changes whenever the tab's lines leave or
 // move); record 1 of a tape is the tape-opening record.
 #ifndef VELP_SHARED_RECORDS_CHECKLINE_RECORD_H_
 #define VELP_SHARED_RECORDS_CHECKLINE_RECORD_H_
+
+#include <cstdint>
+#include <span>
+#include <type_traits>
 
 #include "shared/records/fixed_record.h"
 
@@ -33,9 +39,6 @@ class CheckLineRecord : public FixedRecord<108> {
   static constexpr Field kPatron{99, 1};           // 19 Text
   static constexpr Field kTable{100, 2};           // 20 Integer, or two blanks
   static constexpr Field kReferenceCodes{102, 6};  // 21 Text: three 2-character codes
-  // In a tab header: the generation of the tab's lines. No line inherits field 7 from the
-  // header, so the number lives there.
-  static constexpr Field kTabGeneration = kQuantity;
   static constexpr Field kReferenceCode1{102, 2};  // the codes one by one
   static constexpr Field kReferenceCode2{104, 2};
   static constexpr Field kReferenceCode3{106, 2};
@@ -49,6 +52,70 @@ class CheckLineRecord : public FixedRecord<108> {
 };
 
 static_assert(sizeof(CheckLineRecord::bytes) == 108);
+
+// A cancelled (or voided) line: line class "Z", line code "05". It stays where it was written,
+// amount and all, and no total, check or report counts it as a sale. A line is cancelled by
+// its class; MarkCancelled sets both fields.
+void MarkCancelled(CheckLineRecord& line);
+bool IsCancelled(const CheckLineRecord& line);
+
+// A modifier (condiment) line: "COND" in field 15. It belongs to the item above it: its own
+// amount is 0 and it counts in no line or quantity total. The span form reads a whole record's
+// bytes as they lie in a file.
+void MarkModifierLine(CheckLineRecord& line);
+bool IsModifierLine(const CheckLineRecord& line);
+bool IsModifierLine(std::span<const uint8_t> record);
+
+// The tape-opening record, record 1 of a register tape: line class "P", line code "98".
+bool IsTapeOpening(const CheckLineRecord& line);
+
+// Record 1 of a tab file read as the tab header: its fields hold what the tab is, not a line.
+// A view over the record, read-only over a const record.
+template <class Record>
+requires std::is_same_v<std::remove_const_t<Record>, CheckLineRecord>
+class TabHeader {
+ public:
+  explicit TabHeader(Record& record) : record_(record) {}
+
+  // The record after the tab's last line: 2 for a tab without lines.
+  long NextFree() const { return record_.Int(kNextFree); }
+  void SetNextFree(long r) requires(!std::is_const_v<Record>) {
+    record_.SetInt(kNextFree, static_cast<double>(r));
+  }
+
+  // The operator who last added a product or special line.
+  int Operator() const { return record_.Int(CheckLineRecord::kOperator); }
+  void SetOperator(float operator_number) requires(!std::is_const_v<Record>) {
+    record_.SetInt(CheckLineRecord::kOperator, operator_number);
+  }
+
+  // The number of guests at the table.
+  float Guests() const { return static_cast<float>(record_.Decimal(kGuests)); }
+  void SetGuests(float guests) requires(!std::is_const_v<Record>) {
+    record_.SetDecimal(kGuests, guests);
+  }
+
+  // The generation of the tab's lines. A payment and a sort that moves lines take the next
+  // one, so a station whose entry wrote lines in an earlier generation knows they are no
+  // longer where it left them. It counts from 0 to 32767 and starts again at 0.
+  int Generation() const { return record_.Int(kGeneration); }
+  void NextGeneration() requires(!std::is_const_v<Record>) {
+    const int g = Generation();
+    record_.SetInt(kGeneration, g >= 0 && g < 32767 ? g + 1 : 0);
+  }
+
+ private:
+  // No line inherits the header's quantity, product page or amount (a line sets each of them
+  // itself), so those fields hold the header's own numbers.
+  static constexpr Field kNextFree = CheckLineRecord::kProductPage;
+  static constexpr Field kGeneration = CheckLineRecord::kQuantity;
+  static constexpr Field kGuests = CheckLineRecord::kAmount;
+
+  Record& record_;
+};
+
+template <class Record>
+TabHeader(Record&) -> TabHeader<Record>;
 
 }  // namespace velp
 

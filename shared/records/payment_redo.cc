@@ -11,7 +11,7 @@
 #include "shared/base/errors.h"
 #include "shared/io/dospath.h"
 #include "shared/records/redo_file.h"
-#include "shared/records/status_record.h"
+#include "shared/records/status_file.h"
 #include "shared/records/table_record.h"
 #include "shared/records/tape.h"
 
@@ -133,7 +133,7 @@ PaymentRecord PlanPayment(const RecordFile& tab, const std::string& tape_dos_pat
                           const std::string& table_dos_path, int table, int check_number) {
   PaymentRecord p;
   tab.ReadRequired(1, p.emptied_header.span());
-  const long next_free = p.emptied_header.Int(CheckLineRecord::kProductPage);
+  const long next_free = TabHeader(p.emptied_header).NextFree();
   for (long r = 2; r < next_free; ++r) {
     CheckLineRecord line;
     tab.ReadRequired(r, line.span());
@@ -142,10 +142,11 @@ PaymentRecord PlanPayment(const RecordFile& tab, const std::string& tape_dos_pat
     p.lines.push_back(line);
   }
   p.paid_header = p.emptied_header;
-  p.emptied_header.SetInt(CheckLineRecord::kProductPage, 2);
+  TabHeader emptied(p.emptied_header);
+  emptied.SetNextFree(2);
   // The paid lines are gone from the tab: an entry still open on it elsewhere finds its lines
   // gone instead of acting on whatever is rung there next.
-  NextTabGeneration(p.emptied_header);
+  emptied.NextGeneration();
   const StatusRecord status = ReadStatus(/*for_update=*/true);
   p.first = static_cast<long>(status.Int(StatusRecord::kRecordCount)) + 1;
   if (p.first + static_cast<long>(p.lines.size()) - 1 > 32767) {
@@ -179,19 +180,13 @@ void ApplyPayment(const PaymentRecord& p, RecordFile& tab, RecordFile* tape) {
   const bool tab_holds_lines = header.bytes == p.paid_header.bytes;
   if (counted && !tab_holds_lines) return;  // done
   if (!counted) {
-    std::vector<uint8_t> block;
-    block.reserve(p.lines.size() * CheckLineRecord::kSize);
-    for (const CheckLineRecord& line : p.lines) {
-      block.insert(block.end(), line.bytes.begin(), line.bytes.end());
-    }
     std::optional<RecordFile> opened;
     std::error_code ec;
     if (tape && !std::filesystem::equivalent(tape->path(), p.tape_path, ec)) tape = nullptr;
     if (!tape) {
       tape = &opened.emplace(RecordFile::Open(p.tape_path, CheckLineRecord::kSize, kUpdate));
     }
-    tape->WriteRecordsUnsynced(p.first, block);
-    tape->Sync();
+    PutLines(*tape, p.first, p.lines);
   }
   if (tab_holds_lines) {
     // The emptied header and, over the paid lines, the unused record of a new tape, in one
@@ -206,9 +201,9 @@ void ApplyPayment(const PaymentRecord& p, RecordFile& tab, RecordFile* tape) {
   }
   FreeTable(p.table_path, p.table);
   if (!counted) {
+    // The paid lines counted and the sale closed in one write of stat.dat.
     status.SetInt(StatusRecord::kRecordCount, static_cast<double>(last));
-    status.SetInt(StatusRecord::kCheckNumber, p.next_check);
-    stat.Write(1, status.span());
+    WriteSaleClosed(stat, status, p.next_check);
   }
   stat.Close();
 }

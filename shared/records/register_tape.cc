@@ -1,0 +1,180 @@
+// The register tape's owner: each operation is the sequence of file steps the station has
+// always made, run one step at a time through the owner's step.
+#include "shared/records/register_tape.h"
+
+#include <algorithm>
+#include <span>
+#include <utility>
+
+#include "shared/io/record_reader.h"
+#include "shared/records/payment_redo.h"
+#include "shared/records/status_file.h"
+#include "shared/records/tape.h"
+
+namespace velp {
+namespace {
+
+// The tape is open for update at another station.
+struct TapeHeld {};
+
+}  // namespace
+
+RegisterTape::RegisterTape(const std::string& tape_path, FileStep step)
+    : tape_path_(tape_path), step_(std::move(step)) {}
+
+StatusRecord RegisterTape::ReadStatusRecord() {
+  StatusRecord status;
+  Run([&] { status = ReadStatus(/*for_update=*/true); });
+  return status;
+}
+
+void RegisterTape::WriteStatusRecord(const StatusRecord& status) {
+  Run([&] { WriteStatus(status); });
+}
+
+std::optional<Error> RegisterTape::LoadStatus() {
+  const StatusRecord status = ReadStatusRecord();
+  name_ = status.Text(StatusRecord::kTapeName);
+  check_number_ = status.Int(StatusRecord::kCheckNumber);
+  std::optional<RecordFile> tape;
+  Run([&] { tape.emplace(RecordFile::Open(path(), CheckLineRecord::kSize, {})); });
+  long tape_records = 0;
+  Run([&] { tape_records = tape->Count(); });
+  tape->Close();
+  if (StatusFitsTape(status, tape_records)) return std::nullopt;
+  const long count = status.Int(StatusRecord::kRecordCount);
+  const bool count_bad = count < 1 || count > tape_records;
+  return Error(count_bad ? kErrBadRecordNumber : kErrOverflow,
+               StatusFilePath() + " (record count " + std::to_string(count) + " of a tape of " +
+                   std::to_string(tape_records) + " records, check number " +
+                   std::to_string(status.Int(StatusRecord::kCheckNumber)) + ")");
+}
+
+bool RegisterTape::Open() {
+  tape_.reset();  // an open of our own would hold the lock against the new one
+  try {
+    Run([&] {
+      try {
+        tape_.emplace(OpenTape(path()));
+      } catch (const Error& e) {
+        if (e.number() == kErrFileHeld) throw TapeHeld{};
+        throw;
+      }
+    });
+  } catch (const TapeHeld&) {
+    return false;
+  }
+  StatusRecord status = ReadStatusRecord();
+  const long count = status.Int(StatusRecord::kRecordCount);
+  long records = 0;
+  Run([&] { records = tape_->Count(); });
+  if (count < 1 || count > records) return true;
+  long end = 0;
+  Run([&] { end = TapeLineEnd(*tape_); });
+  if (end != count) {
+    status.SetInt(StatusRecord::kRecordCount, end);
+    WriteStatusRecord(status);
+  }
+  return true;
+}
+
+void RegisterTape::Close() { tape_.reset(); }
+
+long RegisterTape::Count() { return ReadStatusRecord().Int(StatusRecord::kRecordCount); }
+
+CheckLineRecord& RegisterTape::Read(long r) {
+  Run([&] { tape_->ReadRequired(r, record_.span()); });
+  return record_;
+}
+
+void RegisterTape::Scan(long first, long last,
+                        const std::function<void(const CheckLineRecord&)>& each) {
+  RecordReader reader(*tape_, first, last);
+  for (;;) {
+    std::span<const uint8_t> bytes;
+    Run([&] { bytes = reader.Next(); });
+    if (bytes.empty()) break;
+    CheckLineRecord line;
+    std::copy(bytes.begin(), bytes.end(), line.bytes.begin());
+    each(line);
+  }
+}
+
+void RegisterTape::Rewrite(long r) {
+  Run([&] { tape_->Write(r, record_.span()); });
+}
+
+long RegisterTape::Append(const std::function<void(CheckLineRecord&)>& fill) {
+  fill(record_);
+  // The append is one operation: it can only fail with a held file (70) at its first step,
+  // opening stat.dat, before anything is written, so a repeat never writes twice.
+  long r = 0;
+  Run([&] { r = AppendToTape(*tape_, record_, check_number_); });
+  return r;
+}
+
+long RegisterTape::Append(const CheckLineRecord& record) {
+  return Append([&](CheckLineRecord& line) { line = record; });
+}
+
+long RegisterTape::DropLast(long lines) {
+  StatusRecord status = ReadStatusRecord();
+  const long count = status.Int(StatusRecord::kRecordCount);
+  const long end = std::max(1L, count - lines);
+  const CheckLineRecord unused = CheckLineRecord::Initial();
+  auto make_unused = [&](long r) { Run([&] { tape_->Write(r, unused.span()); }); };
+  // The first dropped line is made unused first, on disk before the count moves: the tape's
+  // lines end there from then on (TapeLineEnd), whatever a stop leaves of the rest.
+  if (end + 1 <= count) make_unused(end + 1);
+  status.SetInt(StatusRecord::kRecordCount, end);
+  WriteStatusRecord(status);
+  for (long r = end + 2; r <= count; ++r) make_unused(r);
+  return end;
+}
+
+void RegisterTape::PayTab(RecordFile& tab, const std::string& table_dos_path, int table) {
+  // Each file step runs on its own; applying the payment again after a repeated failure writes
+  // the same bytes, or nothing once stat.dat counts the lines.
+  std::optional<PaymentRecord> payment;
+  Run([&] { payment = PlanPayment(tab, path(), table_dos_path, table, check_number_); });
+  Run([&] { WritePaymentRecord(tab.path(), *payment); });
+  Run([&] { ApplyPayment(*payment, tab, tape_ ? &*tape_ : nullptr); });
+  Run([&] { RemovePaymentRecord(tab.path()); });
+  record_ = payment->lines.back();
+  check_number_ = payment->next_check;
+}
+
+int RegisterTape::AdvanceCheckNumber() {
+  check_number_ = velp::AdvanceCheckNumber(step_);
+  return check_number_;
+}
+
+void RegisterTape::TakeUpCheckNumber(const std::function<bool(const CheckLineRecord&)>& is_sale) {
+  check_number_ = ReadStatusRecord().Int(StatusRecord::kCheckNumber);
+  const long count = Count();
+  for (long r = count; r >= 2; --r) {
+    CheckLineRecord line;
+    Run([&] { tape_->ReadRequired(r, line.span()); });
+    if (line.Int(CheckLineRecord::kCheckNumber) != check_number_) return;
+    if (is_sale(line)) {
+      AdvanceCheckNumber();
+      return;
+    }
+  }
+}
+
+void RegisterTape::StartNew(const std::string& name, const CheckLineRecord& opening,
+                            const std::function<void()>& made) {
+  Close();
+  const std::string file = tape_path_ + name;
+  Run([&] { InitialiseTape(file, opening); });
+  if (made) made();
+  std::optional<RecordFile> tape;
+  Run([&] { tape.emplace(OpenTape(file)); });
+  WriteStatusRecord(NewTapeStatus(name));
+  tape_ = std::move(tape);
+  name_ = name;
+  check_number_ = 1;
+}
+
+}  // namespace velp

@@ -1,0 +1,129 @@
+// The register tape a station writes and stat.dat beside it, with one owner. RegisterTape holds
+// the open tape, the tape record buffer new lines are filled in, the tape's name and the check
+// number, and while the station runs it is the only code that reads or writes either file for
+// it. The rules that keep the money right after a kill or a power cut are kept here once:
+//   - a line is on disk before stat.dat's count names it (Append);
+//   - a drop makes its first dropped line unused on disk before the count moves back, and the
+//     lines after it next (DropLast), so the tape's lines end at the count or at that line;
+//   - the open takes the count from where the tape's lines end (Open);
+//   - a tab's payment reaches the tape only through its redo record (PayTab);
+//   - the check number moves on only when a sale closes (AdvanceCheckNumber, PayTab).
+// Below the owner, a line reaches a tape only in PutLines (tape.h) and a check number moves on
+// only in WriteSaleClosed (status_file.h), for the station and a payment's redo alike.
+//
+// Every file operation runs through the step the owner was made with (the station's error
+// handler), one operation at a time, so a repeated operation never writes twice what was
+// written.
+#ifndef VELP_SHARED_RECORDS_REGISTER_TAPE_H_
+#define VELP_SHARED_RECORDS_REGISTER_TAPE_H_
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "shared/base/errors.h"
+#include "shared/io/file_step.h"
+#include "shared/io/recordfile.h"
+#include "shared/records/checkline_record.h"
+#include "shared/records/status_record.h"
+
+namespace velp {
+
+class RegisterTape {
+ public:
+  // `tape_path` is the Tape Path the tape's name is found under, held by reference (the setup
+  // it belongs to outlives the tape); `step` runs each file operation.
+  RegisterTape(const std::string& tape_path, FileStep step);
+  RegisterTape(const RegisterTape&) = delete;
+  RegisterTape& operator=(const RegisterTape&) = delete;
+
+  // Takes the tape's name and the check number from stat.dat (read for update, as its writer
+  // reads it). Returns what makes stat.dat unusable with that tape: a record count outside the
+  // tape's records (Error 63) or a check number out of range (Error 6), naming stat.dat;
+  // nothing when it fits. The tape's length is read without opening it for update, so a tape
+  // another station holds is left for Open to report.
+  std::optional<Error> LoadStatus();
+
+  // Opens the tape stat.dat named for update. False, with no tape open, when another station
+  // holds it: a station keeps its tape open for its whole run, so that is not waited for. A
+  // missing tape goes to the step as Error 53. stat.dat's count, which is written after each
+  // line without a sync of its own, is set to where the tape's lines end (TapeLineEnd) when the
+  // two differ; a count that names no record of the tape at all is left alone.
+  bool Open();
+  // Closes the tape (a child program or another open is to have it, or the program ends).
+  void Close();
+  bool is_open() const { return tape_.has_value() && tape_->is_open(); }
+
+  // The tape's name as stat.dat holds it ("a122326.TAP"), and its DOS path: the Tape Path
+  // followed by the name.
+  const std::string& name() const { return name_; }
+  std::string path() const { return tape_path_ + name_; }
+  // The check number of the sale in progress.
+  int check_number() const { return check_number_; }
+  // The record count stat.dat holds now: the tape's last line, 1 without lines.
+  long Count();
+
+  // The tape record buffer: the record last appended, read or rewritten through the tape. A
+  // line appended next is filled over it, so the fields its fill leaves alone keep that
+  // record's values, as the record formats require.
+  CheckLineRecord& record() { return record_; }
+  // Reads record r into the record buffer and returns the buffer.
+  CheckLineRecord& Read(long r);
+  // Calls `each` with records `first` to `last` in order, read in blocks; the record buffer is
+  // left as it was.
+  void Scan(long first, long last, const std::function<void(const CheckLineRecord&)>& each);
+  // Writes the record buffer back as record r (a line that stays where it was written), on
+  // disk before this returns.
+  void Rewrite(long r);
+
+  // `fill` sets a new line's fields over the record buffer; the line then goes to the tape as
+  // record count + 1 with the check number in field 18, on disk before the count moves to it
+  // (AppendToTape). Returns its record.
+  long Append(const std::function<void(CheckLineRecord&)>& fill);
+  // Appends `record` as it is (a record of the business day that sets every field).
+  long Append(const CheckLineRecord& record);
+
+  // Drops the last `lines` lines: the count moves back by them, never past the opening record.
+  // The first dropped record is written over with the unused record of a new tape, on disk,
+  // before the count moves; the others after, so no dropped line reads as a sale. Returns the
+  // new count.
+  long DropLast(long lines);
+
+  // Pays the open, locked tab `tab`: its lines go to the tape with the check number and
+  // `table`, the tab is emptied, the table freed in `table_dos_path` and the check number moves
+  // on, as one step covered by the payment's redo record (shared/records/payment_redo.h). The
+  // record buffer then holds the last line written, as after any append.
+  void PayTab(RecordFile& tab, const std::string& table_dos_path, int table);
+
+  // A sale closed: the check number moves on, in stat.dat (held from the read to the write,
+  // so two stations never take the same number) and here. Returns the new number.
+  int AdvanceCheckNumber();
+
+  // After start-up completed what was stopped: the check number as stat.dat holds it now (a
+  // payment completed may have moved it on), moved on once more when the lines at the tape's
+  // end that carry it hold a line `is_sale` says belongs to a sale, so a sale left unfinished
+  // never shares its number with the next.
+  void TakeUpCheckNumber(const std::function<bool(const CheckLineRecord&)>& is_sale);
+
+  // Starts the tape `name` (under the Tape Path) with `opening` as its record 1: the tape in
+  // use is closed, the new one made in one write and one sync, `made` is called, then the new
+  // tape is opened and stat.dat names it with the count 1 and the check number 1.
+  void StartNew(const std::string& name, const CheckLineRecord& opening,
+                const std::function<void()>& made = {});
+
+ private:
+  StatusRecord ReadStatusRecord();
+  void WriteStatusRecord(const StatusRecord& status);
+  void Run(const std::function<void()>& op) { RunStep(step_, op); }
+
+  const std::string& tape_path_;
+  FileStep step_;
+  std::optional<RecordFile> tape_;
+  CheckLineRecord record_ = CheckLineRecord::Blank();
+  std::string name_;
+  int check_number_ = 0;
+};
+
+}  // namespace velp
+
+#endif  // VELP_SHARED_RECORDS_REGISTER_TAPE_H_

@@ -1,0 +1,261 @@
+// The register tape's owner on a tape of its own: the open that takes the count from the tape,
+// the append over the record buffer, the drop stopped at every one of its steps, the check
+// number taken up after a restart, and a new tape.
+#include "shared/records/register_tape.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/io/recordfile.h"
+#include "shared/io/site.h"
+#include "shared/records/status_file.h"
+#include "shared/records/tape.h"
+#include "tests/test_util.h"
+
+namespace velp {
+namespace {
+
+using R = CheckLineRecord;
+using namespace velp::testing;
+
+constexpr char kTapePath[] = "C:\\";
+constexpr char kTapeName[] = "a122326.TAP";
+
+R Line(const std::string& description, int check = 1) {
+  R line = R::Initial();
+  line.SetText(R::kLineClass, "B");
+  line.SetText(R::kDescription, description);
+  line.SetInt(R::kCheckNumber, check);
+  return line;
+}
+
+// Thrown by a step that stops the owner before one of its operations, as a kill would.
+struct Stopped {};
+
+class RegisterTapeTest : public ::testing::Test {
+ protected:
+  // The tape holds `lines` after its opening record; stat.dat counts `count` and names check
+  // `check`.
+  void MakeSite(const std::vector<R>& lines, long count, int check = 1) {
+    InitialiseTape(kTapeName);
+    RecordFile tape = OpenTape(kTapeName);
+    for (size_t i = 0; i < lines.size(); ++i) tape.Write(static_cast<long>(i) + 2, lines[i].span());
+    tape.Close();
+    StatusRecord status = NewTapeStatus(kTapeName);
+    status.SetInt(StatusRecord::kRecordCount, static_cast<double>(count));
+    status.SetInt(StatusRecord::kCheckNumber, check);
+    WriteRecords<StatusRecord>(dir_ + "/stat.dat", {status});
+  }
+  long StatCount() { return ReadStatus().Int(StatusRecord::kRecordCount); }
+  int StatCheck() { return ReadStatus().Int(StatusRecord::kCheckNumber); }
+  R TapeRecord(long r) { return RecordAt<R>(ReadFileBytes(dir_ + "/" + kTapeName), r); }
+
+  TempDir tmp_{"velp-register-tape"};
+  const std::string dir_ = tmp_.path();
+  ScopedCwd cwd_{dir_};
+  Site site_ = [this] {
+    Site site;
+    site.directory = dir_;
+    return site;
+  }();
+  ScopedSite installed_{site_};
+  const std::string tape_path_ = kTapePath;
+};
+
+// The open takes the count from where the tape's lines end; a count naming no record of the
+// tape is left for start-up to refuse.
+TEST_F(RegisterTapeTest, OpenTakesTheCountFromTheTape) {
+  struct Row {
+    const char* name;
+    long lines, count, after;
+  } rows[] = {
+      {"count and lines agree", 2, 3, 3},  {"a count a power cut kept from disk", 3, 2, 4},
+      {"a count past the lines", 1, 4, 2}, {"a count past the tape", 1, 600, 600},
+      {"a count of 0", 1, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MakeSite(std::vector<R>(static_cast<size_t>(row.lines), Line("Beer")), row.count);
+    RegisterTape tape(tape_path_, {});
+    tape.LoadStatus();
+    ASSERT_TRUE(tape.Open());
+    EXPECT_TRUE(tape.is_open());
+    EXPECT_EQ(StatCount(), row.after);
+  }
+}
+
+TEST_F(RegisterTapeTest, ATapeAnotherStationHoldsIsNotOpened) {
+  MakeSite({}, 1);
+  RecordFile other = OpenTape(kTapeName);
+  RegisterTape tape(tape_path_, {});
+  tape.LoadStatus();
+  EXPECT_FALSE(tape.Open());
+  EXPECT_FALSE(tape.is_open());
+  other.Close();
+  EXPECT_TRUE(tape.Open());
+}
+
+TEST_F(RegisterTapeTest, StatusThatDoesNotFitItsTapeIsNamed) {
+  struct Row {
+    long count;
+    int check;
+    int error;  // 0: fits
+  } rows[] = {{1, 1, 0},
+              {500, kLastCheckNumber, 0},
+              {0, 1, kErrBadRecordNumber},
+              {501, 1, kErrBadRecordNumber},
+              {1, 0, kErrOverflow},
+              {1, 32767, kErrOverflow}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.count) + "/" + std::to_string(row.check));
+    MakeSite({}, row.count, row.check);
+    RegisterTape tape(tape_path_, {});
+    const std::optional<Error> e = tape.LoadStatus();
+    EXPECT_EQ(e ? static_cast<int>(e->number()) : 0, row.error);
+    if (e) {
+      EXPECT_NE(std::string(e->what()).find("stat.dat"), std::string::npos);
+    }
+    EXPECT_EQ(tape.name(), kTapeName);
+    EXPECT_EQ(tape.check_number(), row.check);
+  }
+}
+
+// A line is filled over the record last written or read, takes the check number, and is on the
+// tape before the count names it.
+TEST_F(RegisterTapeTest, AppendFillsTheRecordBufferAndMovesTheCount) {
+  MakeSite({Line("Beer")}, 2, 5);
+  RegisterTape tape(tape_path_, {});
+  tape.LoadStatus();
+  ASSERT_TRUE(tape.Open());
+  tape.Read(2);
+  EXPECT_EQ(tape.Append([](R& line) { line.SetText(R::kDescription, "Wine"); }), 3);
+  R wine = Line("Wine", 5);
+  EXPECT_EQ(RecordBytes(TapeRecord(3)), RecordBytes(wine)) << "the class is the beer's";
+  EXPECT_EQ(RecordBytes(tape.record()), RecordBytes(wine));
+  EXPECT_EQ(tape.Count(), 3);
+  R cash = Line("Cash Out Drawer");
+  EXPECT_EQ(tape.Append(cash), 4);
+  cash.SetInt(R::kCheckNumber, 5);
+  EXPECT_EQ(RecordBytes(TapeRecord(4)), RecordBytes(cash));
+  MarkCancelled(tape.record());
+  tape.Rewrite(4);
+  EXPECT_TRUE(IsCancelled(TapeRecord(4)));
+  std::vector<std::string> scanned;
+  tape.Scan(2, 3, [&](const R& line) { scanned.push_back(line.Text(R::kDescription)); });
+  EXPECT_EQ(scanned, (std::vector<std::string>{Line("Beer").Text(R::kDescription),
+                                               wine.Text(R::kDescription)}));
+  EXPECT_TRUE(IsCancelled(tape.record())) << "a scan leaves the record buffer alone";
+}
+
+// A drop stopped before any one of its file steps, then the tape opened again: the drop is
+// done whole or not at all, once stat.dat's count moved back it stays back, and every record up
+// to the count is a line.
+TEST_F(RegisterTapeTest, ADropStoppedAtAnyStepIsWholeOrNotDone) {
+  const std::vector<R> lines = {Line("Beer"), Line("Wine"), Line("Nachos"), Line("Water")};
+  for (int stop = 1;; ++stop) {
+    SCOPED_TRACE(stop);
+    MakeSite(lines, 5);
+    int steps = 0;
+    RegisterTape tape(tape_path_, [&](const std::function<void()>& op) {
+      if (++steps == stop) throw Stopped{};
+      op();
+    });
+    bool stopped = false;
+    try {
+      tape.LoadStatus();
+      ASSERT_TRUE(tape.Open());
+      EXPECT_EQ(tape.DropLast(3), 2);
+    } catch (const Stopped&) {
+      stopped = true;
+    }
+    tape.Close();
+    const long counted = StatCount();
+    RegisterTape again(tape_path_, {});
+    again.LoadStatus();
+    ASSERT_TRUE(again.Open());
+    const long count = again.Count();
+    EXPECT_TRUE(count == 5 || count == 2) << "count " << count;
+    if (counted == 2) {
+      EXPECT_EQ(count, 2) << "a count moved back stays back";
+    }
+    for (long r = 2; r <= count; ++r) EXPECT_FALSE(TapeRecord(r) == R::Initial()) << r;
+    if (!stopped) {
+      EXPECT_EQ(count, 2);
+      for (long r = 3; r <= 5; ++r) EXPECT_TRUE(TapeRecord(r) == R::Initial()) << r;
+      break;
+    }
+  }
+}
+
+TEST_F(RegisterTapeTest, DropNeverPassesTheOpeningRecord) {
+  MakeSite({Line("Beer")}, 2);
+  RegisterTape tape(tape_path_, {});
+  tape.LoadStatus();
+  ASSERT_TRUE(tape.Open());
+  EXPECT_EQ(tape.DropLast(5), 1);
+  EXPECT_EQ(StatCount(), 1);
+  EXPECT_TRUE(TapeRecord(2) == R::Initial());
+  EXPECT_EQ(tape.DropLast(1), 1);
+}
+
+// After a restart the check number moves on when the tape's last lines carrying it are a sale.
+TEST_F(RegisterTapeTest, TakeUpCheckNumberMovesOnFromASaleLeftUnfinished) {
+  const auto is_sale = [](const R& line) { return line.Text(R::kLineClass) != "C"; };
+  R cash = Line("Cash Out Drawer", 4);
+  cash.SetText(R::kLineClass, "C");
+  struct Row {
+    const char* name;
+    std::vector<R> lines;
+    int check;
+  } rows[] = {
+      {"no lines", {}, 4},
+      {"the last sale was closed", {Line("Beer", 3)}, 4},
+      {"a sale left unfinished", {Line("Beer", 3), Line("Wine", 4)}, 5},
+      {"a cash out alone", {Line("Beer", 3), cash}, 4},
+      {"a sale before a cash out", {Line("Beer", 4), cash}, 5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MakeSite(row.lines, static_cast<long>(row.lines.size()) + 1, 4);
+    RegisterTape tape(tape_path_, {});
+    tape.LoadStatus();
+    ASSERT_TRUE(tape.Open());
+    tape.TakeUpCheckNumber(is_sale);
+    EXPECT_EQ(tape.check_number(), row.check);
+    EXPECT_EQ(StatCheck(), row.check);
+  }
+}
+
+// A new tape is on disk before stat.dat names it; the tape in use is let go.
+TEST_F(RegisterTapeTest, StartNewMakesTheTapeThenNamesIt) {
+  MakeSite({Line("Beer")}, 2, 9);
+  RegisterTape tape(tape_path_, {});
+  tape.LoadStatus();
+  ASSERT_TRUE(tape.Open());
+  R opening = R::Initial();
+  opening.SetText(R::kLineClass, "P");
+  opening.SetText(R::kLineCode, "98");
+  bool made = false;
+  tape.StartNew("b122326.TAP", opening, [&] {
+    made = true;
+    EXPECT_FALSE(HoldsOpen(dir_ + "/" + kTapeName)) << "the old tape was let go first";
+    EXPECT_EQ(ReadFileBytes(dir_ + "/b122326.TAP").size(), kTapeRecords * R::kSize);
+    EXPECT_EQ(ReadStatus().Text(StatusRecord::kTapeName), kTapeName) << "not named yet";
+  });
+  EXPECT_TRUE(made);
+  EXPECT_EQ(RecordBytes(ReadStatus()), RecordBytes(NewTapeStatus("b122326.TAP")));
+  EXPECT_EQ(tape.name(), "b122326.TAP");
+  EXPECT_EQ(tape.path(), "C:\\b122326.TAP");
+  EXPECT_EQ(tape.check_number(), 1);
+  EXPECT_TRUE(HoldsOpen(dir_ + "/b122326.TAP"));
+  EXPECT_TRUE(IsTapeOpening(RecordAt<R>(ReadFileBytes(dir_ + "/b122326.TAP"), 1)));
+  EXPECT_EQ(tape.Append(Line("Water")), 2);
+}
+
+}  // namespace
+}  // namespace velp
