@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <span>
 #include <thread>
 #include <utility>
 
@@ -16,7 +17,6 @@
 #include "shared/base/errors.h"
 #include "shared/base/numtext.h"
 #include "shared/io/file_shape.h"
-#include "shared/io/record_reader.h"
 #include "shared/io/recordfile.h"
 #include "shared/records/tab_file.h"
 #include "shared/records/tab_redo.h"
@@ -61,15 +61,16 @@ uint64_t KeyHash(const R& line) {
 
 // For each line that may merge, the next line after it with the same key (kNone for none):
 // the lines of one key chained in the order they come. One pass over a hash table that holds,
-// for each key met, its last line so far.
-constexpr size_t kNone = static_cast<size_t>(-1);
+// for each key met, its last line so far. A tab holds at most 32766 lines, so 4-byte indices
+// keep the two tables at a quarter of the lines' own size.
+constexpr uint32_t kNone = static_cast<uint32_t>(-1);
 
-std::vector<size_t> ChainByKey(const std::vector<R>& lines, const std::vector<bool>& fixed) {
-  std::vector<size_t> next(lines.size(), kNone);
+std::vector<uint32_t> ChainByKey(std::span<const R> lines, const std::vector<bool>& fixed) {
+  std::vector<uint32_t> next(lines.size(), kNone);
   size_t slots = 16;
   while (slots < 2 * lines.size()) slots *= 2;
-  std::vector<size_t> last(slots, kNone);
-  for (size_t i = 0; i < lines.size(); ++i) {
+  std::vector<uint32_t> last(slots, kNone);
+  for (uint32_t i = 0; i < lines.size(); ++i) {
     if (fixed[i]) continue;
     size_t s = static_cast<size_t>(KeyHash(lines[i])) & (slots - 1);
     while (last[s] != kNone && !SameKey(lines[last[s]], lines[i])) s = (s + 1) & (slots - 1);
@@ -113,13 +114,14 @@ bool MergeInto(R* into, const R& from) {
   return true;
 }
 
-}  // namespace
-
-std::vector<CheckLineRecord> Consolidate(const CheckLineRecord& header,
-                                         const std::vector<CheckLineRecord>& lines) {
-  std::vector<R> out;
-  out.reserve(lines.size() + 1);
-  out.push_back(header);
+// Consolidates the tab `records` (the header, then its lines) in place: each line that stays
+// moves up to the next place free, in the order of first occurrence, and takes in the later
+// lines of its key; the header's next free record number is set. A line only ever moves to a
+// place at or before its own, and the lines it takes in come after it, so no line is
+// overwritten before it is read. Returns the number of records of the consolidated tab; the
+// records past them are left as they were. Error 6 as Consolidate.
+size_t ConsolidateInPlace(std::span<R> records) {
+  const std::span<R> lines = records.subspan(1);
   // A line with modifier lines under it keeps its place and its own quantity, so that every
   // modifier stays under the item it was rung for.
   std::vector<bool> fixed(lines.size(), false);
@@ -128,16 +130,17 @@ std::vector<CheckLineRecord> Consolidate(const CheckLineRecord& header,
   }
   // Each line takes in the later lines of its key still in its chain; those too big to take
   // stay chained, in order, for the first of them to take in when its turn comes.
-  std::vector<size_t> next = ChainByKey(lines, fixed);
+  std::vector<uint32_t> next = ChainByKey(lines, fixed);
   std::vector<bool> merged(lines.size(), false);
+  size_t kept_lines = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (merged[i]) continue;
-    out.push_back(lines[i]);
+    R& line = lines[kept_lines++];
+    if (&line != &lines[i]) line = lines[i];
     if (fixed[i]) continue;
-    R& line = out.back();
-    size_t kept = kNone;
-    for (size_t k = next[i]; k != kNone;) {
-      const size_t after = next[k];
+    uint32_t kept = kNone;
+    for (uint32_t k = next[i]; k != kNone;) {
+      const uint32_t after = next[k];
       merged[k] = MergeInto(&line, lines[k]);
       if (!merged[k]) {
         if (kept != kNone) next[kept] = k;
@@ -147,7 +150,19 @@ std::vector<CheckLineRecord> Consolidate(const CheckLineRecord& header,
     }
     if (kept != kNone) next[kept] = kNone;
   }
-  TabHeader(out[0]).SetNextFree(static_cast<long>(out.size()) + 1);
+  TabHeader(records[0]).SetNextFree(static_cast<long>(kept_lines) + 2);
+  return kept_lines + 1;
+}
+
+}  // namespace
+
+std::vector<CheckLineRecord> Consolidate(const CheckLineRecord& header,
+                                         const std::vector<CheckLineRecord>& lines) {
+  std::vector<R> out;
+  out.reserve(lines.size() + 1);
+  out.push_back(header);
+  out.insert(out.end(), lines.begin(), lines.end());
+  out.resize(ConsolidateInPlace(out));
   return out;
 }
 
@@ -173,35 +188,29 @@ void SortTabFile(std::string_view dos_path, std::chrono::milliseconds held_wait)
   RequireWholeRecords(tab);
   R header;
   tab.ReadRequired(1, header.span());
+  // The header and its lines, read in one read into the one buffer the sort works in and the
+  // rewrite writes from: the sort's memory is the tab's own records and its small index.
   const long next_free = TabHeader(header).NextFree();
-  std::vector<R> lines;
-  if (next_free > 2) {
-    lines.reserve(static_cast<size_t>(next_free - 2));
-    RecordReader reader(tab, 2, next_free - 1);
-    for (auto bytes = reader.Next(); !bytes.empty(); bytes = reader.Next()) {
-      lines.emplace_back();
-      std::copy(bytes.begin(), bytes.end(), lines.back().bytes.begin());
-    }
-    if (static_cast<long>(lines.size()) < next_free - 2) throw Error(kErrPastEnd, tab.path());
+  std::vector<R> records(static_cast<size_t>(std::max(next_free - 1, 1L)));
+  const std::span<uint8_t> bytes(reinterpret_cast<uint8_t*>(records.data()),
+                                 records.size() * R::kSize);
+  if (tab.ReadRecords(1, bytes) < static_cast<long>(records.size())) {
+    throw Error(kErrPastEnd, tab.path());
   }
-  std::vector<R> out;
+  size_t kept = 0;
   try {
-    out = Consolidate(header, lines);
+    kept = ConsolidateInPlace(records);
   } catch (const Error& e) {
     throw Error(e.number(), tab.path());  // name the file, not the field
   }
   // Lines that moved belong to a new generation of the tab: a station whose entry wrote them
-  // finds them gone instead of acting on what now stands in their place.
-  if (!std::equal(lines.begin(), lines.end(), out.begin() + 1, out.end(),
-                  [](const R& a, const R& b) { return a.bytes == b.bytes; })) {
-    TabHeader(out[0]).NextGeneration();
-  }
+  // finds them gone instead of acting on what now stands in their place. Lines move only when
+  // two merge, and then the tab is shorter.
+  if (kept < records.size()) TabHeader(records[0]).NextGeneration();
   // The records the merged lines no longer fill become the unused record of a new tape, so no
   // line past the tab's end reads as a sale.
-  while (static_cast<long>(out.size()) < std::max(next_free - 1, 1L)) {
-    out.push_back(R::Initial());
-  }
-  RewriteTab(tab, out);
+  std::fill(records.begin() + static_cast<long>(kept), records.end(), R::Initial());
+  RewriteTab(tab, records);
   tab.Close();
 }
 

@@ -348,6 +348,40 @@ TEST(SyncAndCloseTest, ClosesTheFileWhenTheWriteOrTheSyncFails) {
   }
 }
 
+TEST_F(RecordFileTest, PiecesAreWrittenInTheirOrderAndAFullFileHoldsTheirFirstBytes) {
+  // More pieces than one writev takes (1024), empty ones among them, so the write goes on from
+  // one call to the next; then a cap on the file's size cuts a call inside a piece, the next
+  // call fails, and the file holds the pieces' bytes up to the cap, none repeated or skipped.
+  std::vector<std::string> texts;
+  std::string whole;
+  for (int i = 0; i < 3000; ++i) {
+    texts.push_back(i % 7 == 0 ? ""
+                               : std::to_string(i) + std::string(static_cast<size_t>(i % 5), '.'));
+    whole += texts.back();
+  }
+  const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  struct Row {
+    const char* name;
+    rlim_t cap;
+    int want;
+  } rows[] = {
+      {"no cap", RLIM_INFINITY, 0},
+      {"a cap inside the 2000th piece", static_cast<rlim_t>(whole.find(texts[2000]) + 2), EFBIG},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const int fd = open((dir_ + "/pieces").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    {
+      testing::ScopedFileSizeLimit cap(row.cap);
+      EXPECT_EQ(WriteAll(fd, pieces), row.want);
+    }
+    close(fd);
+    EXPECT_EQ(ReadFileBytes(dir_ + "/pieces"),
+              whole.substr(0, std::min<size_t>(whole.size(), row.cap)));
+  }
+}
+
 TEST_F(RecordFileTest, AFileReplacementDroppedWithoutCommitLeavesTheOldFile) {
   MakeFile("out.txt", "old\r\n");
   {

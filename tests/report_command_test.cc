@@ -191,17 +191,21 @@ TEST_F(ReportEveningTest, OpenTabsAsTheirFilesWillReadAndNoFileWritten) {
   testing::WriteFileBytes(site.Path("PROD/tabx.chk"), "not a tab");
   // Table 12's payment stopped part-way: its record stands beside the tab.
   testing::WriteFileBytes(site.Path("PROD/tab12.chk.pay"), "a payment record");
-  // The sort of table 7 killed with two of its three records written: the tab's bytes hold
-  // the merged pint and the second pint, and only the redo file holds the wine.
+  // The sort of table 7 stopped with two of its three records on disk, as a power cut in its
+  // one write of the tab leaves it: the tab's bytes hold the merged pint and the second pint,
+  // and only the redo file holds the wine. The sorter is killed once the tab is written, before
+  // its redo file goes, and the old bytes after the first two records are put back.
   const std::string tab7 = site.Path("PROD/tab7.chk");
   const std::string unsorted = testing::ReadFileBytes(tab7);
   testing::RunOptions killed;
   killed.cwd = site.dir();
-  killed.env = {"VELP_TEST_KILL_AT=7"};
+  killed.env = {"VELP_TEST_KILL_AT=6"};
   const testing::RunResult sort =
       testing::RunProgram(std::string(VELP_BIN_DIR) + "/velptsrt", {"c:\\PROD\\tab7.chk"}, killed);
   ASSERT_EQ(sort.status, 128 + SIGKILL) << sort.err;
   ASSERT_TRUE(fs::exists(tab7 + ".redo"));
+  testing::WriteFileBytes(
+      tab7, testing::ReadFileBytes(tab7).substr(0, 2 * R::kSize) + unsorted.substr(2 * R::kSize));
   const std::string half_sorted = testing::ReadFileBytes(tab7);
   ASSERT_NE(half_sorted, unsorted);
 

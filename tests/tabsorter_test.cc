@@ -571,12 +571,28 @@ TEST_F(TabSorterKillTest, KilledAtEveryStepTheTabReadsAsBeforeOrSorted) {
   }
   EXPECT_EQ(ReadFileBytes(tab_), sorted_);
   // A redo file of 5 records (the header, three lines and the place the merge freed): 4 steps
-  // to put it on disk, 5 records written, 2 to remove it.
+  // to put it on disk, one write of the 5 records into the tab, 2 to remove it.
   // Killed before its redo file is written whole the tab is as before; from then on, the
   // written bytes survive the kill even before they reach the disk, so it is sorted.
-  EXPECT_EQ(step, 12);
+  EXPECT_EQ(step, 8);
   EXPECT_EQ(as_before, 2);
-  EXPECT_EQ(as_sorted, 9);
+  EXPECT_EQ(as_sorted, 5);
+}
+
+TEST_F(TabSorterKillTest, ATabWrittenInPartIsCompletedFromItsRedoFile) {
+  // The tab's records go in one write, which a kill cannot split but a power cut can: the
+  // redo file on disk, the tab holding the first n records of the sort and the old bytes after
+  // them. The next open completes it.
+  ASSERT_EQ(Sort(6).status, 128 + SIGKILL);  // the tab written, its redo file not yet removed
+  ASSERT_EQ(ReadFileBytes(tab_), sorted_);
+  const std::string redo = ReadFileBytes(tab_ + ".redo");
+  for (size_t n = 0; n <= 5; ++n) {
+    SCOPED_TRACE(std::to_string(n) + " records of the sort on disk");
+    WriteFileBytes(tab_ + ".redo", redo);
+    WriteFileBytes(tab_, sorted_.substr(0, n * 108) + before_.substr(n * 108));
+    EXPECT_EQ(NextRead(), sorted_);
+    EXPECT_FALSE(RedoLeft());
+  }
 }
 
 TEST_F(TabSorterKillTest, AReplayKilledInTurnIsFinishedByTheNextReader) {
@@ -585,7 +601,7 @@ TEST_F(TabSorterKillTest, AReplayKilledInTurnIsFinishedByTheNextReader) {
   for (int replay_step = 1; replay_step <= 8; ++replay_step) {
     SCOPED_TRACE("replay killed at step " + std::to_string(replay_step));
     WriteFileBytes(tab_, before_);
-    ASSERT_EQ(Sort(6).status, 128 + SIGKILL);  // one record of the tab written
+    ASSERT_EQ(Sort(5).status, 128 + SIGKILL);  // the redo file on disk, the tab not written
     ASSERT_TRUE(RedoLeft());
     RunResult replay = Sort(replay_step);  // the sorter's own open replays first
     if (replay.status == 0) {
@@ -600,7 +616,7 @@ TEST_F(TabSorterKillTest, AReplayKilledInTurnIsFinishedByTheNextReader) {
 
 TEST_F(TabSorterKillTest, TheExportOfAStoppedSortSeesTheTabSorted) {
   // velpconv reads without the lock; a redo file beside the tab makes it complete the sort.
-  ASSERT_EQ(Sort(7).status, 128 + SIGKILL);  // two records of the tab written, two not
+  ASSERT_EQ(Sort(5).status, 128 + SIGKILL);  // the redo file on disk, the tab not written
   ASSERT_TRUE(RedoLeft());
   RunResult exported =
       RunProgram(std::string(VELP_BIN_DIR) + "/velpconv", {"c:\\PROD\\tab9.chk"}, dir_);

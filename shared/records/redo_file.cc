@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "shared/base/errors.h"
 #include "shared/base/kill_point.h"
@@ -16,8 +17,9 @@ namespace {
 
 constexpr size_t kHashBytes = 8;
 
-uint64_t Fnv1a(const char* bytes, size_t n) {
-  uint64_t h = 14695981039346656037ull;
+constexpr uint64_t kFnvStart = 14695981039346656037ull;
+
+uint64_t Fnv1a(const char* bytes, size_t n, uint64_t h = kFnvStart) {
   for (size_t i = 0; i < n; ++i) {
     h ^= static_cast<unsigned char>(bytes[i]);
     h *= 1099511628211ull;
@@ -30,13 +32,27 @@ void SyncDirOf(const std::string& path) {
   SyncDirectory(DirectoryOf(path));
 }
 
+// The file at `path` made of `pieces`, on disk with its directory entry; one that failed is
+// removed. Never written through a symlink found there.
+void WritePieces(const std::string& path, std::span<const std::string_view> pieces) {
+  KillPoint();
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) ThrowErrno(errno, path);
+  KillPoint();
+  if (const int failed = WriteSyncAndClose(fd, pieces); failed != 0) {
+    unlink(path.c_str());
+    ThrowErrno(failed, path);
+  }
+  SyncDirOf(path);
+}
+
 }  // namespace
 
 void PutLE(std::string* out, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-uint64_t GetLE(const std::string& in, size_t at, int bytes) {
+uint64_t GetLE(std::string_view in, size_t at, int bytes) {
   uint64_t v = 0;
   for (int i = 0; i < bytes; ++i) {
     v |= static_cast<uint64_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
@@ -51,11 +67,17 @@ std::string Seal(std::string body) {
 }
 
 bool Unseal(const std::string& bytes, std::string* body) {
-  if (bytes.size() < kHashBytes) return false;
-  const size_t n = bytes.size() - kHashBytes;
-  if (GetLE(bytes, n, kHashBytes) != Fnv1a(bytes.data(), n)) return false;
-  body->assign(bytes, 0, n);
+  const std::optional<std::string_view> sealed = SealedBody(bytes);
+  if (!sealed) return false;
+  body->assign(*sealed);
   return true;
+}
+
+std::optional<std::string_view> SealedBody(std::string_view bytes) {
+  if (bytes.size() < kHashBytes) return std::nullopt;
+  const size_t n = bytes.size() - kHashBytes;
+  if (GetLE(bytes, n, kHashBytes) != Fnv1a(bytes.data(), n)) return std::nullopt;
+  return bytes.substr(0, n);
 }
 
 bool Read(const std::string& path, size_t max_bytes, std::string* out) {
@@ -90,15 +112,18 @@ bool Read(const std::string& path, size_t max_bytes, std::string* out) {
 }
 
 void Write(const std::string& path, const std::string& bytes) {
-  KillPoint();
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) ThrowErrno(errno, path);
-  KillPoint();
-  if (const int failed = WriteSyncAndClose(fd, bytes); failed != 0) {
-    unlink(path.c_str());
-    ThrowErrno(failed, path);
-  }
-  SyncDirOf(path);
+  const std::string_view pieces[] = {bytes};
+  WritePieces(path, pieces);
+}
+
+void WriteSealed(const std::string& path, std::span<const std::string_view> pieces) {
+  uint64_t h = kFnvStart;
+  for (std::string_view piece : pieces) h = Fnv1a(piece.data(), piece.size(), h);
+  std::string hash;
+  PutLE(&hash, h, kHashBytes);
+  std::vector<std::string_view> sealed(pieces.begin(), pieces.end());
+  sealed.push_back(hash);
+  WritePieces(path, sealed);
 }
 
 void Remove(const std::string& path, bool sync_directory) {

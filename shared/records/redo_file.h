@@ -6,18 +6,23 @@
 #define VELP_SHARED_RECORDS_REDO_FILE_H_
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace velp::redo {
 
 // Little-endian fields of a redo file.
 void PutLE(std::string* out, uint64_t v, int bytes);
-uint64_t GetLE(const std::string& in, size_t at, int bytes);
+uint64_t GetLE(std::string_view in, size_t at, int bytes);
 
 // `body` followed by its hash.
 std::string Seal(std::string body);
 // The body of a sealed file; false when the hash does not match or the file is too short.
 bool Unseal(const std::string& bytes, std::string* body);
+// The same, as a view into `bytes`, without a copy; nullopt for a file that is not sealed whole.
+std::optional<std::string_view> SealedBody(std::string_view bytes);
 
 // Reads the file at `path` into `out`; false when there is none. A file that is no regular
 // file or is longer than `max_bytes` reads as empty, so it is dropped like a damaged one.
@@ -26,6 +31,10 @@ bool Read(const std::string& path, size_t max_bytes, std::string* out);
 // Writes `bytes` as the file at `path` (never through a symlink found there) and puts it and
 // its directory entry on disk. Throws Error; a file that failed is removed.
 void Write(const std::string& path, const std::string& bytes);
+
+// Writes `pieces` one after another, followed by the hash of them all, as the file at `path`,
+// as Write does: the file Seal would make of them, without gathering them into one buffer.
+void WriteSealed(const std::string& path, std::span<const std::string_view> pieces);
 
 // Removes the file at `path`, and puts the removal on disk when `sync_directory` says so.
 void Remove(const std::string& path, bool sync_directory);

@@ -10,6 +10,7 @@
 #define VELP_SHARED_RECORDS_TAB_REDO_H_
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,11 @@ namespace velp {
 std::string TabRedoPath(const std::string& tab_path);
 
 // Writes `records` as records 1 to records.size() of the open, locked tab `tab` through its redo
-// file; records past them stay as they were. Once it returns, the rewrite is on disk. Throws
-// Error; after a failure the tab reads as before or, once the redo file was complete, as
-// rewritten at its next open.
-void RewriteTab(RecordFile& tab, const std::vector<CheckLineRecord>& records);
+// file; records past them stay as they were. The redo file and the tab each get the records in
+// one write and one sync, straight from `records`, so the rewrite needs no memory beyond them.
+// Once it returns, the rewrite is on disk. Throws Error; after a failure the tab reads as
+// before or, once the redo file was complete, as rewritten at its next open.
+void RewriteTab(RecordFile& tab, std::span<const CheckLineRecord> records);
 
 // Whether a redo file of a rewrite or a payment (shared/records/payment_redo.h) lies beside the
 // file at Linux path `tab_path`: a reader that opens a tab without its lock (read-only) opens it
