@@ -10,6 +10,7 @@
 
 #include "shared/base/errors.h"
 #include "shared/io/dospath.h"
+#include "shared/io/site_bounds.h"
 
 namespace velp::operators {
 namespace {
@@ -30,6 +31,7 @@ void CreateIfMissing(const std::string& path) {
 
 OperatorFile OperatorFile::Open(std::string_view dos_path) {
   std::string path = TranslatePath(dos_path);
+  SiteWriteTarget(path);  // never made through a link out of the site
   CreateIfMissing(path);
   return OperatorFile(RecordFile::Open(dos_path, OperatorRecord::kSize, {.write = true}));
 }

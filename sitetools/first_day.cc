@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "shared/io/recordfile.h"
+#include "shared/io/site.h"
 #include "shared/records/checkline_record.h"
 #include "shared/records/status_file.h"
 #include "shared/records/tape.h"
@@ -12,6 +13,11 @@ namespace velp::sitetools {
 void WriteFirstDay(const std::string& dir, const std::string& tape_name, int tables) {
   // Absolute Linux paths, so the drives of the environment play no part.
   const std::filesystem::path site = std::filesystem::absolute(dir);
+  // The new site's files lie in the new site's directory, wherever the folder it is made in
+  // leads: that directory is the site whose bounds the writes are checked against.
+  Site bounds = CurrentSite();
+  bounds.directory = site.string();
+  const ScopedSite installed(bounds);
   const std::filesystem::path tapes = site / kTapeFolder;
   const std::filesystem::path tabs = site / kTabFolder;
   std::filesystem::create_directories(tapes);

@@ -792,6 +792,19 @@ TEST_F(SiteToolsTest, NewMakesACompleteSiteFromTheTemplate) {
   }
 }
 
+TEST_F(SiteToolsTest, NewMakesASiteInAFolderThatIsALink) {
+  // The new site's own directory bounds its files, wherever the folder it is made in leads: a
+  // folder below the current directory that links elsewhere (a mounted disk) takes the site.
+  testing::TempDir elsewhere{"velp-sites"};
+  fs::create_directory_symlink(elsewhere.path(), dir_ / "sites");
+  RunResult r = RunNew({"sites/bar"}, dir_, "Sesame1\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const fs::path bar = fs::path(elsewhere.path()) / "bar";
+  EXPECT_EQ(ReadFileBytes(bar / "stat.dat").size(), 15u);
+  EXPECT_EQ(Names(bar / "PROD").size(), 20u);
+  EXPECT_EQ(Names(bar / "tapes").size(), 1u);
+}
+
 TEST_F(SiteToolsTest, NewRefusesAndLeavesNothing) {
   const struct {
     const char* name;

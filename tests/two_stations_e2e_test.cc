@@ -1,10 +1,11 @@
 // Two stations on one shared table: two real velppos, each on its own pseudo-terminal and its
 // own site (stat.dat, register tape, Setup.Var, spools), whose tab directory and table file are
 // one shared folder, as a network drive is mounted: PROD and Tables.dat of both sites are
-// links to it. For a few rounds one station holds the table's tab on its tab screen and prints,
-// pays, voids a line or sorts, while the other rings onto the same table and corrects its
-// entry (F8, Esc, shots, modifiers); each round the ringer tries to ring while the tab is held
-// and waits on "Tab in use..... Please Wait" until it is let go.
+// links to it, and it is each site's drive G, so the links lead to a directory of the site. For a
+// few rounds one station holds the table's tab on its tab screen and prints, pays, voids a line or
+// sorts, while the other rings onto the same table and corrects its entry (F8, Esc, shots,
+// modifiers); each round the ringer tries to ring while the tab is held and waits on "Tab in
+// use..... Please Wait" until it is let go.
 //
 // The test keeps its own ledger of every line each station rang, cancelled and voided, and of
 // where the shared tab's generation moved (a payment or a sort takes the lines an entry wrote
@@ -211,7 +212,8 @@ class TwoStationsTest : public ::testing::Test {
   }
 
   void Start(Station& st) {
-    st.s = StartStation(st.site, {.env = {"VELP_DEVICE_TIMEOUT=2"}});
+    st.s =
+        StartStation(st.site, {.env = {"VELP_DEVICE_TIMEOUT=2", "VELP_DRIVE_G=" + shared_.path()}});
     ASSERT_TRUE(st.s->WaitForRowText(25, "Please enter Operator Number")) << st.s->ScreenText();
     SignOn(*st.s, std::to_string(st.op), st.password);
     ASSERT_TRUE(st.s->WaitForText("HOME PAGE")) << st.s->ScreenText();

@@ -129,6 +129,14 @@ std::string DriveMap::Translate(std::string_view dos_path) const {
   return path.empty() ? std::string(".") : path;
 }
 
+std::vector<std::string> DriveMap::Directories() const {
+  std::vector<std::string> dirs;
+  for (const std::string& dir : dirs_) {
+    if (!dir.empty()) dirs.push_back(dir);
+  }
+  return dirs;
+}
+
 std::string TranslatePath(std::string_view dos_path) {
   return CurrentSite().drives.Translate(dos_path);
 }

@@ -16,6 +16,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velp {
 
@@ -35,6 +36,9 @@ class DriveMap {
   // Throws Error 76 for an unmapped drive or a missing directory on the way, 64 for an empty
   // name.
   std::string Translate(std::string_view dos_path) const;
+
+  // The directories of the mapped drives, from A to Z, as they were set.
+  std::vector<std::string> Directories() const;
 
  private:
   std::array<std::string, 26> dirs_;

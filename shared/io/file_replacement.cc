@@ -10,12 +10,13 @@
 #include "shared/base/errors.h"
 #include "shared/base/text.h"
 #include "shared/io/dospath.h"
+#include "shared/io/site_bounds.h"
 #include "shared/io/sync_close.h"
 
 namespace velp {
 
 FileReplacement::FileReplacement(std::string_view dos_path)
-    : path_(TranslatePath(dos_path)), temp_(path_ + ".XXXXXX") {
+    : path_(TranslatePath(dos_path)), target_(SiteWriteTarget(path_)), temp_(target_ + ".XXXXXX") {
   // A fresh name of our own: never a file (or a symlink) somebody left there, and never the
   // temporary file of another run writing the same file.
   fd_ = mkostemp(temp_.data(), O_CLOEXEC);
@@ -54,9 +55,9 @@ void FileReplacement::Commit() {
   const int failed = SyncAndClose(fd_);
   fd_ = -1;
   if (failed != 0) Fail(failed);
-  if (rename(temp_.c_str(), path_.c_str()) != 0) Fail(errno);
+  if (rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
   temp_.clear();
-  SyncDirectory(DirectoryOf(path_));
+  SyncDirectory(DirectoryOf(target_));
 }
 
 }  // namespace velp

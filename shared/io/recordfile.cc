@@ -13,6 +13,7 @@
 #include "shared/base/text.h"
 #include "shared/io/dospath.h"
 #include "shared/io/file_replacement.h"
+#include "shared/io/site_bounds.h"
 #include "shared/io/sync_close.h"
 
 namespace velp {
@@ -32,6 +33,8 @@ namespace {
 
 RecordFile RecordFile::Open(std::string_view dos_path, size_t record_size, OpenOptions options) {
   std::string path = TranslatePath(dos_path);
+  // A file of the site is never written through a link that leads out of it.
+  const std::string target = options.write ? SiteWriteTarget(path) : std::string();
   // O_NONBLOCK: a FIFO in a record file's place is refused below instead of hanging the open.
   int flags = O_CLOEXEC | O_NONBLOCK | (options.write ? O_RDWR : O_RDONLY);
   bool created = false;
@@ -48,6 +51,10 @@ RecordFile RecordFile::Open(std::string_view dos_path, size_t record_size, OpenO
   if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
     close(fd);
     throw Error(kErrAccess, S_ISDIR(st.st_mode) ? path : path + " (not a regular file)");
+  }
+  if (options.write && !IsFileAt(fd, target)) {
+    close(fd);
+    throw Error(kErrAccess, path + " (replaced while it was opened)");
   }
   if (options.write) {
     struct flock lk;

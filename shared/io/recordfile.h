@@ -25,7 +25,8 @@ class RecordFile {
  public:
   // Opens `dos_path` (translated by TranslatePath) with records of `record_size` bytes.
   // Throws Error: 53 missing file, 76 missing directory, 70 held by another open, 75 access or
-  // not a regular file (a FIFO is refused at once, never waited on).
+  // not a regular file (a FIFO is refused at once, never waited on), and for update 75 for a
+  // file that a symbolic link takes out of the site's directories (shared/io/site_bounds.h).
   static RecordFile Open(std::string_view dos_path, size_t record_size, OpenOptions options);
 
   RecordFile(RecordFile&& other) noexcept;
