@@ -1,5 +1,6 @@
 // What a station finds when it starts again after it stopped with money under way, and the
-// files it must refuse or leave alone: a damaged stat.dat, a check number at its end, a sale
+// files it must refuse or leave alone: a damaged stat.dat, an operator file nobody can sign
+// on with, a check number at its end, a sale
 // whose drawer would not open, a tape a stopped drawer opening left behind, and a tab screen
 // with no table to show. Each runs `velparse velppos` on a pseudo-terminal under faketime.
 #ifdef VELP_HAVE_VTERM
@@ -12,6 +13,7 @@
 
 #include "shared/base/setup_block.h"
 #include "shared/records/checkline_record.h"
+#include "shared/records/operator_record.h"
 #include "shared/records/status_record.h"
 #include "shared/records/tape.h"
 #include "tests/pos_entry_site.h"
@@ -23,6 +25,7 @@
 namespace velp::pos_test {
 namespace {
 
+namespace fs = std::filesystem;
 using R = CheckLineRecord;
 
 std::string Stat(const std::string& name, int count, int check) {
@@ -105,6 +108,71 @@ TEST_F(KillRestartTest, ADamagedStatDatIsRefusedNamedAndLeftAsItWas) {
         << s->Stderr();
     EXPECT_NE(s->Stderr().find("stat.dat"), std::string::npos) << s->Stderr();
     EXPECT_EQ(site.ReadFile("stat.dat"), Stat(TestSite::kTapeName, row.count, row.check));
+    EXPECT_EQ(site.ReadFile(std::string("tapes/") + TestSite::kTapeName), tape);
+  }
+}
+
+TEST_F(KillRestartTest, AnOperatorFileNobodyCanSignOnWithIsRefusedNamedAndLeftAsItWas) {
+  // Any of these used to leave the station asking for an operator number for ever.
+  const auto record = [](const char* password) {
+    OperatorRecord r = OperatorRecord::Free();
+    r.SetText(OperatorRecord::kPassword, password);
+    r.SetInt(OperatorRecord::kAccessLevel, 1);
+    r.SetText(OperatorRecord::kName, "ANNE");
+    return testing::RecordBytes(r);
+  };
+  const std::string free = testing::RecordBytes(OperatorRecord::Free());
+  std::string free_99;
+  for (int n = 1; n <= 99; ++n) free_99 += free;
+  testing::TempDir elsewhere{"velp-text"};
+  const std::string text = elsewhere.path() + "/notes.txt";
+  testing::WriteFileBytes(text, "Remember to order more limes.\nAnd the ice machine.\n");
+  struct Row {
+    const char* name;
+    std::string bytes;  // PASSWORD.DAT, or the text file it links to when empty
+    std::string error;  // "" when the station starts
+  } rows[] = {
+      {"an empty file", "",
+       "General Error #  75; PASSWORD.DAT (0 records, no operator who can sign on): error 75"},
+      {"a link to a text file", "",
+       "General Error #  62; PASSWORD.DAT (51 bytes, not a whole number of 48-byte records): "
+       "error 62"},
+      {"a record cut short", free + record("abc").substr(0, 20),
+       "General Error #  62; PASSWORD.DAT (68 bytes, not a whole number of 48-byte records): "
+       "error 62"},
+      {"every record free", free + free + free,
+       "General Error #  75; PASSWORD.DAT (3 records, no operator who can sign on): error 75"},
+      {"the one operator numbered 100", free_99 + record("abc"),
+       "General Error #  75; PASSWORD.DAT (100 records, no operator who can sign on): error 75"},
+      {"passwords no key types", std::string(48, '\0') + record("ab\x1b"),
+       "General Error #  75; PASSWORD.DAT (2 records, no operator who can sign on): error 75"},
+      {"the one operator numbered 99", free_99.substr(48) + record("abc"), ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(site.Path("PASSWORD.DAT"));
+    if (std::string(row.name) == "a link to a text file") {
+      fs::create_symlink(text, site.Path("PASSWORD.DAT"));
+    } else {
+      testing::WriteFileBytes(site.Path("PASSWORD.DAT"), row.bytes);
+    }
+    const std::string operators = site.ReadFile("PASSWORD.DAT");
+    const std::string stat = site.ReadFile("stat.dat");
+    const std::string tape = site.ReadFile(std::string("tapes/") + TestSite::kTapeName);
+    auto s = Start();
+    if (row.error.empty()) {
+      EXPECT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
+      s->SendText("99");
+      EXPECT_TRUE(s->WaitForText("ANNE")) << s->ScreenText();
+      continue;
+    }
+    EXPECT_NE(s->WaitExit(), 0);
+    const std::string message = row.error.substr(0, row.error.find(';'));
+    const std::string detail = row.error.substr(row.error.find(';') + 2);
+    EXPECT_NE(s->Stderr().find("velppos: " + message), std::string::npos) << s->Stderr();
+    EXPECT_NE(s->Stderr().find(detail), std::string::npos) << s->Stderr();
+    EXPECT_EQ(site.ReadFile("PASSWORD.DAT"), operators);
+    EXPECT_EQ(site.ReadFile("stat.dat"), stat);
     EXPECT_EQ(site.ReadFile(std::string("tapes/") + TestSite::kTapeName), tape);
   }
 }

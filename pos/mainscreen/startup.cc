@@ -2,6 +2,8 @@
 // status, file names, tape, main screen. A restart after "DOIT" goes again from the status on.
 #include "pos/mainscreen/startup.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "pos/operators/signon.h"
 #include "shared/base/numtext.h"
 #include "shared/io/dospath.h"
+#include "shared/io/file_shape.h"
 #include "shared/records/payment_redo.h"
 #include "shared/records/tab_redo.h"
 #include "shared/screen/colors.h"
@@ -24,6 +27,40 @@ namespace velp::pos {
 namespace {
 
 using R = CheckLineRecord;
+
+// An operator file nobody can sign on with would leave the station asking for an operator
+// number for ever: one that is not whole operator records (62) or holds no operator who can
+// sign on (75, an empty file too) ends the station with the general error, naming the file,
+// before anything is written by it.
+void RefuseUnusableOperatorFile(Station& st) {
+  RecordFile file = st.handlers.Run(
+      [] { return RecordFile::Open(kOperatorFileName, OperatorRecord::kSize, {}); });
+  std::optional<Error> refused;
+  try {
+    RequireWholeRecords(file);
+  } catch (const FileShapeError& e) {
+    refused.emplace(kErrPastEnd, file.path() + " (" + e.what() + ")");
+  }
+  if (!refused) {
+    std::vector<uint8_t> bytes(kLastOperatorNumber * OperatorRecord::kSize);
+    const long records = st.handlers.Run([&] { return file.Count(); });
+    const long read = st.handlers.Run([&] { return file.ReadRecords(1, bytes); });
+    bool usable = false;
+    for (long n = 1; n <= read && !usable; ++n) {
+      OperatorRecord rec;
+      std::copy_n(bytes.begin() + (n - 1) * static_cast<long>(OperatorRecord::kSize),
+                  OperatorRecord::kSize, rec.bytes.begin());
+      usable = CanSignOn(rec, n);
+    }
+    if (!usable) {
+      refused.emplace(kErrAccess, file.path() + " (" + std::to_string(records) +
+                                      (records == 1 ? " record" : " records") +
+                                      ", no operator who can sign on)");
+    }
+  }
+  st.handlers.Run([&] { file.Close(); });
+  if (refused) st.handlers.Handle(refused->number(), refused->what());
+}
 
 // The tab directories this station pays from: the local one, and the shared one when the
 // setup allows the network tables and its drive is mapped.
@@ -92,6 +129,7 @@ Outcome StartFromStatus(Station& st) {
   if (const std::optional<Error> damaged = st.tape.LoadStatus()) {
     st.handlers.Handle(damaged->number(), damaged->what());
   }
+  RefuseUnusableOperatorFile(st);
   // Before the tape is opened: its opening takes the count from the lines the tape holds,
   // and a payment stopped after its lines were written must find stat.dat as it left it.
   CompleteStoppedPayments(st);

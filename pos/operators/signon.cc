@@ -66,6 +66,16 @@ SignOnResult SignOnNumber(Station& st, int n) {
   return SignOnResult::kRefused;
 }
 
+bool CanSignOn(const OperatorRecord& record, long n) {
+  if (n < 1 || n > kLastOperatorNumber || record.IsFree()) return false;
+  const Field pw = OperatorRecord::kPassword;
+  return std::none_of(record.bytes.begin() + pw.offset, record.bytes.begin() + pw.offset + pw.width,
+                      [](uint8_t b) {
+                        return b == 0 || b == kBackspace || b == kEnter || b == kEsc ||
+                               b == static_cast<uint8_t>(kDeleteChar);
+                      });
+}
+
 Outcome SignOff(Station& st) {
   Console& c = st.console;
   prompt::Show(c, "Please enter Operator Number - ");

@@ -27,6 +27,14 @@ enum class SignOnResult {
 // Signs n on (password asked unless n is in the active list) or switches to it.
 SignOnResult SignOnNumber(Station& st, int n);
 
+// The highest operator number the sign-on's two-character field takes.
+inline constexpr int kLastOperatorNumber = 99;
+
+// Whether somebody can sign on as `record`, operator number `n`: a number the sign-on takes
+// (1 to kLastOperatorNumber), a record in use, and a password whose every byte is a key the
+// password field stores (not NUL, Backspace, Enter, Esc or Delete).
+bool CanSignOn(const OperatorRecord& record, long n);
+
 // Shift+F5: asks for a number, signs it off, clears the current operator. Returns kRedraw.
 Outcome SignOff(Station& st);
 
