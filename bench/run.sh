@@ -97,14 +97,18 @@ for n in 1000 10000 100000 1000000; do
   # What writing the same text and putting it on disk takes by itself, beside cat's reading.
   if [ $n -ge 100000 ]; then
     floor=()
+    dd_times=()
     for _ in $(seq "$runs"); do
       "$bin/velp_measure" -o "$work/m.cat" -- cat "$tape" >/dev/null
       "$bin/velp_measure" -o "$work/m.dd" -- dd if="$work/export/testqa.dat" of="$work/export/copy" bs=1M conv=fdatasync status=none
       read -r cat_s _ <"$work/m.cat"
       read -r dd_s _ <"$work/m.dd"
       floor+=("$(awk -v a="$dd_s" -v b="$cat_s" 'BEGIN { printf "%.2f", a / b }')")
+      dd_times+=("$dd_s")
     done
     row "  (copying its output to disk alone, dd conv=fdatasync / cat)" "$(printf '%s\n' "${floor[@]}" | median)" "the floor on this disk"
+    dd_ms=$(printf '%s\n' "${dd_times[@]}" | median | awk '{ printf "%.1f", $1 * 1000 }')
+    row "  velpconv / copying its output to disk ($dd_ms ms)" "$(awk -v a="$conv_ms" -v b="$dd_ms" 'BEGIN { printf "%.2f", a / b }')" "the figure that counts: near 1"
     rm -f "$work/export/copy"
   fi
 done
@@ -120,18 +124,41 @@ rm -f "$site/big.TAP"
 section "Tab sorter (velptsrt) on a tab of distinct lines, whole program (median of $runs)"
 mkdir -p "$work/sort"
 sort_peak=0
+# The sort of a tab of one line: the program's own memory, beside which the tab's is counted.
+"$bin/velp_bench_data" tab "$work/sort/tab1.chk" 1
+cp "$work/sort/tab1.chk" "$work/sort/t.chk"
+(cd "$work/sort" && "$bin/velp_measure" -o "$work/m.sort" -- "$bin/velptsrt" t.chk)
+read -r _ base_kb <"$work/m.sort"
 for n in 1000 4000 16000; do
   "$bin/velp_bench_data" tab "$work/sort/tab$n.chk" $n
   times=()
+  floor=()
+  peak_n=0
   for _ in $(seq "$runs"); do
     cp "$work/sort/tab$n.chk" "$work/sort/t.chk"
     (cd "$work/sort" && "$bin/velp_measure" -o "$work/m.sort" -- "$bin/velptsrt" t.chk)
     read -r s kb <"$work/m.sort"
     times+=("$s")
-    [ "$kb" -gt "$sort_peak" ] && sort_peak=$kb
+    [ "$kb" -gt "$peak_n" ] && peak_n=$kb
+    # The floor: the tab copied to disk once and synced.
+    "$bin/velp_measure" -o "$work/m.dd" -- dd if="$work/sort/tab$n.chk" of="$work/sort/copy" bs=1M conv=fdatasync status=none
+    read -r dd_s _ <"$work/m.dd"
+    floor+=("$(awk -v a="$s" -v b="$dd_s" 'BEGIN { printf "%.2f", a / b }')")
   done
+  [ "$peak_n" -gt "$sort_peak" ] && sort_peak=$peak_n
   row "velptsrt, $n lines" "$(printf '%s\n' "${times[@]}" | median | awk '{ printf "%.1f ms", $1 * 1000 }')" "linear"
+  if [ $n -eq 16000 ]; then
+    tab_bytes=$(stat -c %s "$work/sort/tab$n.chk")
+    cp "$work/sort/tab$n.chk" "$work/sort/t.chk"
+    (cd "$work/sort" && strace -f -c -o "$work/sort.count" -e trace=write,pwrite64,writev,pwritev "$bin/velptsrt" t.chk)
+    writes=$(awk '$NF ~ /^(write|pwrite64|writev|pwritev)$/ { c += $4 } END { print c + 0 }' "$work/sort.count")
+    row "  write calls (write, pwrite64, writev) at $n lines" "$writes" "2 (the redo file, the tab)"
+    row "  velptsrt / copying the tab to disk (dd conv=fdatasync)" "$(printf '%s\n' "${floor[@]}" | median)" "about 2: the redo file and the tab each written and synced"
+    row "  peak memory / the tab file ($(mb $((tab_bytes / 1024))))" "$(awk -v p="$peak_n" -v t="$tab_bytes" 'BEGIN { printf "%.1f", p * 1024 / t }')" ""
+    row "  memory beyond a 1-line tab's ($(mb "$base_kb")) / the tab file" "$(awk -v p="$peak_n" -v b="$base_kb" -v t="$tab_bytes" 'BEGIN { printf "%.2f", (p - b) * 1024 / t }')" "about 1: the tab's own records"
+  fi
 done
+rm -f "$work/sort/copy"
 if [ -x "$bin/velp_bench" ]; then
   "$bin/velp_bench" --benchmark_filter='ConsolidateDistinctLines' --benchmark_format=csv 2>/dev/null |
     awk -F, '/ConsolidateDistinctLines/ { gsub(/"/, "", $1); split($1, a, "/"); printf "%-58s %16s   %s\n", "  consolidation alone (Google Benchmark), " a[2] " lines", sprintf("%.2f ms", $3), "linear" }'
