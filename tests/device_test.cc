@@ -1,5 +1,5 @@
-// Output devices: spool files, DOS device names, raw network printers and a terminal that
-// never reads, each with a bounded wait.
+// Output devices: spool files, DOS device names, raw network printers (which have taken a job
+// only once they say so) and a terminal that never reads, each with a bounded wait.
 #include "shared/io/device.h"
 
 #include <arpa/inet.h>
@@ -25,6 +25,7 @@
 #include "shared/io/device_map.h"
 #include "shared/io/site.h"
 #include "tests/file_size_limit.h"
+#include "tests/support/loopback_printer.h"
 #include "tests/test_util.h"
 
 namespace velp {
@@ -189,10 +190,84 @@ TEST_F(DeviceTest, NetworkPrinterMappedToDosName) {
   Listener printer(/*listen_too=*/true);
   setenv("VELP_DEVICE_LPT1", printer.Url().c_str(), 1);
   ReadEnvironment();
+  // The printer reads while the station waits for it to take the job.
+  std::future<std::string> received =
+      std::async(std::launch::async, [&] { return printer.ReceiveAll(); });
   Device d = Device::Open("LPT1:");
   d.Write("drawer\r\n");
   d.Close();
-  EXPECT_EQ(printer.ReceiveAll(), "drawer\r\n");
+  EXPECT_EQ(received.get(), "drawer\r\n");
+}
+
+// A job counts as taken only when the printer says so: it read all and closed its end, or
+// (with the status option) it answered the status request that follows the job and can
+// print. Otherwise Close fails, whatever the writes said; a reset never fails a write half way.
+TEST_F(DeviceTest, ANetworkPrinterHasTakenAJobOnlyOnceItSaysSo) {
+  setenv("VELP_DEVICE_TIMEOUT", "0.3", 1);
+  ReadEnvironment();
+  using testing::PrinterBehaviour;
+  const std::string job = "TABLE 12\r\n" + std::string(200, 'k') + "\r\n";
+  const std::string asked = job + "\x10\x04\x02";
+  struct Row {
+    const char* name;
+    PrinterBehaviour behaviour;
+    const char* option;
+    uint8_t status;
+    int error;
+    std::string received;
+    const char* said;  // in the error's text
+  } rows[] = {
+      {"prints", PrinterBehaviour::kPrints, "", 0, 0, job, ""},
+      {"resets at once", PrinterBehaviour::kResetsAtOnce, "", 0, kErrDeviceIo, "", ""},
+      {"resets after 40 bytes", PrinterBehaviour::kResetsAfter40, "", 0, kErrDeviceIo,
+       job.substr(0, 40), ""},
+      {"never reads", PrinterBehaviour::kNeverReads, "", 0, kErrDeviceTimeout, "", ""},
+      {"status: ready", PrinterBehaviour::kAnswers, "status", testing::kStatusReady, 0, asked, ""},
+      {"status: no answer", PrinterBehaviour::kPrints, "status", 0, kErrDeviceTimeout, asked, ""},
+      {"status: paper out", PrinterBehaviour::kAnswers, "status", testing::kStatusPaperOut,
+       kErrOutOfPaper, asked, "out of paper"},
+      {"status: cover open", PrinterBehaviour::kAnswers, "STATUS", testing::kStatusCoverOpen,
+       kErrDeviceFault, asked, "(cover open)"},
+      {"status: an error", PrinterBehaviour::kAnswers, "status", testing::kStatusError,
+       kErrDeviceFault, asked, "(printer error)"},
+      {"status: closes unanswered", PrinterBehaviour::kClosesUnanswered, "status", 0, kErrDeviceIo,
+       asked, "without a status answer"},
+      {"status: resets after 40 bytes", PrinterBehaviour::kResetsAfter40, "status", 0, kErrDeviceIo,
+       job.substr(0, 40), ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::LoopbackPrinter printer({row.behaviour}, row.status);
+    Device d = Device::Open(printer.Url(row.option));
+    EXPECT_EQ(ErrorOf([&] { d.Write(job.substr(0, 5)); }), 0);
+    EXPECT_EQ(ErrorOf([&] { d.Write(job.substr(5)); }), 0);
+    std::string said;
+    try {
+      d.Close();
+    } catch (const Error& e) {
+      said = e.what();
+      EXPECT_EQ(e.number(), row.error) << said;
+    }
+    if (row.error == 0) {
+      EXPECT_EQ(said, "");
+    }
+    EXPECT_NE(said.find(row.said), std::string::npos) << said;
+    EXPECT_FALSE(d.is_open());
+    EXPECT_EQ(printer.Received(1).at(0), row.received);
+  }
+}
+
+TEST_F(DeviceTest, TheStatusOptionIsTheOnlyOption) {
+  testing::LoopbackPrinter printer({testing::PrinterBehaviour::kAnswers});
+  EXPECT_EQ(ErrorOf([&] { Device::Open(printer.Url("stat")); }), kErrBadFileName);
+  EXPECT_EQ(ErrorOf([&] { Device::Open(printer.Url("status&x")); }), kErrBadFileName);
+  // Mapped to a DOS name, as a site maps its kitchen printer.
+  setenv("VELP_DEVICE_LPT2", printer.Url("status").c_str(), 1);
+  ReadEnvironment();
+  Device d = Device::Open("LPT2");
+  d.Write("x\r\n");
+  d.Close();
+  EXPECT_EQ(printer.Received(1).at(0), "x\r\n\x10\x04\x02");
 }
 
 TEST_F(DeviceTest, NetworkPrinterRefused) {

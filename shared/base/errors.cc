@@ -42,6 +42,8 @@ const char* ErrorMeaning(ErrorNumber number) {
     case kErrIllegalFunctionCall: return "illegal function call";
     case kErrOverflow: return "overflow";
     case kErrDeviceTimeout: return "device time-out";
+    case kErrDeviceFault: return "device fault";
+    case kErrOutOfPaper: return "out of paper";
     case kErrFileNotFound: return "file not found";
     case kErrDeviceIo: return "device I/O error";
     case kErrDiskFull: return "disk full";

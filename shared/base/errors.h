@@ -17,6 +17,8 @@ enum ErrorNumber : int {
   kErrIllegalFunctionCall = 5,  // a value no operation accepts (a character code past 255)
   kErrOverflow = 6,             // a number too large for a 2-byte integer field
   kErrDeviceTimeout = 24,       // device write deadline passed
+  kErrDeviceFault = 25,         // a printer that says it cannot print (cover open, an error)
+  kErrOutOfPaper = 27,          // a printer that says its paper ran out
   kErrFileNotFound = 53,        // ENOENT on the file itself
   kErrDeviceIo = 57,            // EIO, and every errno value this table does not name
   kErrDiskFull = 61,            // ENOSPC, EDQUOT

@@ -1,14 +1,16 @@
 // Output devices on Linux. Every descriptor is non-blocking and every wait is a poll with the
 // device deadline, so a printer that is off or out of paper gives error 24 instead of hanging
-// the station.
+// the station. A network printer's job ends with the printer's own word that it took it.
 #include "shared/io/device.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -32,6 +35,17 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr char kNetworkPrefix[] = "tcp://";
 constexpr char kDefaultPrinterPort[] = "9100";
+constexpr char kStatusOption[] = "status";
+
+// ESC/POS: DLE EOT 2 asks a printer why it would not print. Its answer is one byte of the form
+// 0xx1 0x10 (bits 7 and 0 clear, 4 and 1 set); bit 2 is an open cover, bit 5 printing stopped
+// at the paper's end, bit 6 an error.
+constexpr char kStatusRequest[] = "\x10\x04\x02";
+constexpr uint8_t kStatusMask = 0x93;
+constexpr uint8_t kStatusForm = 0x12;
+constexpr uint8_t kCoverOpen = 0x04;
+constexpr uint8_t kPaperOut = 0x20;
+constexpr uint8_t kPrinterError = 0x40;
 
 int RemainingMs(SteadyClock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
@@ -50,6 +64,43 @@ bool WaitFor(int fd, short events, SteadyClock::time_point deadline) {
     if (r > 0) return true;
     if (r == 0) return false;
     if (errno != EINTR) return true;  // let the next call report the failure
+  }
+}
+
+// Reads what a network printer sends back until `stop` takes a byte (true) or the printer
+// closes its end (false). Throws Error 24 when neither comes before `deadline`, and the
+// error of a reset.
+bool ReadFromPrinter(int fd, SteadyClock::time_point deadline, const std::string& name,
+                     const std::function<bool(uint8_t)>& stop) {
+  for (;;) {
+    if (!WaitFor(fd, POLLIN, deadline)) throw Error(kErrDeviceTimeout, name);
+    unsigned char buf[512];
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n == 0) return false;
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      ThrowErrno(errno, name);
+    }
+    for (ssize_t i = 0; i < n; ++i) {
+      if (stop(buf[i])) return true;
+    }
+  }
+}
+
+// Waits until the printer's end has acknowledged every byte sent (the kernel's send queue is
+// empty), so a printer that closed while data was still on its way has not taken the job.
+void AwaitAcknowledged(int fd, SteadyClock::time_point deadline, const std::string& name) {
+  for (;;) {
+    int error = 0;
+    socklen_t len = sizeof error;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error != 0) {
+      ThrowErrno(error, name);
+    }
+    int unacknowledged = 0;
+    if (ioctl(fd, SIOCOUTQ, &unacknowledged) != 0) ThrowErrno(errno, name);
+    if (unacknowledged == 0) return;
+    if (SteadyClock::now() >= deadline) throw Error(kErrDeviceTimeout, name);
+    poll(nullptr, 0, 2);
   }
 }
 
@@ -172,6 +223,8 @@ Device::Device(Device&& other) noexcept
       kind_(other.kind_),
       name_(std::move(other.name_)),
       timeout_(other.timeout_),
+      status_request_(other.status_request_),
+      job_error_(other.job_error_),
       stalled_(std::move(other.stalled_)),
       stalled_sent_(other.stalled_sent_) {}
 
@@ -182,6 +235,8 @@ Device& Device::operator=(Device&& other) noexcept {
     kind_ = other.kind_;
     name_ = std::move(other.name_);
     timeout_ = other.timeout_;
+    status_request_ = other.status_request_;
+    job_error_ = other.job_error_;
     stalled_ = std::move(other.stalled_);
     stalled_sent_ = other.stalled_sent_;
   }
@@ -211,9 +266,18 @@ Device Device::Open(std::string_view given) {
   }
 
   if (StartsWithIgnoringCase(target, kNetworkPrefix)) {
-    int fd =
-        ConnectNetwork(where, std::string_view(target).substr(sizeof kNetworkPrefix - 1), timeout);
-    return Device(fd, Kind::kSocket, where, timeout);
+    std::string_view address = std::string_view(target).substr(sizeof kNetworkPrefix - 1);
+    bool status_request = false;
+    if (const size_t option = address.find('?'); option != std::string_view::npos) {
+      if (!EqualsIgnoringCase(address.substr(option + 1), kStatusOption)) {
+        throw Error(kErrBadFileName, where);
+      }
+      status_request = true;
+      address = address.substr(0, option);
+    }
+    Device printer(ConnectNetwork(where, address, timeout), Kind::kSocket, where, timeout);
+    printer.status_request_ = status_request;
+    return printer;
   }
 
   std::string path = site.drives.Translate(target);
@@ -241,6 +305,8 @@ Device Device::Open(std::string_view given) {
 
 void Device::Write(std::string_view bytes) {
   if (fd_ < 0) throw Error(kErrBadFileName, name_ + " (not open)");
+  // A printer that reset the connection has lost the job; Close reports it.
+  if (job_error_ != 0) return;
   SigpipeGuard guard;
   // The same text again after a time-out is the repeat of that write: only what the device
   // did not take goes out, so a printer never prints the start of a line twice.
@@ -271,6 +337,10 @@ void Device::Write(std::string_view bytes) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && kind_ == Kind::kSocket && (errno == ECONNRESET || errno == EPIPE)) {
+      job_error_ = errno;
+      return;
+    }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (!WaitFor(fd_, POLLOUT, deadline)) {
         stalled_ = std::string(bytes);
@@ -289,12 +359,53 @@ void Device::Close() {
   int error = 0;
   if (kind_ == Kind::kFile) {
     error = SyncAndClose(fd);
+  } else if (kind_ == Kind::kSocket) {
+    try {
+      FinishNetworkJob(fd);
+    } catch (const Error&) {
+      ::close(fd);
+      throw;
+    }
+    if (::close(fd) != 0 && errno != EINTR) error = errno;
   } else {
     // A printer driver drops a transfer in flight on close; let it finish first.
     WaitFor(fd, POLLOUT, DeadlineAfter(timeout_));
     if (::close(fd) != 0 && errno != EINTR) error = errno;
   }
   if (error != 0) ThrowErrno(error, name_);
+}
+
+void Device::FinishNetworkJob(int fd) const {
+  SigpipeGuard guard;
+  if (job_error_ != 0) ThrowErrno(job_error_, name_);
+  const SteadyClock::time_point deadline = DeadlineAfter(timeout_);
+  if (status_request_) {
+    // The answer comes once the printer has read all that went before the request.
+    for (std::string_view rest = kStatusRequest; !rest.empty();) {
+      const ssize_t n = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
+      if (n > 0) {
+        rest.remove_prefix(static_cast<size_t>(n));
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (!WaitFor(fd, POLLOUT, deadline)) throw Error(kErrDeviceTimeout, name_);
+      } else if (n < 0 && errno != EINTR) {
+        ThrowErrno(errno, name_);
+      }
+    }
+    uint8_t answer = 0;
+    const bool answered = ReadFromPrinter(fd, deadline, name_, [&](uint8_t b) {
+      answer = b;
+      return (b & kStatusMask) == kStatusForm;
+    });
+    if (!answered) throw Error(kErrDeviceIo, name_ + " (closed without a status answer)");
+    if (answer & kPaperOut) throw Error(kErrOutOfPaper, name_);
+    if (answer & kCoverOpen) throw Error(kErrDeviceFault, name_ + " (cover open)");
+    if (answer & kPrinterError) throw Error(kErrDeviceFault, name_ + " (printer error)");
+    return;
+  }
+  // The station has no more to send; the printer closes its end once it has read the job.
+  if (shutdown(fd, SHUT_WR) != 0) ThrowErrno(errno, name_);
+  ReadFromPrinter(fd, deadline, name_, [](uint8_t) { return false; });
+  AwaitAcknowledged(fd, deadline, name_);
 }
 
 }  // namespace velp
