@@ -1,5 +1,6 @@
 // P on the tab screen: the guest checks on the check printer spool, byte for byte, one per
-// patron from the highest down, and the table's status.
+// patron from the highest down, and the table's status; a check a network printer did not
+// take, printed again.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "pos/tabscreen/tab_screen.h"
 #include "shared/screen/windows.h"
 #include "tests/pos_tabs_fixture.h"
+#include "tests/support/loopback_printer.h"
 #include "tests/test_util.h"
 
 namespace velp::pos_test {
@@ -125,6 +127,40 @@ TEST_F(PosTabsChecksTest, OnePatronIsAskedNoRemovalAndPatronZeroPrintsNothing) {
   PrintTab({MakeTabLine({.description = "Pint", .price = 3, .amount = 3, .patron = "0"})}, {"p"});
   EXPECT_EQ(Spool("CHECK.SPL"), "");
   EXPECT_EQ(Status(2), 'a');
+}
+
+// A check the printer did not take (reset after 40 bytes, never read) shows the receipt
+// printer's warning and is printed again whole, with the same check number; the table is
+// marked "P" once a check is taken.
+TEST_F(PosTabsChecksTest, ACheckThePrinterDidNotTakeIsPrintedAgainWithItsNumber) {
+  const std::vector<CheckLineRecord> tab = {
+      MakeTabLine({.description = "Pint", .price = 3, .amount = 3})};
+  PrintTab(tab, {"p"});
+  const std::string check = Spool("CHECK.SPL");
+  ASSERT_EQ(check, Header(1) + " 1" + k6 + Desc("Pint") +
+                       "   $   3.00\r\n\x1b"
+                       "5" +
+                       Totals("  3.00", "  0.00", "  3.00") + kFooter);
+  using testing::PrinterBehaviour;
+  for (PrinterBehaviour first : {PrinterBehaviour::kResetsAfter40, PrinterBehaviour::kNeverReads}) {
+    SCOPED_TRACE(static_cast<int>(first));
+    testing::LoopbackPrinter printer({first, PrinterBehaviour::kPrints});
+    MapDevice("LPT1", printer.Url());
+    SetupBlock block = site.setup();
+    block.check_printer = "LPT1";
+    Begin(block);
+    paused_rows.clear();
+    PrintTab(tab, {"p"});
+    const std::vector<std::string> tries = printer.Received(2);
+    ASSERT_EQ(tries.size(), 2u);
+    EXPECT_EQ(tries[0], first == PrinterBehaviour::kNeverReads ? "" : check.substr(0, 40));
+    EXPECT_EQ(tries[1], check);
+    ASSERT_EQ(paused_rows.size(), 1u);
+    EXPECT_EQ(paused_rows[0].substr(2, 40), "WARNING  Receipt Printer May Be Inactive");
+    EXPECT_EQ(Text(25, 3, 40), std::string(40, ' ')) << "the warning is gone";
+    EXPECT_EQ(Status(2), 'P');
+    EXPECT_EQ(st().files.printed_check_number, 1);
+  }
 }
 
 TEST(GuestCheckTest, PrintedCheckNumberCyclesTo1AfterTheLast) {

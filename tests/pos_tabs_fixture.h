@@ -11,6 +11,7 @@
 #include "pos/tabs/tab_view.h"
 #include "pos/tabscreen/tab_screen.h"
 #include "shared/base/numtext.h"
+#include "shared/io/device_map.h"
 #include "shared/records/checkline_record.h"
 #include "shared/records/table_record.h"
 #include "shared/screen/windows.h"
@@ -111,6 +112,14 @@ class PosTabsFixture : public PosEntryFixture {
     std::vector<CheckLineRecord> all{header};
     all.insert(all.end(), lines.begin(), lines.end());
     testing::WriteRecords(TabPath(table), all);
+  }
+
+  // Maps the DOS device `dos_name` to `target` (a loopback printer) with a device deadline of
+  // 0.3 s, for the stations made from now on.
+  void MapDevice(const std::string& dos_name, const std::string& target) {
+    const testing::ScopedEnv timeout("VELP_DEVICE_TIMEOUT", "0.3");
+    station_site.devices = DeviceMap::FromEnvironment();
+    station_site.devices.Set(dos_name, target);
   }
 
   void SetStatus(int table, char status) {

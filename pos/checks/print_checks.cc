@@ -1,11 +1,16 @@
 // The check printer is opened under the receipt printer handler (a printer that cannot be
 // opened shows a warning and is tried again until it can) and each block of the check is
 // written under the printer time-out handler (a time-out writes the block again), one write
-// per block, so a repeated write never prints a block twice.
+// per block, so a repeated write never prints a block twice. A check the printer did not take
+// as a whole (a network printer that reset the connection, never read it or says it cannot
+// print) shows the receipt printer's warning and is printed again, with the same number; the
+// table is marked "P" once a check is taken.
 #include "pos/checks/print_checks.h"
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "pos/checks/guest_check.h"
 #include "pos/tabs/table_status.h"
@@ -41,6 +46,19 @@ void PrintBlock(Station& st, Device& printer, const std::string& block) {
   st.handlers.Run([&] { printer.Write(block); });
 }
 
+// Closes the check printer; false (after the receipt printer's warning) when the printer did
+// not take the check. A full disk ends the program there, as everywhere.
+bool CheckTaken(Station& st, Device& printer) {
+  try {
+    printer.Close();
+    return true;
+  } catch (const Error& e) {
+    HandlerScope scope(st.handlers, Handler::kReceiptPrinter);
+    st.handlers.Handle(e.number(), e.what());
+    return false;
+  }
+}
+
 }  // namespace
 
 int CheckCount(TabView& v) {
@@ -55,7 +73,6 @@ void PrintPatronCheck(TabView& v, int patron) {
   float price = 0;
   float tax = 0;
   float amount = 0;
-  Device printer = OpenCheckPrinter(st);
   const std::string stamp = ReadLine(v, 2).Text(R::kTimeStamp);
   st.files.printed_check_number = NextPrintedCheckNumber(st.files.printed_check_number);
   const CheckHeader header{setup.bar_name,
@@ -67,7 +84,7 @@ void PrintPatronCheck(TabView& v, int patron) {
                            v.guests,
                            st.files.printed_check_number,
                            stamp.substr(0, 2) + ":" + stamp.substr(2, 2)};
-  PrintBlock(st, printer, CheckHeaderText(header));
+  std::vector<std::string> blocks = {CheckHeaderText(header)};
   bool first_amount = true;
   for (long r = 2; r < v.next_free; ++r) {
     const CheckLineRecord line = ReadLine(v, r);
@@ -77,11 +94,15 @@ void PrintPatronCheck(TabView& v, int patron) {
       tax += static_cast<float>(line.Decimal(R::kTax));
       amount += static_cast<float>(line.Decimal(R::kAmount));
     }
-    PrintBlock(st, printer, CheckLineText(line, first_amount));
+    blocks.push_back(CheckLineText(line, first_amount));
   }
-  PrintBlock(st, printer, CheckTotalsText(price, tax, amount));
-  PrintBlock(st, printer, CheckFooterText(PrintTimeNow(st), setup.check_memo));
-  st.handlers.Run([&] { printer.Close(); });
+  blocks.push_back(CheckTotalsText(price, tax, amount));
+  blocks.push_back(CheckFooterText(PrintTimeNow(st), setup.check_memo));
+  for (bool taken = false; !taken;) {
+    Device printer = OpenCheckPrinter(st);
+    for (const std::string& block : blocks) PrintBlock(st, printer, block);
+    taken = CheckTaken(st, printer);
+  }
   SetTableStatus(st, st.entry.table(), 'P');
 }
 

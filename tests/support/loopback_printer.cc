@@ -87,6 +87,7 @@ std::string LoopbackPrinter::Handle(int fd, PrinterBehaviour behaviour) {
     case PrinterBehaviour::kNeverReads: held_.push_back(fd); return got;
     default: break;
   }
+  const uint8_t status = status_;
   size_t answered = 0;  // status requests answered so far
   for (;;) {
     pollfd p[2] = {{fd, POLLIN, 0}, {stop_[0], POLLIN, 0}};
@@ -107,7 +108,7 @@ std::string LoopbackPrinter::Handle(int fd, PrinterBehaviour behaviour) {
     }
     if (requests > answered && behaviour == PrinterBehaviour::kClosesUnanswered) break;
     for (; behaviour == PrinterBehaviour::kAnswers && answered < requests; ++answered) {
-      (void)!send(fd, &status_, 1, MSG_NOSIGNAL);
+      (void)!send(fd, &status, 1, MSG_NOSIGNAL);
     }
   }
   close(fd);

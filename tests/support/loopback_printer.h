@@ -7,6 +7,7 @@
 #ifndef VELP_TESTS_SUPPORT_LOOPBACK_PRINTER_H_
 #define VELP_TESTS_SUPPORT_LOOPBACK_PRINTER_H_
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -39,6 +40,9 @@ class LoopbackPrinter {
   LoopbackPrinter(const LoopbackPrinter&) = delete;
   LoopbackPrinter& operator=(const LoopbackPrinter&) = delete;
 
+  // The answer to the status requests of connections accepted from now on.
+  void set_status(uint8_t status) { status_ = status; }
+
   // "tcp://127.0.0.1:PORT", and `option` after a "?" when one is given.
   std::string Url(const std::string& option = "") const;
 
@@ -54,7 +58,7 @@ class LoopbackPrinter {
   int listener_ = -1;
   int stop_[2] = {-1, -1};
   int port_ = 0;
-  uint8_t status_;
+  std::atomic<uint8_t> status_;
   std::vector<PrinterBehaviour> behaviours_;
   std::vector<int> held_;  // connections that are never read
   std::mutex mu_;
