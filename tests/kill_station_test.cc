@@ -88,7 +88,8 @@ std::vector<std::string> Violations(const TestSite& site, const PathRun& run) {
   for (const char* dir : {"tapes", "PROD"}) {
     for (const auto& entry : fs::directory_iterator(site.Path(dir))) {
       const std::string name = entry.path().filename().string();
-      if (entry.path().extension() == ".redo" || entry.path().extension() == ".pay") {
+      const fs::path ext = entry.path().extension();
+      if (ext == ".redo" || ext == ".pay" || ext == ".tkt") {
         bad.push_back(name + ": a stopped step was left after the restart");
       } else if (fs::file_size(entry.path()) % R::kSize != 0) {
         bad.push_back(name + " is not whole records");

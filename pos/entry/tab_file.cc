@@ -1,6 +1,7 @@
 #include "pos/entry/tab_file.h"
 
 #include "pos/core/handlers.h"
+#include "pos/core/ticket_jobs.h"
 #include "shared/records/tab_file.h"
 
 namespace velp::pos {
@@ -19,7 +20,8 @@ std::string TabName(const Station& st, int table) {
 std::string CurrentTabName(const Station& st) { return TabName(st, st.entry.table()); }
 
 RecordFile OpenTab(Station& st, const std::string& name) {
-  RecordFile tab = st.handlers.Run([&] { return OpenTabFile(name, /*create=*/true); });
+  RecordFile tab =
+      st.handlers.Run([&] { return OpenTabFile(name, /*create=*/true, StationReprint(st)); });
   if (st.handlers.Run([&] { return tab.Count(); }) == 0) {
     WriteTabRecord(st, tab, 1, R::EmptyTabHeader());
   }

@@ -1,8 +1,9 @@
 // Tab files as the station opens them: for update, so locked against other stations for as
 // long as they stay open (another station's open waits with "Tab in use..... Please Wait"
-// meanwhile); a missing file is created holding the header of a tab never used, and a rewrite
-// by the tab sorter that was stopped is completed first. Item entry, the send, the tab screen
-// and payment all open tabs here.
+// meanwhile); a missing file is created holding the header of a tab never used, and a send, a
+// rewrite by the tab sorter or a payment that was stopped is settled first (a stopped send's
+// jobs printed again under the station's printer handlers). Item entry, the send, the tab
+// screen and payment all open tabs here.
 //
 // A header is sound when its next free record number lies between 2 (no lines) and one past
 // the file's last record. A damaged header is never written through: the station says so on

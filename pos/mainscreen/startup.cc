@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pos/core/station_files.h"
+#include "pos/core/ticket_jobs.h"
 #include "pos/day/day_records.h"
 #include "pos/day/network_switch.h"
 #include "pos/display/item_window.h"
@@ -18,7 +19,9 @@
 #include "shared/io/dospath.h"
 #include "shared/io/file_shape.h"
 #include "shared/records/payment_redo.h"
+#include "shared/records/tab_file.h"
 #include "shared/records/tab_redo.h"
+#include "shared/records/ticket_redo.h"
 #include "shared/screen/colors.h"
 #include "shared/screen/prompt_line.h"
 #include "shared/screen/windows.h"
@@ -62,8 +65,8 @@ void RefuseUnusableOperatorFile(Station& st) {
   if (refused) st.handlers.Handle(refused->number(), refused->what());
 }
 
-// The tab directories this station pays from: the local one, and the shared one when the
-// setup allows the network tables and its drive is mapped.
+// The tab directories this station sends and pays from: the local one, and the shared one
+// when the setup allows the network tables and its drive is mapped.
 std::vector<std::string> PaymentDirectories(const Station& st) {
   std::vector<std::string> dos_dirs = {kLocalTabDirectory};
   if (st.config.setup.network_tables != "N") dos_dirs.push_back(kNetworkTabDirectory);
@@ -78,11 +81,17 @@ std::vector<std::string> PaymentDirectories(const Station& st) {
   return dirs;
 }
 
-// Completes the payments this station (or another) left stopped, so their lines are on the
-// tape before anything else is written.
-void CompleteStoppedPayments(Station& st) {
+// Settles the sends and completes the payments this station (or another) left stopped: a
+// stopped send's jobs are printed again under the repeat heading and its lines marked, and a
+// payment's lines are on the tape before anything else is written.
+void CompleteStoppedSteps(Station& st) {
   st.tape.Close();  // the replay opens the tape a payment names
   for (const std::string& dir : PaymentDirectories(st)) {
+    for (const std::string& path : TabsWithTickets(dir)) {
+      RecordFile tab =
+          st.handlers.Run([&] { return OpenTabFile(path, false, StationReprint(st)); });
+      st.handlers.Run([&] { tab.Close(); });
+    }
     for (const std::string& path : TabsWithPayments(dir)) {
       RecordFile tab = st.handlers.Run(
           [&] { return RecordFile::Open(path, R::kSize, {.write = true, .durable = true}); });
@@ -132,7 +141,7 @@ Outcome StartFromStatus(Station& st) {
   RefuseUnusableOperatorFile(st);
   // Before the tape is opened: its opening takes the count from the lines the tape holds,
   // and a payment stopped after its lines were written must find stat.dat as it left it.
-  CompleteStoppedPayments(st);
+  CompleteStoppedSteps(st);
   OpenRegisterTape(st);
   // A sale left unfinished (the station ended before its check number moved on) has lines at
   // the end of the tape carrying the current check number; cash transactions carry it too but

@@ -38,6 +38,12 @@ std::string KitchenTicketEnd(int food_lines) {
   return out;
 }
 
+std::string RepeatHeading(int table, const PrintTime& first_sent) {
+  return std::string(kHighlightOn) + "REPRINT" + kLineEnd + "TABLE    " +
+         FormatPicture("##", static_cast<float>(table)) + kLineEnd + "SENT " + first_sent.date +
+         " " + first_sent.time + kLineEnd + kHighlightOff;
+}
+
 std::string OrderPrinterLine(const std::string& time, float quantity,
                              const std::string& description, int table, bool highlight) {
   std::string out = highlight ? kHighlightOn : "";

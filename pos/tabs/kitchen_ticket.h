@@ -1,7 +1,8 @@
 // What the kitchen and order printers receive, byte for byte. A kitchen ticket is a header, a
 // line per food line and blank lines at its end; an order printer line is one short job of its
-// own. Esc "4" and Esc "5" switch the printer's highlight on and off; every line ends with
-// carriage return and line feed.
+// own. A job printed again after a kill or a printer fault goes after the repeat heading.
+// Esc "4" and Esc "5" switch the printer's highlight on and off; every line ends with carriage
+// return and line feed.
 #ifndef VELP_POS_TABS_KITCHEN_TICKET_H_
 #define VELP_POS_TABS_KITCHEN_TICKET_H_
 
@@ -33,6 +34,10 @@ std::string KitchenFoodLine(const CheckLineRecord& line);
 // The ticket's end after `food_lines` lines: a blank line for each count from `food_lines` to
 // 7 when there are 15 or fewer, then 10 blank lines.
 std::string KitchenTicketEnd(int food_lines);
+
+// The heading of a job printed again, highlighted: "REPRINT", "TABLE    ##" and "SENT " with
+// the date and time of the first send, then highlight off without a line end.
+std::string RepeatHeading(int table, const PrintTime& first_sent);
 
 // An order printer line: highlight on for a line of amount 0, the time, the quantity, the
 // description and the table, the line end, highlight off. `quantity` is printed in the number

@@ -1,7 +1,8 @@
 // Enter on the main screen with a table selected: the tab's lines not yet sent are printed,
 // food lines on one kitchen ticket and, in waitress mode, every other line on the order
-// printer, and each is marked sent ("P") as soon as it is printed, so a line is never printed
-// twice. The table is marked active, deselected, and the main screen redrawn.
+// printer, and are marked sent ("P") once every printer has taken its job, so a line is never
+// printed twice unannounced. The table is marked active, deselected, and the main screen
+// redrawn.
 #ifndef VELP_POS_TABS_SEND_ORDER_H_
 #define VELP_POS_TABS_SEND_ORDER_H_
 

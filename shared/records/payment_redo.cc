@@ -4,7 +4,6 @@
 // redo_file.h.
 #include "shared/records/payment_redo.h"
 
-#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -29,55 +28,20 @@ std::string Absolute(const std::string& dos_path) {
   return std::filesystem::absolute(TranslatePath(dos_path)).lexically_normal().string();
 }
 
-void PutText(std::string* out, const std::string& text) {
-  redo::PutLE(out, text.size(), 4);
-  out->append(text);
-}
-
 void PutRecord(std::string* out, const CheckLineRecord& r) {
   out->append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
 }
 
-// Reads the fields of a body in order; any read past its end makes it bad.
-class Reader {
- public:
-  explicit Reader(const std::string& body) : body_(body) {}
-  bool ok() const { return ok_ && at_ == body_.size(); }
-  uint64_t Number() {
-    if (!Has(4)) return 0;
-    const uint64_t v = redo::GetLE(body_, at_, 4);
-    at_ += 4;
-    return v;
-  }
-  std::string Text() {
-    const uint64_t n = Number();
-    if (n > kMaxText || !Has(n)) return {};
-    std::string text = body_.substr(at_, n);
-    at_ += n;
-    return text;
-  }
-  CheckLineRecord Record() {
-    CheckLineRecord r;
-    if (!Has(CheckLineRecord::kSize)) return r;
-    std::copy_n(body_.begin() + static_cast<long>(at_), CheckLineRecord::kSize, r.bytes.begin());
-    at_ += CheckLineRecord::kSize;
-    return r;
-  }
-
- private:
-  bool Has(uint64_t n) {
-    if (body_.size() - at_ < n) ok_ = false;
-    return ok_;
-  }
-  const std::string& body_;
-  size_t at_ = kMagicBytes;
-  bool ok_ = true;
-};
+CheckLineRecord ReadRecord(redo::BodyReader& in) {
+  CheckLineRecord r;
+  in.Into(r.span());
+  return r;
+}
 
 std::string Encode(const PaymentRecord& p) {
   std::string out(kMagic, kMagicBytes);
   for (const std::string* text : {&p.tape_path, &p.tape_name, &p.status_path, &p.table_path}) {
-    PutText(&out, *text);
+    redo::PutText(&out, *text);
   }
   for (long v : {static_cast<long>(p.table), p.first, static_cast<long>(p.next_check),
                  static_cast<long>(p.lines.size())}) {
@@ -94,20 +58,20 @@ std::optional<PaymentRecord> Decode(const std::string& bytes) {
   if (!redo::Unseal(bytes, &body) || body.compare(0, kMagicBytes, kMagic, kMagicBytes) != 0) {
     return std::nullopt;
   }
-  Reader in(body);
+  redo::BodyReader in(body, kMagicBytes);
   PaymentRecord p;
-  p.tape_path = in.Text();
-  p.tape_name = in.Text();
-  p.status_path = in.Text();
-  p.table_path = in.Text();
+  p.tape_path = in.Text(kMaxText);
+  p.tape_name = in.Text(kMaxText);
+  p.status_path = in.Text(kMaxText);
+  p.table_path = in.Text(kMaxText);
   p.table = static_cast<int>(in.Number());
   p.first = static_cast<long>(in.Number());
   p.next_check = static_cast<int>(in.Number());
   const uint64_t lines = in.Number();
   if (lines == 0 || lines > kMaxLines) return std::nullopt;
-  p.paid_header = in.Record();
-  p.emptied_header = in.Record();
-  for (uint64_t i = 0; i < lines; ++i) p.lines.push_back(in.Record());
+  p.paid_header = ReadRecord(in);
+  p.emptied_header = ReadRecord(in);
+  for (uint64_t i = 0; i < lines; ++i) p.lines.push_back(ReadRecord(in));
   if (!in.ok() || p.first < 2) return std::nullopt;
   return p;
 }
@@ -224,16 +188,7 @@ void ReplayPayment(RecordFile& tab, RecordFile* tape) {
 }
 
 std::vector<std::string> TabsWithPayments(const std::string& dir) {
-  std::vector<std::string> tabs;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    const std::string name = entry.path().string();
-    const std::string suffix = std::string(".chk") + kSuffix;
-    if (name.size() > suffix.size() && name.ends_with(suffix)) {
-      tabs.push_back(name.substr(0, name.size() - std::strlen(kSuffix)));
-    }
-  }
-  return tabs;
+  return redo::FilesWithRedo(dir, ".chk", kSuffix);
 }
 
 }  // namespace velp

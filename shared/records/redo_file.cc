@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <vector>
 
 #include "shared/base/errors.h"
@@ -58,6 +60,42 @@ uint64_t GetLE(std::string_view in, size_t at, int bytes) {
     v |= static_cast<uint64_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
   }
   return v;
+}
+
+void PutText(std::string* out, std::string_view text) {
+  PutLE(out, text.size(), 4);
+  out->append(text);
+}
+
+bool BodyReader::Has(uint64_t n) {
+  if (body_.size() - at_ < n) ok_ = false;
+  return ok_;
+}
+
+uint64_t BodyReader::Number() {
+  if (!Has(4)) return 0;
+  const uint64_t v = GetLE(body_, at_, 4);
+  at_ += 4;
+  return v;
+}
+
+std::string BodyReader::Text(size_t max_bytes) {
+  const uint64_t n = Number();
+  if (n > max_bytes) ok_ = false;
+  return ok_ ? Bytes(n) : std::string();
+}
+
+std::string BodyReader::Bytes(size_t n) {
+  if (!Has(n)) return {};
+  std::string bytes = body_.substr(at_, n);
+  at_ += n;
+  return bytes;
+}
+
+void BodyReader::Into(std::span<uint8_t> out) {
+  if (!Has(out.size())) return;
+  std::copy_n(body_.begin() + static_cast<long>(at_), out.size(), out.begin());
+  at_ += out.size();
 }
 
 std::string Seal(std::string body) {
@@ -130,6 +168,20 @@ void Remove(const std::string& path, bool sync_directory) {
   KillPoint();
   if (unlink(path.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno, path);
   if (sync_directory) SyncDirOf(path);
+}
+
+std::vector<std::string> FilesWithRedo(const std::string& dir, std::string_view ending,
+                                       std::string_view suffix) {
+  std::vector<std::string> files;
+  const std::string name_end = std::string(ending) + std::string(suffix);
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().string();
+    if (name.size() > name_end.size() && name.ends_with(name_end)) {
+      files.push_back(name.substr(0, name.size() - suffix.size()));
+    }
+  }
+  return files;
 }
 
 }  // namespace velp::redo

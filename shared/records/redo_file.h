@@ -10,12 +10,35 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velp::redo {
 
 // Little-endian fields of a redo file.
 void PutLE(std::string* out, uint64_t v, int bytes);
 uint64_t GetLE(std::string_view in, size_t at, int bytes);
+
+// A text field: its length (4 bytes) and its bytes.
+void PutText(std::string* out, std::string_view text);
+
+// Reads the fields of a body in order, from `start`; a read past its end makes it bad, and
+// returns zeros or an empty text.
+class BodyReader {
+ public:
+  BodyReader(const std::string& body, size_t start) : body_(body), at_(start) {}
+  // Whether every read was whole and the body ends where the reads did.
+  bool ok() const { return ok_ && at_ == body_.size(); }
+  uint64_t Number();                   // 4 bytes
+  std::string Text(size_t max_bytes);  // as PutText wrote it; a longer one makes it bad
+  std::string Bytes(size_t n);
+  void Into(std::span<uint8_t> out);  // out.size() bytes copied into `out`
+
+ private:
+  bool Has(uint64_t n);
+  const std::string& body_;
+  size_t at_;
+  bool ok_ = true;
+};
 
 // `body` followed by its hash.
 std::string Seal(std::string body);
@@ -38,6 +61,11 @@ void WriteSealed(const std::string& path, std::span<const std::string_view> piec
 
 // Removes the file at `path`, and puts the removal on disk when `sync_directory` says so.
 void Remove(const std::string& path, bool sync_directory);
+
+// The files in the Linux directory `dir` whose redo file lies beside them: for each entry
+// named FILE + `suffix` where FILE ends in `ending` (".chk"), the path of FILE.
+std::vector<std::string> FilesWithRedo(const std::string& dir, std::string_view ending,
+                                       std::string_view suffix);
 
 }  // namespace velp::redo
 

@@ -1,4 +1,4 @@
-// Tab file names, the tab open that completes a stopped step first, and the tab line append.
+// Tab file names, the tab open that settles a stopped step first, and the tab line append.
 #include "shared/records/tab_file.h"
 
 #include "shared/base/errors.h"
@@ -14,10 +14,12 @@ std::string TabFileName(std::string_view tab_dir, float table) {
   return std::string(tab_dir) + "tab" + digits + ".chk";
 }
 
-RecordFile OpenTabFile(std::string_view dos_path, bool create) {
+RecordFile OpenTabFile(std::string_view dos_path, bool create, const TicketReprint& reprint) {
   RecordFile tab = RecordFile::Open(dos_path, CheckLineRecord::kSize,
                                     {.write = true, .create = create, .durable = true});
-  // A sort or a payment that was stopped is completed before anyone reads the tab.
+  // A send, a sort or a payment that was stopped is settled before anyone reads the tab. A
+  // send is settled first: a later step on the tab would have settled it before it began.
+  SettleTicket(tab, reprint);
   ReplayTabRedo(tab);
   ReplayPayment(tab);
   return tab;

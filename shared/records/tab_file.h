@@ -12,6 +12,7 @@
 #include "shared/io/file_step.h"
 #include "shared/io/recordfile.h"
 #include "shared/records/checkline_record.h"
+#include "shared/records/ticket_redo.h"
 
 namespace velp {
 
@@ -20,10 +21,12 @@ std::string TabFileName(std::string_view tab_dir, float table);
 
 // Opens a tab file for update: locked against other stations (Error 70 at once while another
 // open holds it), every write on disk before it returns, not created unless `create` says so
-// (Error 53 for a missing file, 76 for a missing directory). A rewrite or payment of the tab
-// that was stopped is completed (or dropped) first, under the lock (shared/records/tab_redo.h,
-// shared/records/payment_redo.h), so every reader of a tab opens it here.
-RecordFile OpenTabFile(std::string_view dos_path, bool create = false);
+// (Error 53 for a missing file, 76 for a missing directory). A send, rewrite or payment of the
+// tab that was stopped is settled, completed (or dropped) first, in that order, under the lock
+// (shared/records/ticket_redo.h, tab_redo.h, payment_redo.h), so every reader of a tab opens
+// it here; a stopped send's jobs are printed again through `reprint`.
+RecordFile OpenTabFile(std::string_view dos_path, bool create = false,
+                       const TicketReprint& reprint = PrintTicketJob);
 
 // Appends a line to the open tab file `tab` (opened by OpenTabFile). `buffer` is the tab record
 // buffer: record 1 is read into it, and for a product or special line the header's operator
