@@ -2,13 +2,10 @@
 // only once they say so) and a terminal that never reads, each with a bounded wait.
 #include "shared/io/device.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -114,45 +111,6 @@ TEST_F(DeviceTest, PathErrors) {
   EXPECT_EQ(ErrorOf([] { Device::Open(""); }), kErrBadFileName);
 }
 
-// A loopback listener on a free port.
-class Listener {
- public:
-  explicit Listener(bool listen_too) {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    if (listen_too) listen(fd_, 4);
-  }
-  ~Listener() { close(fd_); }
-  std::string Url() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
-
-  // Accepts one connection and reads until the peer closes (at most 5 s of silence).
-  std::string ReceiveAll() {
-    int c = accept(fd_, nullptr, nullptr);
-    if (c < 0) return "(accept failed)";
-    std::string got;
-    for (;;) {
-      pollfd p{c, POLLIN, 0};
-      if (poll(&p, 1, 5000) <= 0) break;
-      char buf[4096];
-      ssize_t n = read(c, buf, sizeof buf);
-      if (n <= 0) break;
-      got.append(buf, static_cast<size_t>(n));
-    }
-    close(c);
-    return got;
-  }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
-
 TEST_F(DeviceTest, ADeviceNamedUpwardsStaysInTheCurrentDirectory) {
   std::filesystem::create_directory(dir_ + "/site");
   testing::WriteFileBytes(dir_ + "/victim.txt", "keep");
@@ -174,29 +132,24 @@ TEST_F(DeviceTest, ADeviceNamedUpwardsStaysInTheCurrentDirectory) {
 }
 
 TEST_F(DeviceTest, NetworkPrinterReceivesBytes) {
-  Listener printer(/*listen_too=*/true);
+  testing::LoopbackPrinter printer({testing::PrinterBehaviour::kPrints});
   std::string ticket = std::string("\x1b\x47\x01KITCHEN\r\n", 12) + std::string(200000, 'k');
   // More than the loopback buffers hold: the printer reads while the station writes.
-  std::future<std::string> received =
-      std::async(std::launch::async, [&] { return printer.ReceiveAll(); });
   Device d = Device::Open(printer.Url());
   d.Write(ticket.substr(0, 5));
   d.Write(ticket.substr(5));
   d.Close();
-  EXPECT_EQ(received.get(), ticket);
+  EXPECT_EQ(printer.Received(1).at(0), ticket);
 }
 
 TEST_F(DeviceTest, NetworkPrinterMappedToDosName) {
-  Listener printer(/*listen_too=*/true);
+  testing::LoopbackPrinter printer({testing::PrinterBehaviour::kPrints});
   setenv("VELP_DEVICE_LPT1", printer.Url().c_str(), 1);
   ReadEnvironment();
-  // The printer reads while the station waits for it to take the job.
-  std::future<std::string> received =
-      std::async(std::launch::async, [&] { return printer.ReceiveAll(); });
   Device d = Device::Open("LPT1:");
   d.Write("drawer\r\n");
   d.Close();
-  EXPECT_EQ(received.get(), "drawer\r\n");
+  EXPECT_EQ(printer.Received(1).at(0), "drawer\r\n");
 }
 
 // A job counts as taken only when the printer says so: it read all and closed its end, or
@@ -271,7 +224,7 @@ TEST_F(DeviceTest, TheStatusOptionIsTheOnlyOption) {
 }
 
 TEST_F(DeviceTest, NetworkPrinterRefused) {
-  Listener bound_only(/*listen_too=*/false);  // holds the port, so nothing else listens there
+  testing::LoopbackPort bound_only;  // holds the port, so nothing else listens there
   EXPECT_EQ(ErrorOf([&] { Device::Open(bound_only.Url()); }), kErrDeviceUnavailable);
   EXPECT_EQ(ErrorOf([] { Device::Open("tcp://"); }), kErrBadFileName);
 }

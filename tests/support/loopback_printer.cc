@@ -23,17 +23,26 @@ void Reset(int fd) {
 
 }  // namespace
 
-LoopbackPrinter::LoopbackPrinter(std::vector<PrinterBehaviour> behaviours, uint8_t status)
-    : status_(status), behaviours_(std::move(behaviours)) {
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+LoopbackPort::LoopbackPort() {
+  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
   socklen_t len = sizeof a;
-  getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+  getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
   port_ = ntohs(a.sin_port);
-  listen(listener_, 4);
+}
+
+LoopbackPort::~LoopbackPort() { close(fd_); }
+
+std::string LoopbackPort::Url(const std::string& option) const {
+  return "tcp://127.0.0.1:" + std::to_string(port_) + (option.empty() ? "" : "?" + option);
+}
+
+LoopbackPrinter::LoopbackPrinter(std::vector<PrinterBehaviour> behaviours, uint8_t status)
+    : status_(status), behaviours_(std::move(behaviours)) {
+  listen(port_.fd(), 4);
   if (pipe2(stop_, O_CLOEXEC) != 0) stop_[0] = stop_[1] = -1;
   thread_ = std::thread([this] { Serve(); });
 }
@@ -42,13 +51,8 @@ LoopbackPrinter::~LoopbackPrinter() {
   if (stop_[1] >= 0) (void)!write(stop_[1], "x", 1);
   thread_.join();
   for (int fd : held_) close(fd);
-  close(listener_);
   close(stop_[0]);
   close(stop_[1]);
-}
-
-std::string LoopbackPrinter::Url(const std::string& option) const {
-  return "tcp://127.0.0.1:" + std::to_string(port_) + (option.empty() ? "" : "?" + option);
 }
 
 std::vector<std::string> LoopbackPrinter::Received(size_t connections) {
@@ -66,9 +70,9 @@ std::string LoopbackPrinter::AllReceived() {
 
 void LoopbackPrinter::Serve() {
   for (size_t n = 0;; ++n) {
-    pollfd p[2] = {{listener_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+    pollfd p[2] = {{port_.fd(), POLLIN, 0}, {stop_[0], POLLIN, 0}};
     if (poll(p, 2, -1) < 0 || (p[1].revents & POLLIN)) return;
-    const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int fd = accept4(port_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
     const PrinterBehaviour b = behaviours_.empty()      ? PrinterBehaviour::kPrints
                                : n < behaviours_.size() ? behaviours_[n]

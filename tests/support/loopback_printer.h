@@ -32,6 +32,24 @@ inline constexpr uint8_t kStatusPaperOut = 0x32;
 inline constexpr uint8_t kStatusCoverOpen = 0x16;
 inline constexpr uint8_t kStatusError = 0x52;
 
+// A socket bound to a free port of 127.0.0.1: held, so no other test takes the port, and
+// refusing every connection until it listens.
+class LoopbackPort {
+ public:
+  LoopbackPort();
+  ~LoopbackPort();
+  LoopbackPort(const LoopbackPort&) = delete;
+  LoopbackPort& operator=(const LoopbackPort&) = delete;
+
+  int fd() const { return fd_; }
+  // "tcp://127.0.0.1:PORT", and `option` after a "?" when one is given.
+  std::string Url(const std::string& option = "") const;
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
 class LoopbackPrinter {
  public:
   // Connection n behaves as behaviours[n]; those after the last as the last.
@@ -43,8 +61,7 @@ class LoopbackPrinter {
   // The answer to the status requests of connections accepted from now on.
   void set_status(uint8_t status) { status_ = status; }
 
-  // "tcp://127.0.0.1:PORT", and `option` after a "?" when one is given.
-  std::string Url(const std::string& option = "") const;
+  std::string Url(const std::string& option = "") const { return port_.Url(option); }
 
   // What each connection received, once `connections` of them have ended (at most 10 s).
   std::vector<std::string> Received(size_t connections);
@@ -55,9 +72,8 @@ class LoopbackPrinter {
   void Serve();
   std::string Handle(int fd, PrinterBehaviour behaviour);
 
-  int listener_ = -1;
+  LoopbackPort port_;
   int stop_[2] = {-1, -1};
-  int port_ = 0;
   std::atomic<uint8_t> status_;
   std::vector<PrinterBehaviour> behaviours_;
   std::vector<int> held_;  // connections that are never read
