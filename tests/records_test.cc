@@ -8,6 +8,7 @@
 
 #include "shared/base/errors.h"
 #include "shared/records/checkline_record.h"
+#include "shared/records/journal_record.h"
 #include "shared/records/keyindex_record.h"
 #include "shared/records/operator_record.h"
 #include "shared/records/product_record.h"
@@ -36,7 +37,7 @@ std::string Le32(uint32_t u) {
 
 // Every field of a record, read back, then written again into a record that starts from
 // different bytes: the second encoding must equal the first.
-enum class Kind { kText, kInt, kSingle };
+enum class Kind { kText, kInt, kSingle, kUnsigned, kSigned, kRaw };
 struct FieldSpec {
   Field field;
   Kind kind;
@@ -52,6 +53,9 @@ FixedRecord<N> Reencode(const FixedRecord<N>& source, const std::vector<FieldSpe
       case Kind::kText: copy.SetText(s.field, source.Text(s.field)); break;
       case Kind::kInt: copy.SetInt(s.field, source.Int(s.field)); break;
       case Kind::kSingle: copy.SetSingle(s.field, source.Single(s.field)); break;
+      case Kind::kUnsigned: copy.SetUnsigned(s.field, source.Unsigned(s.field)); break;
+      case Kind::kSigned: copy.SetSigned(s.field, source.Signed(s.field)); break;
+      case Kind::kRaw: copy.SetRaw(s.field, source.Raw(s.field)); break;
     }
   }
   return copy;
@@ -390,6 +394,171 @@ TEST(RecordsTest, TableRoundTrip) {
   r.SetText(TableRecord::kStatus, "a");
   EXPECT_EQ(Bytes(r), Le16(14) + Le16(70) + "a");
   EXPECT_EQ(Bytes(Reencode(r, fields, 0x20)), Bytes(r));
+}
+
+using JH = JournalHeader;
+using JR = JournalRecord;
+
+const std::vector<FieldSpec> kJournalHeaderFields = {
+    {JH::kMagic, Kind::kText},
+    {JH::kVersion, Kind::kUnsigned},
+    {JH::kRecordSize, Kind::kUnsigned},
+    {JH::kCreated, Kind::kText},
+    {JH::kStation, Kind::kText},
+    {JH::kTapeName, Kind::kText},
+    {JH::kPreviousJournal, Kind::kText},
+    {JH::kPreviousSequence, Kind::kUnsigned},
+    {JH::kReserved, Kind::kRaw},
+    {JH::kPreviousChain, Kind::kRaw},
+    {JH::kChain, Kind::kRaw},
+};
+
+const std::vector<FieldSpec> kJournalRecordFields = {
+    {JR::kSequence, Kind::kUnsigned}, {JR::kKind, Kind::kUnsigned},
+    {JR::kDetail, Kind::kUnsigned},   {JR::kTime, Kind::kText},
+    {JR::kStation, Kind::kText},      {JR::kOperator, Kind::kUnsigned},
+    {JR::kCheck, Kind::kSigned},      {JR::kTable, Kind::kSigned},
+    {JR::kSubject, Kind::kUnsigned},  {JR::kStepId, Kind::kUnsigned},
+    {JR::kPart, Kind::kUnsigned},     {JR::kParts, Kind::kUnsigned},
+    {JR::kQuantity, Kind::kSigned},   {JR::kNewQuantity, Kind::kSigned},
+    {JR::kReserved1, Kind::kRaw},     {JR::kAmount, Kind::kSigned},
+    {JR::kTendered, Kind::kSigned},   {JR::kTip, Kind::kSigned},
+    {JR::kChange, Kind::kSigned},     {JR::kText, Kind::kText},
+    {JR::kReserved2, Kind::kRaw},     {JR::kChain, Kind::kRaw},
+};
+
+std::string Le(uint64_t v, int bytes) {
+  std::string s;
+  for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
+  return s;
+}
+
+TEST(RecordsTest, JournalRecordMatchesHandMadeImage) {
+  JR r;
+  r.SetUnsigned(JR::kSequence, 70000);
+  r.SetUnsigned(JR::kKind, static_cast<uint16_t>(JournalKind::kTabPayment));
+  r.SetText(JR::kTime, JournalTime({2026, 12, 23, 19, 45, 3}));
+  r.SetText(JR::kStation, "BAR 1");
+  r.SetUnsigned(JR::kOperator, 7);
+  r.SetSigned(JR::kCheck, 32766);
+  r.SetSigned(JR::kTable, -1);
+  r.SetUnsigned(JR::kSubject, 12);
+  r.SetUnsigned(JR::kStepId, 0x0123456789abcdefull);
+  r.SetUnsigned(JR::kPart, 2);
+  r.SetUnsigned(JR::kParts, 3);
+  r.SetSigned(JR::kQuantity, -2);
+  r.SetSigned(JR::kNewQuantity, 5);
+  r.SetSigned(JR::kAmount, 2550);
+  r.SetSigned(JR::kTendered, 3000);
+  r.SetSigned(JR::kTip, 300);
+  r.SetSigned(JR::kChange, -150);
+  r.SetText(JR::kText, "VISA");
+  std::vector<uint8_t> chain(32);
+  for (size_t i = 0; i < chain.size(); ++i) chain[i] = static_cast<uint8_t>(0xa0 + i);
+  r.SetRaw(JR::kChain, chain);
+
+  std::string image;
+  image += Le(70000, 4);                             // 0 sequence
+  image += Le(3, 2);                                 // 4 kind
+  image += Le(0, 2);                                 // 6 detail
+  image += "20261223194503";                         // 8 time
+  image += "BAR 1" + std::string(19, ' ');           // 22 station
+  image += Le(7, 2);                                 // 46 operator
+  image += Le(32766, 4);                             // 48 check
+  image += "\xff\xff";                               // 52 table -1
+  image += Le(12, 2);                                // 54 subject
+  image += Le(0x0123456789abcdefull, 8);             // 56 step id
+  image += Le(2, 2) + Le(3, 2);                      // 64 part, parts
+  image += Le(static_cast<uint32_t>(-2), 4);         // 68 quantity
+  image += Le(5, 4);                                 // 72 new quantity
+  image += std::string(4, '\0');                     // 76 reserved
+  image += Le(2550, 8) + Le(3000, 8) + Le(300, 8);   // 80 amount, tendered, tip
+  image += Le(static_cast<uint64_t>(-150), 8);       // 104 change
+  image += "VISA" + std::string(28, ' ');            // 112 text
+  image += std::string(80, '\0');                    // 144 reserved
+  image += std::string(chain.begin(), chain.end());  // 224 chain
+  ASSERT_EQ(image.size(), 256u);
+  EXPECT_EQ(Bytes(r), image);
+  EXPECT_EQ(r.Kind(), JournalKind::kTabPayment);
+  EXPECT_EQ(r.Signed(JR::kTable), -1);
+  EXPECT_EQ(r.Signed(JR::kChange), -150);
+  EXPECT_EQ(r.Unsigned(JR::kStepId), 0x0123456789abcdefull);
+  EXPECT_EQ(JR::kNewAmount.offset, JR::kTendered.offset);
+}
+
+TEST(RecordsTest, JournalRoundTrip) {
+  ExpectCovers<256>(kJournalHeaderFields);
+  ExpectCovers<256>(kJournalRecordFields);
+  JH h;
+  h.SetText(JH::kMagic, JH::kMagicText);
+  h.SetUnsigned(JH::kVersion, kJournalVersion);
+  h.SetUnsigned(JH::kRecordSize, kJournalRecordSize);
+  h.SetText(JH::kCreated, "20261223051200");
+  h.SetText(JH::kStation, "A station name longer than its field");
+  h.SetText(JH::kTapeName, "a122326.TAP");
+  h.SetText(JH::kPreviousJournal, "a122226.JNL");
+  h.SetUnsigned(JH::kPreviousSequence, 4000000000u);
+  h.bytes[200] = 0x5a;  // in the previous chain
+  h.bytes[255] = 0xa5;  // in its own
+  EXPECT_EQ(Bytes(h).substr(0, 12), "VELPJNL " + Le(1, 2) + Le(256, 2));
+  EXPECT_EQ(h.Text(JH::kStation), "A station name longer th");
+  for (uint8_t fill : {0x00, 0xff}) {
+    SCOPED_TRACE(fill);
+    EXPECT_EQ(Bytes(Reencode(h, kJournalHeaderFields, fill)), Bytes(h));
+  }
+  JR r;
+  for (size_t i = 0; i < r.bytes.size(); ++i) r.bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+  for (uint8_t fill : {0x00, 0xff}) {
+    SCOPED_TRACE(fill);
+    EXPECT_EQ(Bytes(Reencode(r, kJournalRecordFields, fill)), Bytes(r));
+  }
+}
+
+TEST(RecordsTest, WholeNumberFieldEncoding) {
+  struct Row {
+    const char* name;
+    Field field;
+    bool is_signed;
+    int64_t value;
+    std::string bytes;  // empty: Error 6, the field kept
+  } rows[] = {
+      {"one byte", {0, 1}, false, 255, "\xff"},
+      {"one byte too large", {0, 1}, false, 256, ""},
+      {"two bytes", {0, 2}, false, 0x1234, "\x34\x12"},
+      {"four bytes", {0, 4}, false, 4000000000, std::string("\x00\x28\x6b\xee", 4)},
+      {"four bytes too large", {0, 4}, false, 4294967296, ""},
+      {"unsigned never negative", {0, 4}, false, -1, ""},
+      {"signed minus one", {0, 2}, true, -1, "\xff\xff"},
+      {"signed smallest", {0, 2}, true, -32768, std::string("\x00\x80", 2)},
+      {"signed past smallest", {0, 2}, true, -32769, ""},
+      {"signed past largest", {0, 4}, true, 2147483648, ""},
+      {"eight bytes", {0, 8}, true, -2, "\xfe\xff\xff\xff\xff\xff\xff\xff"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FixedRecord<8> r;
+    r.bytes.fill(0x77);
+    const std::string before = Bytes(r);
+    try {
+      if (row.is_signed) {
+        r.SetSigned(row.field, row.value);
+      } else {
+        r.SetUnsigned(row.field, static_cast<uint64_t>(row.value));
+      }
+      ASSERT_FALSE(row.bytes.empty()) << "no error";
+      EXPECT_EQ(Bytes(r).substr(0, row.field.width), row.bytes);
+      EXPECT_EQ(Bytes(r).substr(row.field.width), before.substr(row.field.width));
+      if (row.is_signed) {
+        EXPECT_EQ(r.Signed(row.field), row.value);
+      } else {
+        EXPECT_EQ(r.Unsigned(row.field), static_cast<uint64_t>(row.value));
+      }
+    } catch (const Error& e) {
+      EXPECT_TRUE(row.bytes.empty()) << e.what();
+      EXPECT_EQ(e.number(), kErrOverflow);
+      EXPECT_EQ(Bytes(r), before);
+    }
+  }
 }
 
 TEST(RecordsTest, IntegerFieldEncoding) {

@@ -2,9 +2,11 @@
 // order: integers and singles are little-endian on disk.
 #include "shared/records/fixed_record.h"
 
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 
+#include "shared/base/errors.h"
 #include "shared/base/numtext.h"
 
 namespace velp::record_codec {
@@ -19,6 +21,18 @@ void CheckField(size_t size, Field f, size_t width) {
 }
 
 void CheckField(size_t size, Field f) { CheckField(size, f, f.width); }
+
+void CheckWhole(size_t size, Field f) {
+  CheckField(size, f);
+  if (f.width < 1 || f.width > 8) {
+    throw std::out_of_range("record field " + std::to_string(f.offset) + "+" +
+                            std::to_string(f.width) + " is no whole number of 1 to 8 bytes");
+  }
+}
+
+void PutLittleEndian(std::span<uint8_t> bytes, Field f, uint64_t u) {
+  for (size_t i = 0; i < f.width; ++i) bytes[f.offset + i] = static_cast<uint8_t>(u >> (8 * i));
+}
 
 }  // namespace
 
@@ -68,6 +82,46 @@ double GetDecimal(std::span<const uint8_t> bytes, Field f) {
 
 void SetDecimal(std::span<uint8_t> bytes, Field f, float value) {
   SetText(bytes, f, FitText(NumberToText(value), f.width));
+}
+
+uint64_t GetUnsigned(std::span<const uint8_t> bytes, Field f) {
+  CheckWhole(bytes.size(), f);
+  uint64_t u = 0;
+  for (size_t i = f.width; i-- > 0;) u = (u << 8) | bytes[f.offset + i];
+  return u;
+}
+
+void SetUnsigned(std::span<uint8_t> bytes, Field f, uint64_t value) {
+  CheckWhole(bytes.size(), f);
+  if (f.width < 8 && value >> (8 * f.width) != 0) throw Error(kErrOverflow, "record field");
+  PutLittleEndian(bytes, f, value);
+}
+
+int64_t GetSigned(std::span<const uint8_t> bytes, Field f) {
+  const uint64_t u = GetUnsigned(bytes, f);
+  if (f.width == 8) return std::bit_cast<int64_t>(u);
+  const uint64_t sign = uint64_t{1} << (8 * f.width - 1);
+  return u & sign ? static_cast<int64_t>(u) - static_cast<int64_t>(sign << 1)
+                  : static_cast<int64_t>(u);
+}
+
+void SetSigned(std::span<uint8_t> bytes, Field f, int64_t value) {
+  CheckWhole(bytes.size(), f);
+  if (f.width < 8) {
+    const int64_t limit = int64_t{1} << (8 * f.width - 1);
+    if (value < -limit || value >= limit) throw Error(kErrOverflow, "record field");
+  }
+  PutLittleEndian(bytes, f, std::bit_cast<uint64_t>(value));
+}
+
+std::span<const uint8_t> GetRaw(std::span<const uint8_t> bytes, Field f) {
+  CheckField(bytes.size(), f);
+  return bytes.subspan(f.offset, f.width);
+}
+
+void SetRaw(std::span<uint8_t> bytes, Field f, std::span<const uint8_t> value) {
+  CheckField(bytes.size(), f, value.size());
+  std::copy(value.begin(), value.end(), bytes.begin() + f.offset);
 }
 
 }  // namespace velp::record_codec
