@@ -33,7 +33,7 @@ void TypeOperator(Console& c, long number, OperatorRecord& record) {
 
 }  // namespace
 
-void AddOperator(Console& console) {
+void AddOperator(Console& console, const ChangeJournal& journal) {
   OperatorFile file = OperatorFile::Open();
   const long number = file.FirstFree();
   const ReadResult read = file.Read(number);
@@ -46,7 +46,8 @@ void AddOperator(Console& console) {
     // "Y" saves, "N" types the operator again under the same number, Esc leaves.
     const char answer = Ask(console, kYesOrNo).key;
     if (answer == 'N') continue;
-    if (answer == 'Y') file.Write(number, record);
+    if (answer == 'Y')
+      Save(console, journal, file, OperatorAction::kAdd, number, read.record, record);
     break;
   }
   file.Close();

@@ -22,8 +22,10 @@ enum class ChangeStep {
 
 struct ChangeState {
   Console& console;
+  const ChangeJournal& journal;
   OperatorFile& file;
   long number;
+  OperatorRecord before;  // as the file held it
   OperatorRecord record;
 };
 
@@ -61,7 +63,8 @@ std::optional<ChangeStep> ChangeLevel(ChangeState& st, const std::string&) {
 const std::array<KeyRule<ChangeState, ChangeStep>, 5> kChoiceKeys = {{
     {"save", OnLetter('X'),
      [](ChangeState& st, const std::string&) -> std::optional<ChangeStep> {
-       st.file.Write(st.number, st.record);
+       Save(st.console, st.journal, st.file, OperatorAction::kChange, st.number, st.before,
+            st.record);
        return ChangeStep::kSaved;
      }},
     {"leave", OnChar(kEsc),
@@ -75,13 +78,13 @@ const std::array<KeyRule<ChangeState, ChangeStep>, 5> kChoiceKeys = {{
 
 }  // namespace
 
-void ChangeOperator(Console& console) {
+void ChangeOperator(Console& console, const ChangeJournal& journal) {
   console.Send(ShowWindowCommand(window::kChangeOperator));
   const std::optional<long> number = AskOperatorNumber(console);
   if (!number) return;
   OperatorFile file = OperatorFile::Open();
   const ReadResult read = file.Read(*number);
-  ChangeState st{console, file, *number, read.record};
+  ChangeState st{console, journal, file, *number, read.record, read.record};
   RecordNote note(console);
   note.After(read, *number);
   ShowOperator(console, st.record);

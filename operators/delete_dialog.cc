@@ -9,7 +9,7 @@
 
 namespace velp::operators {
 
-void DeleteOperator(Console& console) {
+void DeleteOperator(Console& console, const ChangeJournal& journal) {
   console.Send(ShowWindowCommand(window::kDeleteOperator));
   const std::optional<long> number = AskOperatorNumber(console);
   if (!number) return;
@@ -20,7 +20,10 @@ void DeleteOperator(Console& console) {
   ShowOperator(console, read.record);
   console.Send(ShowWindowCommand(window::kDeleteOperator1));
   // "N" keeps the operator as Esc does.
-  if (Ask(console, kYesOrNo).key == 'Y') file.Write(*number, OperatorRecord::Free());
+  if (Ask(console, kYesOrNo).key == 'Y') {
+    Save(console, journal, file, OperatorAction::kDelete, *number, read.record,
+         OperatorRecord::Free());
+  }
   file.Close();
 }
 

@@ -51,6 +51,18 @@ std::optional<long> AskOperatorNumber(Console& console) {
   }
 }
 
+void Save(Console& console, const ChangeJournal& journal, OperatorFile& file, OperatorAction action,
+          long number, const OperatorRecord& before, const OperatorRecord& after) {
+  const std::string note =
+      before == after ? std::string() : journal.Record(action, number, before, after);
+  file.Write(number, after);
+  if (note.empty()) return;
+  prompt::Show(console, (note + "; press a key").substr(0, kNote.width), color::kRed, kNote.col);
+  console.Color(color::kNormal);
+  console.WaitKey();
+  prompt::Clear(console, kNote);
+}
+
 void RecordNote::After(const ReadResult& read, long number) {
   Clear();
   if (read.state != RecordState::kCutShort) return;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "operators/change_journal.h"
 #include "operators/fields.h"
 #include "operators/operator_file.h"
 #include "shared/records/operator_record.h"
@@ -31,6 +32,14 @@ void ShowNumber(Console& console, long number);
 // whole number of at least 1; anything else (0, negative, no number, a fraction) blanks the
 // field and asks again. nullopt when Esc is typed.
 std::optional<long> AskOperatorNumber(Console& console);
+
+// Saves operator `number` as `after` (it was `before`): the change goes to the journal first,
+// then to PASSWORD.DAT. A record rewritten as it was is no change and is not journaled. What
+// the journal has to say (a torn record moved aside, a journal it could not write to) stays on
+// row 25 until a key is pressed. Throws Error, with PASSWORD.DAT as it was when the journal
+// failed.
+void Save(Console& console, const ChangeJournal& journal, OperatorFile& file, OperatorAction action,
+          long number, const OperatorRecord& before, const OperatorRecord& after);
 
 // Row 25 while a dialog runs: the note about a last record cut short, shown when such a
 // record is read and removed when another record is read or the dialog ends.

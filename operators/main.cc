@@ -18,6 +18,10 @@ const char kHelp[] =
     "2 change a name, password or access level, 3 delete an operator, 4 list operators 1-99\n"
     "with Up and Down arrow; Esc leaves. Access level 1 may do everything at the station,\n"
     "2 may also cash out, 3 none of the guarded functions. Passwords are never shown.\n"
+    "Each change saved goes first to the journal of the current tape (a122326.JNL beside\n"
+    "the tape stat.dat names, in the Tape Path of the station that ran this program, or\n"
+    "of Setup.Var when run by hand): the operator's number, name and levels, and whether\n"
+    "the password changed, never the password. A tape without a journal gets nothing.\n"
     "The windows come from the screen library POSBAR.LIB.\n";
 
 // A file error stays on row 25 until a key is pressed, so it is read before the program that
@@ -36,8 +40,9 @@ int main(int argc, char** argv) {
   return velp::RunScreenProgram({.name = "velpoper",
                                  .help = kHelp,
                                  .run =
-                                     [](velp::Console& console, const velp::Site&) {
-                                       velp::operators::RunMaintenance(console);
+                                     [](velp::Console& console, const velp::Site& site) {
+                                       velp::operators::RunMaintenance(
+                                           console, velp::operators::ChangeJournal::ForSite(site));
                                        return velp::ScreenEnd{};
                                      },
                                  .show_failure = ShowFailure},

@@ -19,13 +19,16 @@ enum class MenuStep {
 
 struct Menu {
   Console& console;
+  const ChangeJournal& journal;
 };
 
-template <void (*Dialog)(Console&)>
+template <void (*Dialog)(Console&, const ChangeJournal&)>
 std::optional<MenuStep> Run(Menu& m, const std::string&) {
-  Dialog(m.console);
+  Dialog(m.console, m.journal);
   return MenuStep::kMenu;
 }
+
+void List(Console& console, const ChangeJournal&) { DisplayOperators(console); }
 
 const std::array<KeyRule<Menu, MenuStep>, 5> kMenuKeys = {{
     {"end", OnChar(kEsc),
@@ -35,15 +38,14 @@ const std::array<KeyRule<Menu, MenuStep>, 5> kMenuKeys = {{
      Run<ChangeOperator>},
     {"delete", [](const Menu&, const std::string& k) { return HasValue(k, 3); },
      Run<DeleteOperator>},
-    {"list", [](const Menu&, const std::string& k) { return HasValue(k, 4); },
-     Run<DisplayOperators>},
+    {"list", [](const Menu&, const std::string& k) { return HasValue(k, 4); }, Run<List>},
 }};
 
 }  // namespace
 
-void RunMaintenance(Console& console) {
+void RunMaintenance(Console& console, const ChangeJournal& journal) {
   console.Send(LoadLibraryCommand("posbar", CommandCase::kUpper));
-  Menu menu{console};
+  Menu menu{console, journal};
   RunRules<NoConditions, Menu, MenuStep>(kMenuKeys, menu, MenuStep::kMenu, [&] {
     console.Send(ShowWindowCommand(window::kOperatorMenu));
     return console.WaitKey();

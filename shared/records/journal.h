@@ -113,6 +113,7 @@ class JournalStep {
 // What an append did. Nothing at all was written when `refused` says why (a journal without
 // its header, of an unknown version or record size): the station notes it and goes on selling.
 struct JournalAppend {
+  std::string path;    // the journal's Linux path
   uint32_t first = 0;  // the sequence numbers written; 0 and 0 when none
   uint32_t last = 0;
   bool already = false;  // AppendOnce: the journal held every record of the step
