@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "report/csv.h"
+#include "report/journal_listing.h"
+#include "report/journal_verify.h"
 #include "report/layout.h"
 #include "report/pager.h"
 #include "report/report.h"
@@ -43,6 +45,21 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
       names_only = true;
     } else if (arg == "--csv") {
       o.csv = true;
+    } else if (arg == "--verify" || arg == "--journal") {
+      const Mode mode = arg == "--verify" ? Mode::kVerify : Mode::kJournal;
+      if (o.mode != Mode::kReport && o.mode != mode) {
+        return std::string("--verify and --journal: choose one");
+      }
+      o.mode = mode;
+    } else if (IsOption(arg, "--anchor")) {
+      const std::optional<std::string> value = ValueOf(args, &i, "--anchor");
+      const std::optional<Anchor> anchor = value ? ParseAnchor(*value) : std::nullopt;
+      if (!anchor) {
+        return std::string(
+            "--anchor needs SEQ:HEX, the sequence number and at least 16 hex digits of its "
+            "chain value as the Z-out prints them (57:0123456789abcdef)");
+      }
+      o.anchors.push_back(*anchor);
     } else if (IsOption(arg, "--print")) {
       o.print = ValueOf(args, &i, "--print");
       if (!o.print || o.print->empty()) return std::string("--print needs a device or file");
@@ -57,19 +74,73 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
     }
   }
   if (o.csv && o.print) return std::string("--csv and --print: choose one");
+  if (o.mode != Mode::kReport && (o.csv || o.print)) {
+    return std::string(o.mode == Mode::kVerify ? "--verify" : "--journal") + " and " +
+           (o.csv ? "--csv" : "--print") + ": choose one";
+  }
+  if (!o.anchors.empty() && o.mode != Mode::kVerify) {
+    return std::string("--anchor goes with --verify");
+  }
   if (o.names.empty()) return std::string("no tape named");
   return o;
 }
+
+namespace {
+
+// --verify and --journal: the journals of the tapes given, on `out`; each one that does not
+// hold on `err` too. 1 when one does not hold or cannot be read.
+int RunJournals(const Options& options, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> faults;
+  try {
+    const SystemClock clock;
+    const Site site = Site::FromEnvironment(clock);
+    const ScopedSite installed(site);
+    const TapeSelection selection = SelectTapes(options.names, options.range);
+    for (const std::string& note : selection.notes) err << kProgramName << ": " << note << "\n";
+    if (options.mode == Mode::kVerify) {
+      const Verification v = VerifyJournals(selection.tapes, options.anchors);
+      for (const std::string& line : v.held) out << line << "\n";
+      faults = v.faults;
+    } else {
+      const JournalListing listing = ListJournals(selection.tapes);
+      out << listing.text;
+      faults = listing.faults;
+    }
+  } catch (const ReportError& e) {
+    out.flush();
+    err << kProgramName << ": " << e.what() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    out.flush();
+    err << FailureReport(kProgramName, e) << "\n";
+    return 1;
+  }
+  out.flush();
+  for (const std::string& fault : faults) err << kProgramName << ": " << fault << "\n";
+  return faults.empty() ? 0 : 1;
+}
+
+bool AboutJournals(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg == "--verify" || arg == "--journal" || arg.starts_with("--anchor")) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 int RunReport(int argc, const char* const* argv, bool terminal, std::ostream& out,
               std::ostream& err) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::variant<Options, std::string> parsed = ParseOptions(args);
   if (const std::string* why = std::get_if<std::string>(&parsed)) {
-    err << kProgramName << ": " << *why << "\n" << kProgramName << ": usage: " << kUsage << "\n";
+    err << kProgramName << ": " << *why << "\n"
+        << kProgramName << ": usage: " << (AboutJournals(args) ? kJournalUsage : kUsage) << "\n";
     return 2;
   }
   const Options& options = std::get<Options>(parsed);
+  if (options.mode != Mode::kReport) return RunJournals(options, out, err);
   Report report;
   try {
     const SystemClock clock;

@@ -10,14 +10,23 @@
 #include <variant>
 #include <vector>
 
+#include "report/journal_verify.h"
 #include "report/tape_set.h"
 
 namespace velp::report {
 
 inline constexpr char kUsage[] =
     "velpreport [--csv | --print DEVICE] [--from MMDDYY] [--to MMDDYY] TAPE...";
+// What the journal options take.
+inline constexpr char kJournalUsage[] =
+    "velpreport --verify [--anchor SEQ:HEX]... | --journal [--from MMDDYY] [--to MMDDYY] TAPE...";
+
+// What a run does with the tapes: the report, or their journals checked or listed.
+enum class Mode { kReport, kVerify, kJournal };
 
 struct Options {
+  Mode mode = Mode::kReport;
+  std::vector<Anchor> anchors;  // --anchor, with --verify
   bool csv = false;
   std::optional<std::string> print;  // the device or file of --print
   DateRange range;
@@ -26,11 +35,14 @@ struct Options {
 
 // The options of `args` (argv without the program). Options may stand anywhere before "--";
 // "--from=MMDDYY" and "--from MMDDYY" are alike. Returns the reason when they are unusable
-// (no tape, an unknown option, a date that is not MMDDYY, --csv with --print).
+// (no tape, an unknown option, a date that is not MMDDYY, --csv with --print, --verify or
+// --journal with either or with each other, --anchor without --verify or not SEQ:HEX).
 std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& args);
 
 inline constexpr char kHelp[] =
     "usage: velpreport [--csv | --print DEVICE] [--from MMDDYY] [--to MMDDYY] TAPE...\n"
+    "       velpreport --verify [--anchor SEQ:HEX]... [--from MMDDYY] [--to MMDDYY] TAPE...\n"
+    "       velpreport --journal [--from MMDDYY] [--to MMDDYY] TAPE...\n"
     "The shift and sales report of one or more register tapes: sales, tax, the opening\n"
     "cash, cash outs, overrings, cancelled lines, what the drawer should hold, the\n"
     "checks, and sales by operator, class, product (best first), hour (a bar chart)\n"
@@ -44,6 +56,15 @@ inline constexpr char kHelp[] =
     "  --csv                       one row per figure: section,key,lines,quantity,amount\n"
     "  --print DEVICE              the text to a printer (LPT1) or a file, as the\n"
     "                              station's printouts go\n"
+    "  --verify                    check each tape's journal (a122326.JNL beside a122326.TAP):\n"
+    "                              its records whole, in order and chained, its link to\n"
+    "                              the journal before, a tender record for every check\n"
+    "                              on the tape and tape lines for every payment; exit 1\n"
+    "                              naming the first bad record\n"
+    "  --anchor SEQ:HEX            with --verify: the journal holds record SEQ with the\n"
+    "                              chain value the Z-out printed (16 hex digits or more)\n"
+    "  --journal                   list each journal's records, one a line: time,\n"
+    "                              station, operator, kind, check, table, amounts, text\n"
     "On a terminal the report is shown page by page: PgDn, PgUp, Home, End; Esc ends.\n"
     "Otherwise (a pipe, a file) it is written as plain text. Nothing is locked or\n"
     "written, so stations go on ringing meanwhile.\n";
@@ -51,7 +72,9 @@ inline constexpr char kHelp[] =
 // The whole run after --help and --version: options, the report, its output, the notes on
 // `err` ("velpreport: ..."). `terminal` says stdin and stdout are a terminal, for the pages
 // (the screen program is started with `argc` and `argv`). Returns the exit status: 0, 1
-// after a failure (one line on `err`, nothing written), 2 for an unusable command line.
+// after a failure (one line on `err`, nothing written), 2 for an unusable command line. With
+// --verify or --journal, 1 also when a journal does not hold (each such journal's first bad
+// record on `err`).
 int RunReport(int argc, const char* const* argv, bool terminal, std::ostream& out,
               std::ostream& err);
 

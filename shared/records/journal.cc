@@ -326,6 +326,14 @@ std::string JournalName(std::string_view tape_dos_path) {
   return name + ".JNL";
 }
 
+std::string JournalPath(std::string_view tape_dos_path) {
+  try {
+    return TranslatePath(JournalName(tape_dos_path));
+  } catch (const Error&) {
+    return JournalName(tape_dos_path);
+  }
+}
+
 std::string TornJournalPath(const std::string& journal_path) { return journal_path + ".torn"; }
 
 JournalRecord JournalEntry::Record(std::string_view station, const LocalTime& now) const {

@@ -37,6 +37,10 @@ namespace velp {
 // The journal of the tape `tape_dos_path`: the same name with ".JNL" for its suffix
 // ("C:\TAPES\a122326.TAP" gives "C:\TAPES\a122326.JNL"; a name without a suffix gets one).
 std::string JournalName(std::string_view tape_dos_path);
+// The Linux path of the journal of the tape `tape_dos_path` (a DOS name or a Linux path), its
+// name matched without regard to case as every open matches it; the name untranslated when its
+// folder cannot be found.
+std::string JournalPath(std::string_view tape_dos_path);
 // Beside the journal at Linux path `journal_path`: the bytes of torn records moved aside.
 std::string TornJournalPath(const std::string& journal_path);
 

@@ -1,0 +1,62 @@
+// The journal's reader and its checks on any bytes: the input as one journal, and cut in two
+// as a journal and the one before it. Nothing may throw; a journal that holds has every chain
+// value follow from its bytes, its sequence numbers 1, 2, ... and every step whole; each record
+// prints as a line; a redo record's step read back gives its bytes again.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "report/journal_listing.h"
+#include "shared/records/journal.h"
+#include "shared/records/journal_check.h"
+#include "tests/fuzz/fuzz_input.h"
+
+namespace {
+
+using namespace velp;
+using R = JournalRecord;
+
+void CheckHeld(const JournalContents& j) {
+  const JournalCheck c = CheckJournal(j);
+  for (const R& r : j.records) (void)report::JournalLine(r);
+  if (!c.ok()) {
+    if (c.message.empty()) fuzz::Broken("a journal that does not hold without a message");
+    return;
+  }
+  if (!j.header || j.torn_bytes != 0) fuzz::Broken("a journal without its header or torn holds");
+  Sha256Digest previous = StoredChain(j.header->bytes);
+  for (size_t i = 0; i < j.records.size(); ++i) {
+    const R& r = j.records[i];
+    if (r.Unsigned(R::kSequence) != i + 1) fuzz::Broken("a journal out of sequence holds");
+    if (ChainValue(previous, r.bytes) != StoredChain(r.bytes)) {
+      fuzz::Broken("a journal with a broken chain holds");
+    }
+    if (!r.Kind()) fuzz::Broken("a journal with a kind of no version holds");
+    previous = StoredChain(r.bytes);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::span<const uint8_t> bytes(data, size);
+  const JournalContents whole = ParseJournal(bytes, "a122326.JNL");
+  CheckHeld(whole);
+  (void)CheckLink(whole, nullptr);
+  // Cut at a record's edge: the first part as the journal before the second.
+  const size_t cut = (size / 2) - (size / 2) % kJournalRecordSize;
+  const JournalContents before = ParseJournal(bytes.first(cut), "a122226.JNL");
+  const JournalContents after = ParseJournal(bytes.subspan(cut), "a122326.JNL");
+  CheckHeld(before);
+  CheckHeld(after);
+  (void)CheckLink(after, &before);
+  for (uint32_t s = 0; s < 4; ++s) (void)ChainAt(whole, s);
+  if (const std::optional<JournalStep> step = JournalStep::FromBytes(bytes)) {
+    const std::vector<uint8_t> again = step->Bytes();
+    if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end())) {
+      fuzz::Broken("a step read back does not give its bytes");
+    }
+  }
+  return 0;
+}
