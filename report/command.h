@@ -41,8 +41,8 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
 
 inline constexpr char kHelp[] =
     "usage: velpreport [--csv | --print DEVICE] [--from MMDDYY] [--to MMDDYY] TAPE...\n"
-    "       velpreport --verify [--anchor SEQ:HEX]... [--from MMDDYY] [--to MMDDYY] TAPE...\n"
-    "       velpreport --journal [--from MMDDYY] [--to MMDDYY] TAPE...\n"
+    "   or: velpreport --verify [--anchor SEQ:HEX]... [--from MMDDYY] [--to MMDDYY] TAPE...\n"
+    "   or: velpreport --journal [--from MMDDYY] [--to MMDDYY] TAPE...\n"
     "The shift and sales report of one or more register tapes: sales, tax, the opening\n"
     "cash, cash outs, overrings, cancelled lines, what the drawer should hold, the\n"
     "checks, and sales by operator, class, product (best first), hour (a bar chart)\n"
