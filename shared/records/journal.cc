@@ -411,7 +411,8 @@ std::optional<Journal> Journal::Open(std::string_view tape_dos_path) {
 
 Journal::Created Journal::Create(std::string_view tape_dos_path,
                                  std::string_view previous_tape_dos_path, std::string_view station,
-                                 const LocalTime& now, std::span<const JournalEntry> first) {
+                                 const LocalTime& now, std::span<const JournalEntry> first,
+                                 DirectorySync directory) {
   Link link = LinkTo(previous_tape_dos_path);
   PreviousHold hold(link.fd);
   const std::string path = TranslatePath(JournalName(tape_dos_path));
@@ -450,7 +451,7 @@ Journal::Created Journal::Create(std::string_view tape_dos_path,
       KillPoint();
       if (!created && ftruncate(fd, 0) != 0) ThrowErrno(errno, path);
       WriteAt(fd, path, 0, bytes, 0, true);
-      if (created) {
+      if (created && directory == DirectorySync::kNow) {
         KillPoint();
         SyncDirectory(DirectoryOf(path));
       }

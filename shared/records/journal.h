@@ -136,17 +136,22 @@ class Journal {
   // `previous_tape_dos_path` (found by name, beside that tape: its last sequence number and
   // chain value, its torn last record moved aside first; none, or an empty name: zeros), then
   // `first` (a new tape's kTapeOpened record), in one write and one sync, with its directory
-  // synced. A journal of that name that holds nothing but a header and kTapeOpened records (a
-  // tape opening that was stopped) is made anew; one that holds more is never written over
-  // (Error 75 naming it). The previous journal's lock is taken for the link (Error 70 while
-  // another program appends to it) and held by the PreviousHold it returns: keep that until
-  // stat.dat names the new tape, so a velpoper that waited for the lock finds the new tape in
-  // stat.dat once it holds it (AppendToCurrent) and writes nothing after the link.
+  // synced when the file is new. `directory` kByCaller leaves that directory sync to a caller
+  // that makes another file in the same folder right after and syncs the folder then (the new
+  // tape's creation does), so the day's opening costs one sync more, not two; the journal's
+  // name is not on disk before that sync. A journal of that name that holds nothing but a header
+  // and kTapeOpened records (a tape opening that was stopped) is made anew; one that holds more is
+  // never written over (Error 75 naming it). The previous journal's lock is taken for the link
+  // (Error 70 while another program appends to it) and held by the PreviousHold it returns: keep
+  // that until stat.dat names the new tape, so a velpoper that waited for the lock finds the new
+  // tape in stat.dat once it holds it (AppendToCurrent) and writes nothing after the link.
   class PreviousHold;
   struct Created;
+  enum class DirectorySync { kNow, kByCaller };
   static Created Create(std::string_view tape_dos_path, std::string_view previous_tape_dos_path,
                         std::string_view station, const LocalTime& now,
-                        std::span<const JournalEntry> first = {});
+                        std::span<const JournalEntry> first = {},
+                        DirectorySync directory = DirectorySync::kNow);
 
   // Appends the step's records, numbered and chained on from the last record on disk, in one
   // write and one sync, under the journal's lock (Error 70 at once while another program holds
