@@ -384,12 +384,27 @@ TEST_F(JournalTest, ACreateStoppedBeforeTheTapeWasNamedIsMadeAnew) {
   EXPECT_EQ(Bytes("a122326.TAP"), kept);
 }
 
-TEST_F(JournalTest, ASymbolicLinkInTheJournalsPlaceIsRefused) {
-  testing::WriteFileBytes(dir_ + "/elsewhere", "");
-  fs::create_symlink(dir_ + "/elsewhere", JournalFile("a122326.TAP"));
+TEST_F(JournalTest, ALinkOutOfTheSiteIsRefusedAndOneWithinItFollowed) {
+  testing::TempDir outside("velp-journal-outside");
+  testing::WriteFileBytes(outside.path() + "/a122326.JNL", "");
+  fs::create_symlink(outside.path() + "/a122326.JNL", JournalFile("a122326.TAP"));
   EXPECT_EQ(testing::ErrorOf([&] { (void)Journal::Open(Tape("a122326.TAP")); }), kErrAccess);
   EXPECT_EQ(testing::ErrorOf([&] { Make("a122326.TAP"); }), kErrAccess);
-  EXPECT_EQ(testing::ReadFileBytes(dir_ + "/elsewhere"), "");
+  EXPECT_EQ(testing::ReadFileBytes(outside.path() + "/a122326.JNL"), "");
+  // The .torn file beside a journal is a file of the site too.
+  Journal j = Make("a122426.TAP");
+  PutBytes("a122426.TAP", Bytes("a122426.TAP") + "torn");
+  fs::create_symlink(outside.path() + "/x", JournalFile("a122426.TAP") + ".torn");
+  EXPECT_EQ(testing::ErrorOf([&] { j.Append(NoSale(3)); }), kErrAccess);
+  EXPECT_FALSE(fs::exists(outside.path() + "/x"));
+
+  // Within the site: the journal is where the link leads.
+  fs::create_directory(dir_ + "/archive");
+  fs::remove(JournalFile("a122326.TAP"));
+  fs::create_symlink(dir_ + "/archive/a122326.JNL", JournalFile("a122326.TAP"));
+  Make("a122326.TAP");
+  EXPECT_EQ(Journal::Open(Tape("a122326.TAP"))->Append(NoSale(3)).first, 2u);
+  EXPECT_TRUE(CheckJournal(ReadJournal(dir_ + "/archive/a122326.JNL")).ok());
 }
 
 TEST_F(JournalTest, AWriteThatFailsLeavesTheJournalAsItWas) {

@@ -20,6 +20,7 @@
 #include "shared/base/kill_point.h"
 #include "shared/base/text.h"
 #include "shared/io/dospath.h"
+#include "shared/io/site_bounds.h"
 #include "shared/io/sync_close.h"
 #include "shared/records/status_file.h"
 #include "shared/records/status_record.h"
@@ -42,18 +43,29 @@ size_t NameStart(std::string_view path) {
 
 std::string FileNameOf(const std::string& path) { return path.substr(NameStart(path)); }
 
-// Opens an existing journal for reading and writing, never through a symbolic link; -1 with
-// errno ENOENT when there is none.
-int OpenExisting(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0 && errno == ELOOP) throw Error(kErrAccess, path + " (a symbolic link)");
-  if (fd < 0 && errno != ENOENT) ThrowErrno(errno, path);
-  if (fd >= 0) {
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      close(fd);
-      throw Error(kErrAccess, path + " (not a regular file)");
-    }
+// Opens the file at `path` for reading and writing, made when `create` says so and it is
+// missing, wherever a link within the site leads and never through one out of it (Error 75,
+// as for every file of the site written). `*made` is then the file made, where a link leads
+// (its folder's entry is new), else "". -1 when there is none and none is made. Throws Error.
+int OpenSiteFile(const std::string& path, bool create, std::string* made = nullptr) {
+  const std::string target = SiteWriteTarget(path);
+  constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NONBLOCK;
+  int fd = open(path.c_str(), kFlags);
+  if (fd < 0 && errno == ENOENT && create) {
+    fd = open(target.c_str(), kFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd >= 0 && made != nullptr) *made = target;
+    if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), kFlags);
+  }
+  if (fd < 0 && errno == ENOENT && !create) return -1;
+  if (fd < 0) ThrowErrno(errno, path);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    throw Error(kErrAccess, path + " (not a regular file)");
+  }
+  if (!IsFileAt(fd, target)) {
+    close(fd);
+    throw Error(kErrAccess, path + " (replaced while it was opened)");
   }
   return fd;
 }
@@ -180,13 +192,8 @@ void MoveTornTail(int fd, const std::string& path, long whole, long torn) {
   const off_t cut = whole * kRecord;
   ReadAt(fd, path, cut, bytes);
   const std::string torn_path = TornJournalPath(path);
-  bool created = true;
-  int tfd = open(torn_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (tfd < 0 && errno == EEXIST) {
-    created = false;
-    tfd = open(torn_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  }
-  if (tfd < 0) ThrowErrno(errno, torn_path);
+  std::string made;
+  const int tfd = OpenSiteFile(torn_path, true, &made);
   try {
     const off_t kept = SizeOf(tfd, torn_path);
     bool there = false;
@@ -201,7 +208,7 @@ void MoveTornTail(int fd, const std::string& path, long whole, long torn) {
     throw;
   }
   close(tfd);
-  if (created) SyncDirectory(DirectoryOf(torn_path));
+  if (!made.empty()) SyncDirectory(DirectoryOf(made));
   KillPoint();
   if (ftruncate(fd, cut) != 0) ThrowErrno(errno, path);
   KillPoint();
@@ -292,7 +299,7 @@ Link LinkTo(std::string_view previous_tape_dos_path) {
   } catch (const Error&) {
     return link;  // its folder is gone: no journal to link to
   }
-  link.fd = OpenExisting(path);
+  link.fd = OpenSiteFile(path, false);
   if (link.fd < 0) return link;
   link.name = FileNameOf(path);
   try {
@@ -404,7 +411,7 @@ std::optional<JournalStep> JournalStep::FromBytes(std::span<const uint8_t> bytes
 
 std::optional<Journal> Journal::Open(std::string_view tape_dos_path) {
   const std::string path = TranslatePath(JournalName(tape_dos_path));
-  const int fd = OpenExisting(path);
+  const int fd = OpenSiteFile(path, false);
   if (fd < 0) return std::nullopt;
   return Journal(fd, path);
 }
@@ -416,13 +423,9 @@ Journal::Created Journal::Create(std::string_view tape_dos_path,
   Link link = LinkTo(previous_tape_dos_path);
   PreviousHold hold(link.fd);
   const std::string path = TranslatePath(JournalName(tape_dos_path));
-  bool created = true;
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0 && errno == EEXIST) {
-    created = false;
-    fd = OpenExisting(path);
-  }
-  if (fd < 0) ThrowErrno(errno == ELOOP ? EACCES : errno, path);
+  std::string made;
+  const int fd = OpenSiteFile(path, true, &made);
+  const bool created = !made.empty();
   Journal journal(fd, path);
   {
     LockHeld lock(fd, path);
@@ -453,10 +456,10 @@ Journal::Created Journal::Create(std::string_view tape_dos_path,
       WriteAt(fd, path, 0, bytes, 0, true);
       if (created && directory == DirectorySync::kNow) {
         KillPoint();
-        SyncDirectory(DirectoryOf(path));
+        SyncDirectory(DirectoryOf(made));
       }
     } catch (...) {
-      if (created) unlink(path.c_str());
+      if (created) unlink(made.c_str());
       throw;
     }
   }

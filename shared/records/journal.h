@@ -129,7 +129,8 @@ struct JournalAppend {
 class Journal {
  public:
   // The journal of the tape `tape_dos_path`; nullopt when the tape has none (an older tape).
-  // A symbolic link in the journal's place is refused (Error 75). Throws Error.
+  // A link that takes it out of the site is refused (Error 75), as for every file of the site
+  // written; one within the site is followed. Throws Error.
   static std::optional<Journal> Open(std::string_view tape_dos_path);
 
   // Makes the journal of the new tape `tape_dos_path`: its header linked to the journal of
