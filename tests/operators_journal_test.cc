@@ -15,6 +15,7 @@
 #include "shared/io/site.h"
 #include "shared/records/journal.h"
 #include "shared/records/journal_check.h"
+#include "tests/operators_site.h"
 #include "tests/pos_test_site.h"
 #include "tests/test_util.h"
 
@@ -55,19 +56,10 @@ class OperatorJournalTest : public ::testing::Test {
   ScopedSite installed{site_};
 };
 
-OperatorRecord Op(std::string_view password, int level, std::string_view name) {
-  OperatorRecord r;
-  r.SetText(OperatorRecord::kPassword, password);
-  r.SetInt(OperatorRecord::kAccessLevel, level);
-  r.SetText(OperatorRecord::kName, name);
-  r.SetText(OperatorRecord::kReserved, "");
-  return r;
-}
-
 TEST_F(OperatorJournalTest, EachChangeIsARecordWithoutThePassword) {
   MakeJournal();
   const operators::ChangeJournal journal("C:\\TAPES\\", "BAR1", clock);
-  const OperatorRecord bob = Op("pass5678", 3, "BOB");
+  const OperatorRecord bob = Operator("pass5678", 3, "BOB");
   const struct {
     const char* name;
     OperatorAction action;
@@ -77,11 +69,11 @@ TEST_F(OperatorJournalTest, EachChangeIsARecordWithoutThePassword) {
     int level, new_level;
     const char* text;
   } rows[] = {
-      {"add", OperatorAction::kAdd, 1, OperatorRecord::Free(), Op("s3cr3tpw", 2, "DAN"),
+      {"add", OperatorAction::kAdd, 1, OperatorRecord::Free(), Operator("s3cr3tpw", 2, "DAN"),
        1 | kChangedName | kChangedPassword | kChangedLevel, 0, 2, "DAN"},
-      {"new password", OperatorAction::kChange, 5, bob, Op("n3wpass1", 3, "BOB"),
+      {"new password", OperatorAction::kChange, 5, bob, Operator("n3wpass1", 3, "BOB"),
        2 | kChangedPassword, 3, 3, "BOB"},
-      {"name and level", OperatorAction::kChange, 5, bob, Op("pass5678", 1, "ROBERT"),
+      {"name and level", OperatorAction::kChange, 5, bob, Operator("pass5678", 1, "ROBERT"),
        2 | kChangedName | kChangedLevel, 3, 1, "ROBERT"},
       {"delete", OperatorAction::kDelete, 5, bob, OperatorRecord::Free(),
        3 | kChangedName | kChangedPassword | kChangedLevel, 3, 0, "BOB"},
@@ -113,18 +105,19 @@ TEST_F(OperatorJournalTest, EachChangeIsARecordWithoutThePassword) {
 TEST_F(OperatorJournalTest, WhatTheJournalHasToSayIsReturnedForRow25) {
   const operators::ChangeJournal journal("C:\\TAPES\\", "BAR1", clock);
   // An older tape without a journal: nothing written, nothing to say.
-  EXPECT_EQ(journal.Record(OperatorAction::kAdd, 1, OperatorRecord::Free(), Op("x", 1, "A")), "");
+  EXPECT_EQ(journal.Record(OperatorAction::kAdd, 1, OperatorRecord::Free(), Operator("x", 1, "A")),
+            "");
   EXPECT_FALSE(fs::exists(JournalPath()));
   MakeJournal();
   const std::string whole = testing::ReadFileBytes(JournalPath());
   testing::WriteFileBytes(JournalPath(), whole + std::string(10, 'x'));
-  EXPECT_EQ(journal.Record(OperatorAction::kAdd, 1, OperatorRecord::Free(), Op("x", 1, "A")),
+  EXPECT_EQ(journal.Record(OperatorAction::kAdd, 1, OperatorRecord::Free(), Operator("x", 1, "A")),
             "a122326.JNL: a torn last record (10 bytes) was moved to a122326.JNL.torn");
   EXPECT_TRUE(CheckJournal(Contents()).ok());
   std::string version9 = whole;
   version9[JournalHeader::kVersion.offset] = 9;
   testing::WriteFileBytes(JournalPath(), version9);
-  EXPECT_NE(journal.Record(OperatorAction::kAdd, 1, OperatorRecord::Free(), Op("x", 1, "A"))
+  EXPECT_NE(journal.Record(OperatorAction::kAdd, 1, OperatorRecord::Free(), Operator("x", 1, "A"))
                 .find("a122326.JNL: journal version 9"),
             std::string::npos);
   EXPECT_EQ(testing::ReadFileBytes(JournalPath()), version9);

@@ -2,16 +2,11 @@
 // the one named, and the rule it breaks says what happened to it.
 #include "shared/records/journal_check.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <map>
 
-#include "shared/base/errors.h"
 #include "shared/base/text.h"
+#include "shared/io/whole_file.h"
 
 namespace velp {
 namespace {
@@ -91,30 +86,10 @@ JournalContents ParseJournal(std::span<const uint8_t> bytes, std::string name) {
 }
 
 JournalContents ReadJournal(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) ThrowErrno(errno, path);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    throw Error(kErrAccess, path + " (not a regular file)");
-  }
-  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int e = errno;
-      close(fd);
-      ThrowErrno(e, path);
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  close(fd);
-  bytes.resize(got);
+  const std::string bytes = ReadWholeFile(path);
   const size_t slash = path.find_last_of('/');
-  return ParseJournal(bytes, slash == std::string::npos ? path : path.substr(slash + 1));
+  return ParseJournal(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                      slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 JournalCheck CheckJournal(const JournalContents& j) {
