@@ -3,6 +3,7 @@
 #ifndef VELP_REPORT_CENTS_H_
 #define VELP_REPORT_CENTS_H_
 
+#include <cstdint>
 #include <string>
 
 namespace velp::report {
@@ -10,6 +11,16 @@ namespace velp::report {
 // Rounded as the numeric pictures round: halves away from zero, on the value's decimal digits
 // (a sum of 2.675 shows 2.68, though the double is just below it).
 std::string Cents(double amount);
+
+// A check's total in whole cents as the station's cash sale and PAYMENT windows show it to the
+// guest: the single-precision sum of its lines through a picture of two decimals (8.904 is
+// 890, 2.675 is 268).
+// A sum that is no finite single (a damaged tape's) counts 0.
+int64_t AskedCents(float total);
+
+// A line's amount as the station holds it in single precision; one too large for a single is
+// infinite.
+float AsSingle(double amount);
 
 }  // namespace velp::report
 

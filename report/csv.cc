@@ -50,7 +50,8 @@ std::string CsvText(const Report& report) {
   rows.Add("total", "overring", f.overring);
   rows.Add("total", "cancelled", f.cancelled);
   rows.Add("total", "drawer", "", "", Cents(f.Drawer()));
-  rows.Add("total", "checks", std::to_string(f.checks), "", Cents(f.sales.amount));
+  rows.Add("total", "checks", std::to_string(f.checks), "", Cents(f.ChecksAmount()));
+  rows.Add("total", "rounding", "", "", Cents(f.Rounding()));
   for (const auto& [op, t] : f.operators) rows.Add("operator", std::to_string(op), t);
   for (size_t c = 0; c < f.classes.size(); ++c) {
     if (f.classes[c].records > 0)

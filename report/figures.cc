@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "report/cents.h"
 #include "shared/base/numtext.h"
 #include "shared/records/checkline_record.h"
 
@@ -103,7 +104,7 @@ std::array<int, 25> HourOrder() {
 }
 
 FigureBuilder::FigureBuilder()
-    : product_slots_(kSlots), operator_slots_(kSlots), checks_seen_(65536) {}
+    : product_slots_(kSlots), operator_slots_(kSlots), checks_seen_(65536), check_totals_(65536) {}
 
 Tally& FigureBuilder::ProductRow(std::span<const uint8_t> record) {
   Description d;
@@ -124,8 +125,11 @@ void FigureBuilder::BeginTape(std::string name, std::optional<BusinessDate> date
   tape.name = std::move(name);
   tape.date = date;
   figures_.tapes.push_back(std::move(tape));
-  checks_seen_.assign(checks_seen_.size(), false);
-  tape_checks_ = 0;
+  for (uint16_t check : tape_checks_) {
+    checks_seen_[check] = false;
+    check_totals_[check] = 0;
+  }
+  tape_checks_.clear();
 }
 
 void FigureBuilder::Add(std::span<const uint8_t> record, long number) {
@@ -148,16 +152,20 @@ void FigureBuilder::Add(std::span<const uint8_t> record, long number) {
   AddTo(ProductRow(record), counted, quantity, amount);
   const int hour = HourOf(record);
   AddTo(f.hours[hour < 0 ? kNoHour : hour], counted, quantity, amount);
-  const size_t check = record[R::kCheckNumber.offset] | (record[R::kCheckNumber.offset + 1] << 8);
+  const auto check = static_cast<uint16_t>(record[R::kCheckNumber.offset] |
+                                           (record[R::kCheckNumber.offset + 1] << 8));
   if (!checks_seen_[check]) {
     checks_seen_[check] = true;
-    ++tape_checks_;
+    tape_checks_.push_back(check);
   }
+  check_totals_[check] += AsSingle(amount);
 }
 
 void FigureBuilder::EndTape() {
-  figures_.tapes.back().checks = tape_checks_;
-  figures_.checks += tape_checks_;
+  const long count = static_cast<long>(tape_checks_.size());
+  figures_.tapes.back().checks = count;
+  figures_.checks += count;
+  for (uint16_t check : tape_checks_) figures_.checks_cents += AskedCents(check_totals_[check]);
 }
 
 }  // namespace velp::report

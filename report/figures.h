@@ -66,6 +66,9 @@ struct Figures {
   Tally overring;
   Tally cancelled;
   long checks = 0;  // distinct check numbers of each tape, summed over the tapes
+  // What the guests were asked for: each check's total (its sale lines on its tape) rounded to
+  // cents as the station's windows show it, summed over the checks.
+  int64_t checks_cents = 0;
 
   std::map<int, Tally> operators;
   std::array<Tally, 256> classes{};  // by the class byte, upper case
@@ -73,11 +76,15 @@ struct Figures {
   std::array<Tally, 25> hours{};  // 0-23, and 24 for a line without an hour
   std::vector<TapeFigures> tapes;
 
-  // What the drawer should hold if every check was paid in cash: opening + sales - cash outs +
-  // overrings (an overring is stored negative).
+  double ChecksAmount() const { return static_cast<double>(checks_cents) / 100; }
+  // What the drawer should hold if every check was paid in cash: opening + the checks as
+  // asked - cash outs + overrings (an overring is stored negative).
   double Drawer() const {
-    return opening.amount + sales.amount - cash_out.amount + overring.amount;
+    return opening.amount + ChecksAmount() - cash_out.amount + overring.amount;
   }
+  // The checks as asked less the sum of their lines' amounts: what rounding each check to
+  // cents gave or took.
+  double Rounding() const { return ChecksAmount() - sales.amount; }
 };
 
 inline constexpr int kNoHour = 24;
@@ -123,8 +130,12 @@ class FigureBuilder {
   Figures figures_;
   std::vector<ProductSlot> product_slots_;
   std::vector<OperatorSlot> operator_slots_;
-  std::vector<bool> checks_seen_;  // by the two bytes of the check number, for this tape
-  long tape_checks_ = 0;
+  // By the two bytes of the check number, for this tape: whether a sale line has it, and its
+  // lines' amounts summed in single precision, in the order of the tape, as the station sums
+  // the total it shows.
+  std::vector<bool> checks_seen_;
+  std::vector<float> check_totals_;
+  std::vector<uint16_t> tape_checks_;  // the check numbers met on this tape
 };
 
 }  // namespace velp::report

@@ -56,9 +56,11 @@ Section Summary(const Report& r) {
   s.lines.push_back(RowOf("Cash outs", f.cash_out));
   s.lines.push_back(RowOf("Overrings", f.overring));
   s.lines.push_back(RowOf("Cancelled lines (not in sales)", f.cancelled));
-  s.lines.push_back(Row("Checks", std::to_string(f.checks), "", Cents(f.sales.amount)));
+  s.lines.push_back(Row("Checks (each as asked, in cents)", std::to_string(f.checks), "",
+                        Cents(f.ChecksAmount())));
+  s.lines.push_back(Row("Rounding (checks less sales)", "", "", Cents(f.Rounding())));
   s.lines.push_back(Row("Drawer should hold", "", "", Cents(f.Drawer())));
-  s.lines.push_back("  opening + sales - cash outs + overrings, if every check was paid in cash");
+  s.lines.push_back("  opening + checks - cash outs + overrings, if every check was paid in cash");
   if (!r.open_tabs) return s;
   s.lines.push_back("");
   const std::vector<OpenTab>& tabs = r.open_tabs->tabs;

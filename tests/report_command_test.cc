@@ -69,9 +69,10 @@ Opening cash                                1                    150.00
 Cash outs                                   1          1          20.00
 Overrings                                   1          1          -5.00
 Cancelled lines (not in sales)              1          1           3.71
-Checks                                      2                     17.49
+Checks (each as asked, in cents)            2                     17.49
+Rounding (checks less sales)                                       0.00
 Drawer should hold                                               142.49
-  opening + sales - cash outs + overrings, if every check was paid in cash
+  opening + checks - cash outs + overrings, if every check was paid in cash
 
 Open tabs, their money not on the tape yet:
 Table     No  Operator                  Lines   Quantity         Amount

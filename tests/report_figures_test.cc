@@ -1,6 +1,6 @@
 // The report's figures from hand-made tapes, worked out by hand, read back through its CSV
 // with an RFC 4180 reader: every kind of line, blank time stamps, records past the end of a
-// tape, and several tapes.
+// tape, several tapes, and checks counted as the guests were asked for them, in cents.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,6 +29,14 @@ struct Case {
   std::vector<std::string> args;
   Rows expected;  // after the header row
 };
+
+// A pint of 4.20 with 6 % tax: the tape keeps 4.452, the guest is asked for 4.45.
+const Line kPint452{.price = " 4.2", .tax = " .252", .amount = " 4.452"};
+
+Line Check(Line line, int check) {
+  line.check = check;
+  return line;
+}
 
 std::vector<Case> Cases() {
   std::vector<Case> cases;
@@ -95,6 +103,7 @@ std::vector<Case> Cases() {
         {"total", "cancelled", "1", "1", "3.71"},
         {"total", "drawer", "", "", "205.06"},
         {"total", "checks", "5", "", "30.06"},
+        {"total", "rounding", "", "", "0.00"},
         {"operator", "1", "2", "2", "2.50"},
         {"operator", "3", "3", "4", "17.49"},
         {"operator", "4", "1", "1", "10.07"},
@@ -129,6 +138,7 @@ std::vector<Case> Cases() {
         {"total", "cancelled", "0", "0", "0.00"},
         {"total", "drawer", "", "", "107.42"},
         {"total", "checks", "2", "", "7.42"},
+        {"total", "rounding", "", "", "0.00"},
         {"operator", "3", "2", "2", "7.42"},
         {"class", "B", "2", "2", "7.42"},
         {"product", "Pint Lager", "2", "2", "7.42"},
@@ -149,6 +159,7 @@ std::vector<Case> Cases() {
                     {"total", "cancelled", "0", "0", "0.00"},
                     {"total", "drawer", "", "", "103.71"},
                     {"total", "checks", "1", "", "3.71"},
+                    {"total", "rounding", "", "", "0.00"},
                     {"operator", "3", "1", "1", "3.71"},
                     {"class", "B", "1", "1", "3.71"},
                     {"product", "Pint Lager", "1", "1", "3.71"},
@@ -172,6 +183,7 @@ std::vector<Case> Cases() {
         {"total", "cancelled", "0", "0", "0.00"},
         {"total", "drawer", "", "", "264.84"},
         {"total", "checks", "3", "", "14.84"},
+        {"total", "rounding", "", "", "0.00"},
         {"operator", "3", "3", "4", "14.84"},
         {"class", "B", "3", "4", "14.84"},
         {"product", "Pint Lager", "3", "4", "14.84"},
@@ -197,11 +209,65 @@ std::vector<Case> Cases() {
         {"total", "cancelled", "0", "0", "0.00"},
         {"total", "drawer", "", "", "113.00"},
         {"total", "checks", "1", "", "113.00"},
+        {"total", "rounding", "", "", "0.00"},
         {"operator", "3", "4", "4", "113.00"},
         {"class", "B", "4", "4", "113.00"},
         {"product", "Pint Lager", "4", "4", "113.00"},
         {"hour", "19", "4", "4", "113.00"},
         {"tape", "x.TAP", "4", "4", "113.00"}}});
+  cases.push_back({"each check counts as the guest was asked for it: three of two pints at 4.452",
+                   {{"a122326.TAP",
+                     {Opening(" 100"), MakeLine(kPint452), MakeLine(kPint452),
+                      MakeLine(Check(kPint452, 2)), MakeLine(Check(kPint452, 2)),
+                      MakeLine(Check(kPint452, 3)), MakeLine(Check(kPint452, 3))}}},
+                   "",
+                   0,
+                   {"tapes/a122326.TAP"},
+                   {{"total", "sales", "6", "6", "26.71"},
+                    {"total", "tax", "6", "6", "1.51"},
+                    {"total", "opening", "1", "0", "100.00"},
+                    {"total", "cash_out", "0", "0", "0.00"},
+                    {"total", "overring", "0", "0", "0.00"},
+                    {"total", "cancelled", "0", "0", "0.00"},
+                    {"total", "drawer", "", "", "126.70"},
+                    {"total", "checks", "3", "", "26.70"},
+                    {"total", "rounding", "", "", "-0.01"},
+                    {"operator", "3", "6", "6", "26.71"},
+                    {"class", "B", "6", "6", "26.71"},
+                    {"product", "Pint Lager", "6", "6", "26.71"},
+                    {"hour", "19", "6", "6", "26.71"},
+                    {"tape", "a122326.TAP", "6", "6", "26.71"}}});
+  cases.push_back({"checks rounded tape by tape, halves away from zero, a coupon's too",
+                   {{"a122326.TAP",
+                     {Opening(" 50"), MakeLine({.amount = " 4.455"}),
+                      MakeLine({.cls = "U",
+                                .tax = " 0",
+                                .amount = "-1.005",
+                                .description = "Coupon",
+                                .code = "09",
+                                .check = 2}),
+                      MakeLine({.amount = " 2.675", .check = 3})}},
+                    {"a122426.TAP", {Opening(" 50"), MakeLine({.amount = " 4.455"})}}},
+                   "",
+                   0,
+                   {"tapes"},
+                   {{"total", "sales", "4", "4", "10.58"},
+                    {"total", "tax", "4", "4", "0.63"},
+                    {"total", "opening", "2", "0", "100.00"},
+                    {"total", "cash_out", "0", "0", "0.00"},
+                    {"total", "overring", "0", "0", "0.00"},
+                    {"total", "cancelled", "0", "0", "0.00"},
+                    {"total", "drawer", "", "", "110.59"},
+                    {"total", "checks", "4", "", "10.59"},
+                    {"total", "rounding", "", "", "0.01"},
+                    {"operator", "3", "4", "4", "10.58"},
+                    {"class", "B", "3", "3", "11.59"},
+                    {"class", "U", "1", "1", "-1.01"},
+                    {"product", "Pint Lager", "3", "3", "11.59"},
+                    {"product", "Coupon", "1", "1", "-1.01"},
+                    {"hour", "19", "4", "4", "10.58"},
+                    {"tape", "a122326.TAP", "3", "3", "6.13"},
+                    {"tape", "a122426.TAP", "1", "1", "4.46"}}});
   return cases;
 }
 

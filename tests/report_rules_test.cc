@@ -1,7 +1,10 @@
-// The report's small rules where a slip shows in every figure: amounts rounded to cents, and
-// the business dates of --from, --to and tape names.
+// The report's small rules where a slip shows in every figure: amounts rounded to cents, a
+// check's total as the guest was asked for it, and the business dates of --from, --to and
+// tape names.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -31,6 +34,31 @@ TEST(ReportRulesTest, CentsRoundHalvesAwayFromZeroOnTheDecimalDigits) {
     SCOPED_TRACE(row.cents);
     EXPECT_EQ(Cents(row.amount), row.cents);
   }
+}
+
+// A check's total as the windows show it: the single-precision sum through a picture.
+TEST(ReportRulesTest, AskedCentsAreTheSingleTotalAsAWindowShowsIt) {
+  struct Row {
+    const char* name;
+    float total;
+    int64_t cents;
+  } rows[] = {
+      {"two pints at 4.452", 4.452f + 4.452f, 890},
+      {"a half cent up", 2.675f, 268},
+      {"a negative half cent away from zero", -1.005f, -101},
+      {"below half a cent", 0.004f, 0},
+      {"seven digits", 12345.67f, 1234567},
+      {"past seven digits, as the single holds it", 1234567.891f, 123456800},
+      {"too wide for any window", 1e20f, 9000000000000000000},
+      {"no finite sum", std::numeric_limits<float>::infinity(), 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(AskedCents(row.total), row.cents);
+  }
+  EXPECT_EQ(AsSingle(1e300), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(AsSingle(-1e300), -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(AsSingle(4.452), 4.452f);
 }
 
 TEST(ReportRulesTest, BusinessDatesOfOptionsAndTapeNames) {
