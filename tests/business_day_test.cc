@@ -1,5 +1,6 @@
 // The business day's time stamp and tape names at chosen moments: either side of 05:00, the
-// last days of a month and a year, the letters of one business date.
+// last days of a month and a year, a tape in use older than the business date, the letters of
+// one business date.
 #include "shared/records/business_day.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +27,16 @@ TEST(BusinessDay, TapeNames) {
   } rows[] = {
       {"first tape of a date", "c031396.TAP", At(1996, 3, 14, 18, 0), "a031496.TAP"},
       {"second tape of the date", "a031496.TAP", At(1996, 3, 14, 23, 59), "b031496.TAP"},
-      {"03:30 keeps the business date of the current tape", "c031496.TAP", At(1996, 3, 15, 3, 30),
-       "d031496.TAP"},
-      {"04:59 still does", "c031496.TAP", At(1996, 3, 15, 4, 59), "d031496.TAP"},
+      {"03:30 is the business date of the day before, which the current tape has", "c031496.TAP",
+       At(1996, 3, 15, 3, 30), "d031496.TAP"},
+      {"04:59 still is", "c031496.TAP", At(1996, 3, 15, 4, 59), "d031496.TAP"},
+      {"before 05:00 an older tape gives the day before's date, not its own", "a122326.TAP",
+       At(2026, 12, 26, 3, 19), "a122526.TAP"},
+      {"a tape of the calendar day is not the business date before 05:00", "a122626.TAP",
+       At(2026, 12, 26, 3, 19), "a122526.TAP"},
+      {"after midnight on the first of a month", "", At(2026, 3, 1, 0, 10), "a022826.TAP"},
+      {"and of a leap year's March", "", At(2024, 3, 1, 4, 0), "a022924.TAP"},
+      {"and of a year", "b123126.TAP", At(2027, 1, 1, 2, 0), "c123126.TAP"},
       {"05:00 takes the date of the day", "c031496.TAP", At(1996, 3, 15, 5, 0), "a031596.TAP"},
       {"after midnight at a month's end", "a013196.TAP", At(1996, 2, 1, 1, 15), "b013196.TAP"},
       {"a month's first morning", "b013196.TAP", At(1996, 2, 1, 5, 0), "a020196.TAP"},
@@ -39,9 +47,9 @@ TEST(BusinessDay, TapeNames) {
        ".XXX"},
       {"a current name without a letter starts at a", "A122326.TAP", At(2026, 12, 23, 12, 0),
        "a122326.TAP"},
-      {"before 05:00 a current name without a date gives the day's", "", At(2026, 12, 24, 2, 0),
-       "a122426.TAP"},
-      {"a damaged date is no date", "a12x326.TAP", At(2026, 12, 24, 2, 0), "a122426.TAP"},
+      {"before 05:00 a current name without a date gives the day before's", "",
+       At(2026, 12, 24, 2, 0), "a122326.TAP"},
+      {"a damaged date is no date", "a12x326.TAP", At(2026, 12, 24, 2, 0), "a122326.TAP"},
       {"y gives z", "y122326.TAP", At(2026, 12, 23, 22, 0), "z122326.TAP"},
       {"after z there is no name that is not in use", "z122326.TAP", At(2026, 12, 24, 1, 0),
        std::nullopt},

@@ -97,6 +97,26 @@ TEST_F(DrawerOpeningTest, ShowsTheWindowAndStartsTheNewTapeWithTheCashTyped) {
             shown.end());
 }
 
+// The bar was shut for two days: at 03:19 on 26 December the tape of 23 December is still in
+// use, and the night's new tape is of 25 December, the business date, while the window shows
+// the calendar's date.
+TEST_F(DrawerOpeningTest, BeforeFiveTheNewTapeIsOfTheDayBeforeNotOfTheTapeInUse) {
+  clock.Set({.year = 2026, .month = 12, .day = 26, .hour = 3, .minute = 19});
+  Keys({"1"});
+  EXPECT_THROW(pos::UtilityMenu(st()), ScriptEnded);
+  EXPECT_EQ(Text(14, 63, 11), "a122326.TAP");
+  EXPECT_EQ(Text(15, 63, 11), "a122526.TAP");
+  EXPECT_EQ(Text(17, 64, 10), "12-26-2026");
+
+  StartSignedOn(3);
+  EXPECT_EQ(Menu({"1", "Y"}), Outcome::kStay);
+  EXPECT_EQ(StatBytes(), StatOf("a122526.TAP", 1, 1));
+  EXPECT_EQ(Tape(1, "a122526.TAP"), OpeningRecord("0319a", " 100    "));
+  // The next one that night follows on the same business date.
+  EXPECT_EQ(Menu({"1", "Y"}), Outcome::kStay);
+  EXPECT_EQ(StatBytes(), StatOf("b122526.TAP", 1, 1));
+}
+
 TEST_F(DrawerOpeningTest, StartingCashEntryStartsAgainOnASecondPointOrAnEighthCharacter) {
   struct Row {
     const char* typed;

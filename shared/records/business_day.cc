@@ -1,5 +1,6 @@
 #include "shared/records/business_day.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace velp {
@@ -31,11 +32,20 @@ TimeStamp MakeTimeStamp(const LocalTime& now, std::string_view option) {
   return t;
 }
 
+std::string BusinessDateText(const LocalTime& now) {
+  using namespace std::chrono;
+  year_month_day date{year{now.year} / month{static_cast<unsigned>(now.month)} /
+                      day{static_cast<unsigned>(now.day)}};
+  if (now.hour < kBusinessDayStartHour) date = year_month_day{sys_days{date} - days{1}};
+  return TwoDigits(static_cast<int>(static_cast<unsigned>(date.month()))) +
+         TwoDigits(static_cast<int>(static_cast<unsigned>(date.day()))) +
+         TwoDigits(static_cast<int>(date.year()));
+}
+
 std::optional<std::string> NewTapeName(std::string_view current, const LocalTime& now,
                                        std::string_view suffix) {
-  std::string date = TwoDigits(now.month) + TwoDigits(now.day) + TwoDigits(now.year);
+  const std::string date = BusinessDateText(now);
   const std::optional<std::string> current_date = DateOf(current);
-  if (now.hour < kBusinessDayStartHour && current_date) date = *current_date;
   char letter = 'a';
   if (current_date == date) {
     const char last = current.front();
