@@ -15,7 +15,8 @@ const char kHelp[] =
     "directory names the tape and its record count; the tape is TAPE_PATH followed by\n"
     "that name (the station passes its Tape Path, such as C:\\TAPES\\; a Linux path\n"
     "such as ../site/tapes/ works too).\n"
-    "Page Up 20 newer lines, Page Down 20 older, Up and Down one line, Esc ends.\n"
+    "Page Down shows the older lines below the page, Page Up the newer lines above it\n"
+    "(paged from either end, every line shows once), Up and Down one line, Esc ends.\n"
     "Nothing is written, and no file is locked: stations go on ringing meanwhile.\n"
     "A file that cannot be read is named on the bottom line; the exit status is then 1.\n";
 

@@ -31,8 +31,47 @@ std::string Describe(const Error& e, const std::string& detail = "") {
   return std::string(e.what()) + detail;
 }
 
+// Records first to last of the tape, in one read; a read that fails or ends early leaves
+// those before it and says why in `failure`.
+std::vector<CheckLineRecord> ReadStretch(RecallState& st, long first, long last,
+                                         std::optional<Error>* failure) {
+  std::vector<CheckLineRecord> stretch;
+  if (!st.tape || first > last) return stretch;
+  try {
+    RecordReader reader(*st.tape, first, last,
+                        static_cast<size_t>(last - first + 1) * CheckLineRecord::kSize);
+    for (auto bytes = reader.Next(); !bytes.empty(); bytes = reader.Next()) {
+      stretch.emplace_back();
+      std::copy(bytes.begin(), bytes.end(), stretch.back().bytes.begin());
+    }
+  } catch (const Error& e) {
+    *failure = e;
+  }
+  return stretch;
+}
+
 std::optional<Outcome> Move(RecallState& st, long by) {
   st.current_record += by;
+  ShowPage(st);
+  return Outcome::kStay;
+}
+
+// Page Up and Page Down move by what the page shows; a page that shows no line (its top
+// record cannot be read) moves by a page's rows.
+std::optional<Outcome> PageUp(RecallState& st) {
+  if (st.bottom_record == 0) return Move(st, kPageStep);
+  const long above = st.current_record + 1;
+  if (above > st.last_record) return Outcome::kStay;  // the newest line is on top already
+  st.current_record = PageUpTop(st);
+  // The page ends where the page before began, so no line shows twice on the way up.
+  ShowPage(st, above);
+  return Outcome::kStay;
+}
+
+std::optional<Outcome> PageDown(RecallState& st) {
+  if (st.bottom_record == 0) return Move(st, -kPageStep);
+  if (st.bottom_record == 1) return Outcome::kStay;  // record 1 is on the page already
+  st.current_record = st.bottom_record - 1;
   ShowPage(st);
   return Outcome::kStay;
 }
@@ -40,10 +79,10 @@ std::optional<Outcome> Move(RecallState& st, long by) {
 constexpr Rule kRules[] = {
     {"page up",
      [](const RecallState&, const std::string& k) { return IsExtended(k, scan::kPageUp); },
-     [](RecallState& st, const std::string&) { return Move(st, kPageStep); }},
+     [](RecallState& st, const std::string&) { return PageUp(st); }},
     {"page down",
      [](const RecallState&, const std::string& k) { return IsExtended(k, scan::kPageDown); },
-     [](RecallState& st, const std::string&) { return Move(st, -kPageStep); }},
+     [](RecallState& st, const std::string&) { return PageDown(st); }},
     {"up", [](const RecallState&, const std::string& k) { return IsExtended(k, scan::kUp); },
      [](RecallState& st, const std::string&) { return Move(st, 1); }},
     {"down", [](const RecallState&, const std::string& k) { return IsExtended(k, scan::kDown); },
@@ -101,31 +140,55 @@ void ShowProblem(Console& console, const std::string& text) {
   console.Color(color::kNormal);
 }
 
-void ShowPage(RecallState& st) {
+long PageUpTop(RecallState& st) {
+  const long above = st.current_record + 1;
+  if (above > st.last_record) return st.last_record;
+  // A page holds a record on each of its rows at most.
+  const long newest = std::min(st.last_record, above + (kRowLimit - kFirstRow) - 1);
+  std::optional<Error> failure;
+  const std::vector<CheckLineRecord> stretch = ReadStretch(st, above, newest, &failure);
+  const auto check_of = [&](long r) {
+    return stretch[static_cast<size_t>(r - above)].Int(CheckLineRecord::kCheckNumber);
+  };
+  // Whether the page from `top` writes `above` as ShowPage would: each record on a row of its
+  // own, a blank row before one of another check than the line written before it.
+  const auto reaches = [&](long top) {
+    int row = kFirstRow;
+    int last_check = st.last_check;
+    for (long r = top; r >= above; --r) {
+      if (row >= kRowLimit) return false;
+      const int check = check_of(r);
+      if (check != last_check) {
+        last_check = check;
+        ++row;
+      }
+      ++row;
+    }
+    return true;
+  };
+  long top = above;
+  for (long t = above + 1; t < above + static_cast<long>(stretch.size()) && reaches(t); ++t) {
+    top = t;
+  }
+  return top;
+}
+
+void ShowPage(RecallState& st, long stop_at) {
   Console& c = st.console;
   c.Send(ShowWindowCommand(kList, CommandCase::kUpper));
   BlankListArea(c);
   if (st.current_record > st.last_record) st.current_record = st.last_record;
   if (st.current_record < 1) st.current_record = 1;
+  stop_at = std::max(1L, stop_at);
+  st.bottom_record = 0;
   c.Color(color::kNormal);
   long r = st.current_record;
   // The records the page can show, one per row at most, read in one stretch up to record r.
-  const long first = std::max(1L, r - (kRowLimit - st.row) + 1);
-  std::vector<CheckLineRecord> stretch;
+  const long first = std::max(stop_at, r - (kRowLimit - st.row) + 1);
   std::optional<Error> failure;
-  if (st.tape && r <= st.last_record) {
-    try {
-      RecordReader reader(*st.tape, first, r,
-                          static_cast<size_t>(r - first + 1) * CheckLineRecord::kSize);
-      for (auto bytes = reader.Next(); !bytes.empty(); bytes = reader.Next()) {
-        stretch.emplace_back();
-        std::copy(bytes.begin(), bytes.end(), stretch.back().bytes.begin());
-      }
-    } catch (const Error& e) {
-      failure = e;
-    }
-  }
-  while (st.row < kRowLimit && r > 0 && r <= st.last_record && st.tape) {
+  const std::vector<CheckLineRecord> stretch =
+      r <= st.last_record ? ReadStretch(st, first, r, &failure) : std::vector<CheckLineRecord>();
+  while (st.row < kRowLimit && r >= stop_at && r <= st.last_record && st.tape) {
     const size_t index = static_cast<size_t>(r - first);
     if (failure || index >= stretch.size()) {
       // A record past the end of a tape cut shorter since the start, or a failed read.
@@ -145,6 +208,7 @@ void ShowPage(RecallState& st) {
       ++st.row;  // a blank row before each further check
     }
     WriteTapeLine(c, st.row, line, r);
+    st.bottom_record = r;
     ++st.row;
     --r;
   }

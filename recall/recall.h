@@ -26,6 +26,8 @@ inline constexpr char kScreenImage[] = "Recall1.scr";
 inline constexpr char kLibrary[] = "POSBAR";  // sent as "~X:L=POSBAR/"
 inline constexpr int kFirstRow = 3;           // first row of the list
 inline constexpr int kRowLimit = 23;          // a line starts only on a row above this one
+// How far Page Up and Page Down move when the page shows no line to move by (a record that
+// cannot be read stands at its top): the rows of a page.
 inline constexpr long kPageStep = 20;
 
 struct RecallState {
@@ -35,6 +37,7 @@ struct RecallState {
   std::optional<RecordFile> tape;     // open read-only; none when there is no tape to show
   long last_record = 0;               // the tape record count, fixed at start
   long current_record = 0;            // the record on the top line of the page
+  long bottom_record = 0;             // the oldest record the page shows; 0 for none
   int row = kFirstRow;                // the row the next line goes on
   int last_check = 0;                 // check number of the line shown last, kept across pages
   std::vector<std::string> problems;  // one report per problem met, oldest first
@@ -42,15 +45,24 @@ struct RecallState {
 
 enum class Outcome { kStay, kEnd };
 
-// The keys in the order they are tested: Page Up +20, Page Down -20, Up arrow +1, Down arrow
-// -1, each followed by a page; Esc ends. Any other key matches no rule and does nothing.
+// The keys in the order they are tested, each followed by a page: Page Up shows the newer
+// lines that end just above the page's top, as many as a page holds; Page Down starts at the
+// line below the page's last; Up arrow +1, Down arrow -1. So paging from either end of the
+// tape shows every line once. Page Up on the newest line and Page Down on a page that shows
+// record 1 leave the page as it is. Esc ends. Any other key matches no rule and does nothing.
 std::span<const KeyRule<RecallState, Outcome>> KeyRules();
 
 // Clears the list area (window BLANK), keeps the current record within 1 and the last record,
-// then writes records downwards from it while the row is above 23: a record whose check
-// number differs from the line shown last is preceded by a blank row. The row goes back to 3.
-// A record that cannot be read stops the page there and is reported on row 25.
-void ShowPage(RecallState& st);
+// then writes records downwards from it, down to record `stop_at` at most, while the row is
+// above 23: a record whose check number differs from the line shown last is preceded by a
+// blank row. The row goes back to 3, bottom_record names the last record written. A record
+// that cannot be read stops the page there and is reported on row 25.
+void ShowPage(RecallState& st, long stop_at = 1);
+
+// The top record of the page Page Up shows: the newest record from which a page, laid out as
+// ShowPage lays it out after the page shown now, reaches down to the record just above the
+// current one. The current record when that is the last record.
+long PageUpTop(RecallState& st);
 
 // Start: loads the screen library, reads the site's stat.dat (tape name and record count), loads
 // Recall1.scr, opens the tape `tape_path` + tape name read-only, then shows the first page.

@@ -60,13 +60,13 @@ TEST_F(RecallEndToEndTest, PagesTheTapeWhileAStationHoldsItAndEndsOnEsc) {
   EXPECT_EQ(s->Text(5, 68, 4), "    ") << "a direct sale";
 
   s->SendPageDown();
-  ASSERT_TRUE(s->WaitForRowText(3, "Line 17")) << s->ScreenText();
+  ASSERT_TRUE(s->WaitForRowText(3, "Line 21")) << s->ScreenText();
   ASSERT_TRUE(s->WaitForQuiet());  // the whole page, not its first row
-  EXPECT_EQ(Layout(*s), "17 - 16 15 14 13 - 12 11 10 - 9 8 7 - 6 5 4 - 3");
+  EXPECT_EQ(Layout(*s), "21 20 19 18 17 - 16 15 14 13 - 12 11 10 - 9 8 7 - 6");
   s->SendPageDown();
-  ASSERT_TRUE(s->WaitForRowText(3, "Line 1 ")) << s->ScreenText();
+  ASSERT_TRUE(s->WaitForRowText(3, "Line 5 ")) << s->ScreenText();
   ASSERT_TRUE(s->WaitForQuiet());  // the whole page, not its first row
-  EXPECT_EQ(Layout(*s), "1");
+  EXPECT_EQ(Layout(*s), "5 4 - 3 2 1");
   s->SendPageUp();
   ASSERT_TRUE(s->WaitForRowText(23, "Line 6")) << s->ScreenText();
   ASSERT_TRUE(s->WaitForQuiet());  // the whole page, not its first row
@@ -80,6 +80,7 @@ TEST_F(RecallEndToEndTest, PagesTheTapeWhileAStationHoldsItAndEndsOnEsc) {
   s->SendPageUp();
   ASSERT_TRUE(s->WaitForRowText(4, "Line 37")) << s->ScreenText();
   ASSERT_TRUE(s->WaitForQuiet());  // the whole page, not its first row
+  EXPECT_EQ(Layout(*s), kFirstPage) << "the lines above 22";
   s->SendUp();
   ASSERT_TRUE(s->WaitForQuiet());
   EXPECT_EQ(Layout(*s), kFirstPage);

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,14 +127,19 @@ TEST_F(RecallTest, PagesNewestFirstWithABlankRowBeforeEachCheck) {
       {"first page: a blank row, then 37 down to the row above 23", "", 37, first},
       {"Up on the first page changes nothing", kUp, 37, first},
       {"Page Up stops at the newest record", kPgUp, 37, first},
-      {"Page Down: 17 is of the check last shown, so it stands on row 3", kPgDn, 17,
-       "17 - 16 15 14 13 - 12 11 10 - 9 8 7 - 6 5 4 - 3"},
-      {"Page Down stops at record 1, of the check last shown", kPgDn, 1, "1"},
-      {"Down on record 1 changes nothing", kDown, 1, "1"},
-      {"Page Up from 1: a new check on row 22 puts its line on row 23", kPgUp, 21,
-       "- 21 20 19 18 17 - 16 15 14 13 - 12 11 10 - 9 8 7 - 6"},
-      {"Up one line", kUp, 22, "- 22 21 20 19 18 17 - 16 15 14 13 - 12 11 10 - 9 8 7"},
-      {"Down one line", kDown, 21, "- 21 20 19 18 17 - 16 15 14 13 - 12 11 10 - 9 8 7 - 6"},
+      {"Page Down starts below the page's last line, 21, of the check last shown: row 3", kPgDn, 21,
+       "21 20 19 18 17 - 16 15 14 13 - 12 11 10 - 9 8 7 - 6"},
+      {"Page Down reaches record 1", kPgDn, 5, "5 4 - 3 2 1"},
+      {"Page Down on the page of record 1 leaves it", kPgDn, 5, "5 4 - 3 2 1"},
+      {"Down one line", kDown, 4, "- 4 - 3 2 1"},
+      {"Page Up: the lines above the page, as many as end just above it", kPgUp, 19,
+       "- 19 18 17 - 16 15 14 13 - 12 11 10 - 9 8 7 - 6 5"},
+      {"Page Up again: a full page down to 20", kPgUp, 35,
+       "- 35 34 33 32 - 31 - 30 29 28 27 26 25 - 24 23 22 21 20"},
+      {"Page Up to the newest: only the lines not shown yet", kPgUp, 37, "- 37 36"},
+      {"Up one line, with the check shown last carried over", kUp, 37,
+       "37 36 35 34 33 32 - 31 - 30 29 28 27 26 25 - 24 23 22 21"},
+      {"Down one line", kDown, 36, "- 36 35 34 33 32 - 31 - 30 29 28 27 26 25 - 24 23 22 21"},
   };
   StartRecall();
   for (const Step& step : steps) {
@@ -146,14 +153,53 @@ TEST_F(RecallTest, PagesNewestFirstWithABlankRowBeforeEachCheck) {
   }
 }
 
-TEST_F(RecallTest, PageDownFromRecord15ShowsRecord1OnTop) {
-  StartRecall();
-  for (const std::string& key : {kPgDn, kDown, kDown}) Press(key);
-  ASSERT_EQ(st().current_record, 15);
-  Press(kPgDn);
-  EXPECT_EQ(st().current_record, 1);
-  // The page of 15 ended with record 1, so record 1 stands on row 3.
-  EXPECT_EQ(Layout(screen()), "1");
+// Page Down and Page Up move by what the page showed, however the blank rows between checks
+// fall: paged from the newest line to record 1 and back up, each tape shows each of its lines
+// once each way (counting the page paging starts from).
+TEST_F(RecallTest, PagingFromEitherEndShowsEveryLineOnce) {
+  struct Tape {
+    const char* name;
+    std::vector<int> checks;
+  };
+  std::vector<Tape> tapes = {{"the standard tape", StandardChecks()}};
+  const auto checks_of = [](const std::vector<int>& sizes) {
+    std::vector<int> checks;
+    int check = 1;
+    for (int size : sizes) checks.insert(checks.end(), static_cast<size_t>(size), check++);
+    return checks;
+  };
+  tapes.push_back({"five checks of seven lines", checks_of({7, 7, 7, 7, 7})});
+  tapes.push_back({"one check of 50 lines", checks_of({50})});
+  tapes.push_back({"30 checks of one line", checks_of(std::vector<int>(30, 1))});
+  tapes.push_back({"checks of 19, 1, 21 and 2 lines", checks_of({19, 1, 21, 2})});
+  tapes.push_back({"a tape of three lines", checks_of({2, 1})});
+  for (const Tape& tape : tapes) {
+    SCOPED_TRACE(tape.name);
+    const long count = static_cast<long>(tape.checks.size());
+    NewSite().WriteTape(TapeOfChecks(tape.checks), count);
+    StartRecall();
+    // The records each page shows, from the page shown until the key leaves it.
+    const auto page_through = [&](const std::string& key) {
+      std::map<long, int> shown;
+      for (int pages = 0; pages < 100; ++pages) {
+        std::istringstream rows(Layout(screen()));
+        for (std::string token; rows >> token;) {
+          if (token != "-") ++shown[std::stol(token)];
+        }
+        const long top = st().current_record;
+        const auto before = screen().cells();
+        Press(key);
+        if (st().current_record == top && screen().cells() == before) break;
+      }
+      return shown;
+    };
+    std::map<long, int> once;
+    for (long r = 1; r <= count; ++r) once[r] = 1;
+    EXPECT_EQ(page_through(kPgDn), once) << "from the newest line down";
+    EXPECT_EQ(st().bottom_record, 1);
+    EXPECT_EQ(page_through(kPgUp), once) << "from record 1 up";
+    EXPECT_EQ(st().current_record, count);
+  }
 }
 
 TEST_F(RecallTest, OtherKeysDoNothingAndEscEnds) {
@@ -191,9 +237,10 @@ TEST_F(RecallTest, EachPageClearsTheListArea) {
     SCOPED_TRACE(with_library ? "BLANK window" : "no library");
     if (!with_library) site().RemoveFile("POSBAR.LIB");
     StartRecall();
-    Press(kPgDn);
-    Press(kPgDn);
-    Press(kPgUp);  // 21: a line on row 23
+    // 21 after a line of another check: its page ends with a line on row 23.
+    st().current_record = 21;
+    st().last_check = 0;
+    recall::ShowPage(st());
     ASSERT_NE(RowText(screen(), 23, 2, 78).find("Line 6"), std::string::npos);
     Press(kPgUp);
     EXPECT_EQ(RowText(screen(), 23, 2, 78), std::string(78, ' '));
@@ -353,7 +400,7 @@ TEST_F(RecallTest, ATapeShortenedWhileRecallRunsStopsThePageWithAMessage) {
   EXPECT_EQ(Row25(), "  tapes/a122326.TAP: error 62 (input past end of file) at record 36");
   Press(kPgDn);  // 16 is still there
   EXPECT_EQ(Layout(screen()), "- 16 15 14 13 - 12 11 10 - 9 8 7 - 6 5 4 - 3 2");
-  Press(kPgUp);  // 36 again
+  Press(kPgUp);  // back up to the lines still there
   EXPECT_EQ(st().problems,
             std::vector<std::string>{
                 "tapes/a122326.TAP: error 62 (input past end of file) at record 36"});

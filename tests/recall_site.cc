@@ -66,14 +66,15 @@ std::vector<int> StandardChecks() {
   return checks;
 }
 
-std::vector<CheckLineRecord> StandardTape() {
+std::vector<CheckLineRecord> TapeOfChecks(const std::vector<int>& checks) {
   std::vector<CheckLineRecord> tape;
-  const std::vector<int> checks = StandardChecks();
   for (size_t i = 0; i < checks.size(); ++i) {
     tape.push_back(MakeLine({.description = "Line " + std::to_string(i + 1), .check = checks[i]}));
   }
   return tape;
 }
+
+std::vector<CheckLineRecord> StandardTape() { return TapeOfChecks(StandardChecks()); }
 
 RecallSite::RecallSite() {
   std::filesystem::create_directory(Path("tapes"));

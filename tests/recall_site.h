@@ -43,7 +43,9 @@ CheckLineRecord MakeLine(const TapeLine& line);
 
 // Check number of each record of the standard tape, from record 1.
 std::vector<int> StandardChecks();
-// The standard tape: record r described "Line r" with the check of StandardChecks().
+// A tape whose record r is described "Line r" and has the check number checks[r - 1].
+std::vector<CheckLineRecord> TapeOfChecks(const std::vector<int>& checks);
+// The standard tape: TapeOfChecks(StandardChecks()).
 std::vector<CheckLineRecord> StandardTape();
 
 class RecallSite {

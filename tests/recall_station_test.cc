@@ -48,7 +48,7 @@ TEST(RecallFromStationTest, ShiftF8RecallsTheTapeAndEscReturnsToTheStation) {
     EXPECT_EQ(ListLayout([&](int row) { return s.Row(row); }),
               "- 37 36 35 34 33 32 - 31 - 30 29 28 27 26 25 - 24 23 22");
     s.SendPageDown();
-    ASSERT_TRUE(s.WaitForRowText(3, "Line 17")) << s.ScreenText();
+    ASSERT_TRUE(s.WaitForRowText(3, "Line 21")) << s.ScreenText();
     ASSERT_TRUE(s.WaitForQuiet());  // the whole page, not its first row
     s.SendEsc();
     ASSERT_TRUE(s.WaitForText("VELP STATION")) << s.ScreenText();
