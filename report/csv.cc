@@ -52,6 +52,13 @@ std::string CsvText(const Report& report) {
   rows.Add("total", "drawer", "", "", Cents(f.Drawer()));
   rows.Add("total", "checks", std::to_string(f.checks), "", Cents(f.ChecksAmount()));
   rows.Add("total", "rounding", "", "", Cents(f.Rounding()));
+  if (report.open_tabs) {
+    for (const OpenTab& tab : report.open_tabs->tabs) {
+      const std::string table = std::to_string(tab.table);
+      rows.Add("open_tab", tab.directory == kNetworkTabs ? "G:" + table : table,
+               Tally{.lines = tab.lines, .quantity = tab.quantity, .amount = tab.amount});
+    }
+  }
   for (const auto& [op, t] : f.operators) rows.Add("operator", std::to_string(op), t);
   for (size_t c = 0; c < f.classes.size(); ++c) {
     if (f.classes[c].records > 0)

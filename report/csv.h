@@ -12,8 +12,10 @@
 namespace velp::report {
 
 // The header row, then the totals (sales, tax, opening, cash_out, overring, cancelled,
-// drawer, checks), then the rows of every operator, class, product, hour and tape, in the
-// order the text form shows them. A figure that is no count leaves lines or quantity empty.
+// drawer, checks, rounding), the open tabs when the report covers the current tape (section
+// open_tab, key the table number, "G:" before it for a tab of the network drive), then the
+// rows of every operator, class, product, hour and tape, in the order the text form shows
+// them. A figure that is no count leaves lines or quantity empty.
 std::string CsvText(const Report& report);
 
 }  // namespace velp::report

@@ -229,6 +229,20 @@ Table 12   8  (not in PASSWORD.DAT)         1          1          10.07
             "open completes it, so its lines may be on the tape already\n");
   EXPECT_EQ(testing::ReadFileBytes(tab7), half_sorted);
   EXPECT_TRUE(fs::exists(tab7 + ".redo")) << "the report finished the sort";
+
+  // The CSV lists the same tabs, keyed by the table number.
+  const testing::RunResult csv = site.Run({"--csv", "tapes/a122326.TAP"});
+  EXPECT_EQ(csv.status, 0);
+  const auto rows = ReadCsv(csv.out);
+  ASSERT_TRUE(rows.has_value()) << csv.out;
+  std::vector<std::vector<std::string>> tabs;
+  for (const auto& row : *rows) {
+    if (row[0] == "open_tab") tabs.push_back(row);
+  }
+  EXPECT_EQ(tabs, (std::vector<std::vector<std::string>>{{"open_tab", "3", "1", "1", "3.71"},
+                                                         {"open_tab", "7", "2", "3", "12.72"},
+                                                         {"open_tab", "12", "1", "1", "10.07"}}));
+  EXPECT_EQ(csv.err, r.err);
 }
 
 TEST_F(ReportEveningTest, AReportOfAnotherTapeListsNoOpenTabs) {
@@ -236,6 +250,9 @@ TEST_F(ReportEveningTest, AReportOfAnotherTapeListsNoOpenTabs) {
   const testing::RunResult r = site.Run({"tapes/a122226.TAP"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.find("tabs"), std::string::npos) << r.out;
+  const testing::RunResult csv = site.Run({"--csv", "tapes/a122226.TAP"});
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out.find("open_tab"), std::string::npos) << csv.out;
 }
 
 TEST_F(ReportEveningTest, BadInputEndsWithTheFileNamedAndNothingWritten) {

@@ -292,5 +292,31 @@ TEST(ReportFiguresTest, HandMadeTapesGiveTheFiguresWorkedOutByHand) {
   }
 }
 
+// A tab of the network drive is told from the local tab of the same table by "G:".
+TEST(ReportCsvTest, OpenTabsOfBothDirectoriesAreKeyedByTheirTable) {
+  report::Report report;
+  report.open_tabs = report::OpenTabs{.tabs = {{.directory = report::kLocalTabs,
+                                                .table = 3,
+                                                .lines = 2,
+                                                .quantity = 3,
+                                                .amount = 7.42,
+                                                .op = 3},
+                                               {.directory = report::kNetworkTabs,
+                                                .table = 3,
+                                                .lines = 1,
+                                                .quantity = 1,
+                                                .amount = 4.452,
+                                                .op = 4}},
+                                      .notes = {}};
+  const std::optional<Rows> rows = ReadCsv(report::CsvText(report));
+  ASSERT_TRUE(rows.has_value());
+  Rows tabs;
+  for (const auto& row : *rows) {
+    if (row[0] == "open_tab") tabs.push_back(row);
+  }
+  EXPECT_EQ(tabs,
+            (Rows{{"open_tab", "3", "2", "3", "7.42"}, {"open_tab", "G:3", "1", "1", "4.45"}}));
+}
+
 }  // namespace
 }  // namespace velp::report_test
