@@ -284,7 +284,11 @@ bool IsBlock(uint8_t ch) { return (ch >= 0xB0 && ch <= 0xB2) || (ch >= 0xDB && c
 // - a line that runs up or down into nothing (a frame left open, a border under a field);
 //   it may end on a line that lies across it, or on a block;
 // - a line that runs into another line whose character does not take it (a corner or tee
-//   turned the wrong way); it may end against an upright line that has no arm of its own;
+//   turned the wrong way);
+// - a line running sideways that meets an upright line without joining it (a title row that
+//   stops against a frame, "╟── TITLE ──║", where the frame's tee belongs); an upright line
+//   may end against a line that lies across it (the windows that reach the main screen's
+//   lines on rows 9 and 24 cannot draw the tees there, outside their areas);
 // - two lines side by side, or one above the other, that do not join (a doubled border).
 // A line running sideways into a blank or a text is not wrong: rules and titled frames do.
 // Faults of a screen: what is wrong, and the places (row,column) where it is.
@@ -328,7 +332,10 @@ Faults LineFaults(const Screen& s) {
         // Where a line may stop: across a line that goes the other way and has no arm
         // towards it, or, for an upright line, on a block; a sideways line on any text.
         const uint8_t crossing = upright ? kAcross : kUpright;
-        if (n != 0 && (n & ~crossing) == 0) continue;
+        if (n != 0 && (n & ~crossing) == 0) {
+          if (!upright) fault(r, c, std::string("runs ") + w.name + " into a line without joining it");
+          continue;
+        }
         if (n == 0 && !upright) continue;
         if (n == 0 && on_screen(nr, nc) && IsBlock(s.at(nr, nc).ch)) continue;
         fault(r, c,
@@ -336,12 +343,97 @@ Faults LineFaults(const Screen& s) {
                   (n == 0 ? " into nothing" : " into a line that does not take it"));
       }
       const uint8_t right = arms(r, c + 1);
+
       if ((a & kUpright) && (right & kUpright) && !((a & kRight) && (right & kLeft))) {
         fault(r, c, "stands beside another upright line (a doubled border)");
       }
       const uint8_t below = arms(r + 1, c);
       if ((a & kAcross) && (below & kAcross) && !((a & kDown) && (below & kUp))) {
         fault(r, c, "lies on top of another line (a doubled border)");
+      }
+    }
+  }
+  return faults;
+}
+
+using CellSet = std::set<std::pair<int, int>>;  // (row, column)
+
+// Whether a line of text that ends in `text` stops where no sentence can: on an article, a
+// conjunction or a preposition that needs a word after it, or on "the next" (of what?).
+bool EndsOnNothing(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (text.ends_with(" the next")) return true;
+  const std::string word = text.substr(text.find_last_of(' ') + 1);
+  static const std::set<std::string> kWords = {"a",  "an", "and",  "by",  "for", "from",
+                                               "of", "or", "the", "to",  "with"};
+  return kWords.count(word) > 0;
+}
+
+// What is wrong with the text of a screen's images and windows (the cells in `fields`, which
+// the programs write, aside):
+// - a letter or sign right beside an upright line, with no blank between (a text that runs
+//   into its frame);
+// - a line of text that stops on a word such as "the" or "next" while the row below does not
+//   go on with it (indented under it): the text was cut to fit.
+// Text is read in the stretches between lines, so the two halves of a page are apart.
+Faults TextFaults(const Screen& s, const CellSet& fields) {
+  Faults faults;
+  const auto text_at = [&](int r, int c) {
+    const uint8_t ch = s.at(r, c).ch;
+    return ch != ' ' && ch != 0 && Arms(ch) == 0 && !IsBlock(ch) && !fields.count({r, c});
+  };
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    for (int c = 1; c <= Screen::kCols; ++c) {
+      if (!(Arms(s.at(r, c).ch) & (kUp | kDown))) continue;
+      for (int nc : {c - 1, c + 1}) {
+        if (nc >= 1 && nc <= Screen::kCols && text_at(r, nc)) {
+          faults["text touches an upright line"].push_back(
+              Place(r, nc) + Cp437ToUtf8(std::string(1, static_cast<char>(s.at(r, nc).ch))));
+        }
+      }
+    }
+  }
+  // The stretches of a row between line characters: [first, last] columns.
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    for (int c = 1; c <= Screen::kCols;) {
+      if (Arms(s.at(r, c).ch) != 0) {
+        ++c;
+        continue;
+      }
+      const int first = c;
+      while (c <= Screen::kCols && Arms(s.at(r, c).ch) == 0) ++c;
+      const int last = c - 1;
+      std::string text;
+      for (int k = first; k <= last; ++k) {
+        text += fields.count({r, k}) ? ' ' : static_cast<char>(s.at(r, k).ch);
+      }
+      const size_t end = text.find_last_not_of(' ');
+      const size_t begins = text.find_first_not_of(' ');
+      if (end == std::string::npos) continue;
+      const size_t start = text.find_last_of(' ', end);
+      // A single word (a key letter, a label) is no line of text.
+      if (start == std::string::npos || start < begins) continue;
+      const std::string word = text.substr(start + 1, end - start);
+      if (!EndsOnNothing(text.substr(0, end + 1))) continue;
+      // Where the text of row `row` starts in the stretch, or 0 for none.
+      const auto starts = [&](int row) {
+        for (int k = first; k <= last; ++k) {
+          const uint8_t ch = s.at(row, k).ch;
+          if (Arms(ch) != 0) return 0;
+          if (ch != ' ' && !fields.count({row, k})) return k;
+        }
+        return 0;
+      };
+      // The margin of the block of rows the line stands in; the row below goes on with it
+      // when it starts right of that margin, as the lines under a key's first line do.
+      int margin = first + static_cast<int>(begins);
+      for (int row = r - 1; row >= 1 && starts(row) != 0; --row) {
+        margin = std::min(margin, starts(row));
+      }
+      const int below = r < Screen::kRows ? starts(r + 1) : 0;
+      if (below == 0 || below <= margin) {
+        faults["a line of text cut short"].push_back(Place(r, first + static_cast<int>(end)) +
+                                                     " \"" + word + "\"");
       }
     }
   }
@@ -434,9 +526,25 @@ const std::vector<View>& Views() {
   return views;
 }
 
+// The utility menu and the windows shown over it stand between the main screen's lines on
+// rows 9 and 24. Each closes its own frame inside its area: no line of it runs up out of its
+// top row or down out of its bottom row (a frame that leaned on the main screen's lines
+// showed no top or bottom border of its own).
+bool ClosesItsOwnFrame(const WindowArea& w) {
+  namespace win = window;
+  for (const WindowArea& closed :
+       {win::kUtility, win::kDrawerOpening, win::kCheckMemo, win::kPriceLevel, win::kBlankMenu,
+        win::kCashOut, win::kOverring, win::kCashPrompt1, win::kCashPrompt2, win::kCashPrompt3}) {
+    if (SameWindow(w, closed)) return true;
+  }
+  return false;
+}
+
 // Every screen the programs build from the demo's images and windows: its lines closed and
-// never doubled, nothing the programs write lands on a line, a number never stands against
-// an upright line, and a screen of its own hides what lies under it.
+// joined where they meet, never doubled, nothing the programs write lands on a line, a
+// number never stands against an upright line, no text runs into a line or is cut short,
+// the utility menu's windows close their own frames, and a screen of its own hides what lies
+// under it.
 TEST_F(DemoSiteTest, EveryScreenHasClosedLinesAndFieldsOffTheBorders) {
   std::set<std::string> shown;
   for (const View& view : Views()) {
@@ -446,6 +554,7 @@ TEST_F(DemoSiteTest, EveryScreenHasClosedLinesAndFieldsOffTheBorders) {
     manager.Execute(LoadLibraryCommand("posbar"));
     if (view.image != nullptr) LoadScreenImage(screen, view.image);
     Faults faults;
+    CellSet written;
     // The programs' text goes in as a mark that is no line, so a line it breaks shows open.
     const auto write = [&](const std::vector<Field>& fields, const std::string& owner) {
       for (const Field& f : fields) {
@@ -454,6 +563,7 @@ TEST_F(DemoSiteTest, EveryScreenHasClosedLinesAndFieldsOffTheBorders) {
             if (Arms(screen.at(r, c).ch) != 0)
               faults[owner + " writes on a line"].push_back(Place(r, c));
             screen.PutCell(r, c, 'X', screen.at(r, c).attr);
+            written.insert({r, c});
           }
           for (int c : {f.col - 1, f.col + f.width}) {
             if (f.number && c >= 1 && c <= Screen::kCols &&
@@ -470,12 +580,32 @@ TEST_F(DemoSiteTest, EveryScreenHasClosedLinesAndFieldsOffTheBorders) {
     for (const std::vector<WindowArea>* step : {&view.under, &view.windows}) {
       for (const WindowArea& w : *step) {
         manager.Execute(ShowWindowCommand(w));
+        std::erase_if(written, [&](const std::pair<int, int>& cell) {
+          return cell.first >= w.r1 && cell.first <= w.r2 && cell.second >= w.c1 &&
+                 cell.second <= w.c2;
+        });
         write(FieldsOf(w), WindowLabel(w));
         shown.insert(WindowLabel(w));
       }
     }
-    for (const auto& [what, places] : LineFaults(screen)) {
-      faults[what].insert(faults[what].end(), places.begin(), places.end());
+    for (const std::vector<WindowArea>* step : {&view.under, &view.windows}) {
+      for (const WindowArea& w : *step) {
+        if (!ClosesItsOwnFrame(w)) continue;
+        for (int c = w.c1; c <= w.c2; ++c) {
+          if (Arms(screen.at(w.r1, c).ch) & kUp) {
+            faults[WindowLabel(w) + " leaves its frame open at the top"].push_back(Place(w.r1, c));
+          }
+          if (Arms(screen.at(w.r2, c).ch) & kDown) {
+            faults[WindowLabel(w) + " leaves its frame open at the bottom"].push_back(
+                Place(w.r2, c));
+          }
+        }
+      }
+    }
+    for (const Faults& found : {LineFaults(screen), TextFaults(screen, written)}) {
+      for (const auto& [what, places] : found) {
+        faults[what].insert(faults[what].end(), places.begin(), places.end());
+      }
     }
     for (const Rect& hidden : view.covers) {
       for (int r = hidden.r1; r <= hidden.r2; ++r) {
