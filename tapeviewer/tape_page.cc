@@ -103,6 +103,15 @@ long NextTop(long top, double record_count) {
 
 long PreviousTop(long top) { return top - kPageRecords < 1 ? 1 : top - kPageRecords; }
 
+std::string RecordNumberText(long n) {
+  std::string text = FormatPicture("####", static_cast<double>(n));
+  if (text.size() <= kRecordNumberRoom) return text;
+  // No room for the "%" of a number too wide: the digits alone, and of a number past six
+  // digits its last six.
+  if (text[0] == '%') text.erase(0, 1);
+  return text.substr(text.size() - std::min(text.size(), kRecordNumberRoom));
+}
+
 std::string OperatorText(const CheckLineRecord& record) {
   std::string text = NumberToText(static_cast<float>(record.Int(R::kOperator)));
   if (text.size() <= 3) return FitText(text, 3);
@@ -120,7 +129,7 @@ void ShowRecord(Screen& screen, int row, long n, const CheckLineRecord& record) 
   for (const ShownField& f : kFields) {
     std::string text;
     switch (f.how) {
-      case Shown::kNumber: text = FormatPicture(f.picture, static_cast<double>(n)); break;
+      case Shown::kNumber: text = RecordNumberText(n); break;
       case Shown::kText: text = RawText(record, f.field); break;
       case Shown::kInteger:
         text = FormatPicture(f.picture, static_cast<double>(record.Int(f.field)));

@@ -56,6 +56,13 @@ double LoadPage(std::string_view dos_path, long top, RecordWindow& window);
 long NextTop(long top, double record_count);
 long PreviousTop(long top);
 
+// The cells of the record number, columns 2-7 before the time at column 8.
+inline constexpr size_t kRecordNumberRoom = 6;
+
+// The record number through "####" ("  12", "%10000"), kept to the six columns before the
+// time: from 100000 on its digits without the "%", past six digits its last six.
+std::string RecordNumberText(long n);
+
 // The operator number as a number is written (" 5", " 12", "-3") in a field of three, so a
 // shorter number covers all of a longer one written before it; a wider one (no operator
 // number) is "%" and its digits.

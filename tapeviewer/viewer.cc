@@ -2,6 +2,7 @@
 #include "tapeviewer/viewer.h"
 
 #include <optional>
+#include <vector>
 
 #include "shared/base/numtext.h"
 #include "shared/screen/keys.h"
@@ -54,10 +55,19 @@ std::span<const KeyRule<ViewerState, ViewerOutcome>> ViewerKeys() { return kKeys
 void RunViewer(Console& console) {
   console.screen().Clear();
   console.LoadImage(kScreenImage);
+  // The prompt row as the screen image has it, put back once the tape is open.
+  std::vector<Cell> image_row;
+  for (int col = 1; col <= Screen::kCols; ++col) {
+    image_row.push_back(console.screen().at(Screen::kRows, col));
+  }
   const std::optional<std::string> tape = AskForTape(console);
   if (!tape) {
     ClearAndPresent(console);
     return;
+  }
+  for (int col = 1; col <= Screen::kCols; ++col) {
+    const Cell& cell = image_row[static_cast<size_t>(col - 1)];
+    console.screen().PutCell(Screen::kRows, col, cell.ch, cell.attr);
   }
   console.Color(7, 0);
   ViewerState st{.console = console, .tape = *tape, .window = {}};

@@ -333,7 +333,8 @@ Faults LineFaults(const Screen& s) {
         // towards it, or, for an upright line, on a block; a sideways line on any text.
         const uint8_t crossing = upright ? kAcross : kUpright;
         if (n != 0 && (n & ~crossing) == 0) {
-          if (!upright) fault(r, c, std::string("runs ") + w.name + " into a line without joining it");
+          if (!upright)
+            fault(r, c, std::string("runs ") + w.name + " into a line without joining it");
           continue;
         }
         if (n == 0 && !upright) continue;
@@ -364,8 +365,8 @@ bool EndsOnNothing(std::string text) {
   for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   if (text.ends_with(" the next")) return true;
   const std::string word = text.substr(text.find_last_of(' ') + 1);
-  static const std::set<std::string> kWords = {"a",  "an", "and",  "by",  "for", "from",
-                                               "of", "or", "the", "to",  "with"};
+  static const std::set<std::string> kWords = {"a",  "an", "and", "by", "for", "from",
+                                               "of", "or", "the", "to", "with"};
   return kWords.count(word) > 0;
 }
 

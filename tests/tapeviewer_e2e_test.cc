@@ -93,6 +93,8 @@ TEST_F(TapeViewerEndToEndTest, TheDemoScreenHeadsEveryColumn) {
   // Row 24 tells the keys; the record rows end above it.
   EXPECT_NE(s->Row(24).find("PgDn"), std::string::npos);
   EXPECT_NE(s->Row(24).find("Esc"), std::string::npos);
+  // The prompt and the name typed are gone once the tape is open.
+  EXPECT_EQ(s->Row(25), std::string(80, ' '));
   s->SendEsc();
   EXPECT_EQ(s->WaitExit(), 0);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shared/base/errors.h"
+#include "shared/base/numtext.h"
 #include "shared/records/checkline_record.h"
 #include "shared/screen/screen.h"
 #include "tapeviewer/tape_page.h"
@@ -156,6 +157,22 @@ TEST(TapeViewerRecordTest, EveryFieldLandsInItsColumns) {
     EXPECT_EQ(screen.RowText(7), c.row);
     EXPECT_EQ(screen.RowText(8), c.below);
     EXPECT_EQ(screen.RowText(9), Blanks(80));
+  }
+}
+
+// A tape grown past 99,999 records: the record number keeps to the six columns before the
+// time, so the time stays whole.
+TEST(TapeViewerRecordTest, ARecordNumberNeverRunsIntoTheTime) {
+  const std::pair<long, const char*> rows[] = {
+      {1, "   1"},        {9999, "9999"},     {10000, "%10000"},  {99999, "%99999"},
+      {100000, "100000"}, {654321, "654321"}, {1234567, "234567"}};
+  for (const auto& [n, text] : rows) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(RecordNumberText(n), text);
+    Screen screen;
+    ShowRecord(screen, 5, n, TableLine());
+    EXPECT_EQ(screen.RowText(5).substr(1, 6), FitText(text, 6));
+    EXPECT_EQ(screen.RowText(5).substr(7, 5), "1405p");
   }
 }
 

@@ -179,8 +179,10 @@ TEST_F(TapeViewerRunTest, PgDnStopsAt496OnA500RecordTape) {
   EXPECT_EQ(shown().RowText(21).substr(0, 5), "  504");
   EXPECT_EQ(shown().RowText(21).substr(45, 7), "   0.00");
   EXPECT_EQ(shown().RowText(22).substr(16, 20), std::string(20, '\0'));
-  // The prompt line keeps the tape's name.
-  EXPECT_EQ(shown().RowText(25), Padded(std::string(kPrompt) + "tapes/day"));
+  // Once the tape is open the prompt line is as the screen image has it.
+  EXPECT_EQ(shown().RowText(25), Blanks(80));
+  EXPECT_EQ(shown().at(25, 1).attr, MakeAttribute(7, 0));
+  EXPECT_EQ(shown().at(25, 80).attr, MakeAttribute(7, 0));
   EXPECT_EQ(shown().at(5, 2).attr, MakeAttribute(7, 0));
 
   keys.push_back(kPgUp);
