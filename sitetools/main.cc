@@ -35,7 +35,8 @@ const Command kCommands[] = {
      "  characters), PAGES.csv and CATEGORIES.csv with one example page and the product\n"
      "  files built from them, stat.dat with the first tape, a tab file per table, and\n"
      "  PASSWORD.DAT (readable by its owner only) with operator 1, the manager, at access\n"
-     "  level 1. The password is asked twice at the terminal, or read from the first line\n"
+     "  level 1. The password is asked twice at the terminal (two that differ, or one that\n"
+     "  cannot be used, are asked again, three tries in all), or read from the first line\n"
      "  of standard input when that is no terminal. The template is\n"
      "  share/velp/site-template beside the program's folder, or\n"
      "  /usr/share/velp/site-template.\n",

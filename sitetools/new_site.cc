@@ -126,6 +126,10 @@ class NoEcho {
   bool active_ = false;
 };
 
+// Tries at the terminal before the command gives up: a password that cannot be used, or two
+// that differ, are asked again.
+constexpr int kPasswordTries = 3;
+
 // The manager's password, typed twice at the terminal or the first line of standard input.
 // Returns why there is none that can be used, or nullopt.
 std::optional<std::string> ReadPassword(std::string* password) {
@@ -142,14 +146,20 @@ std::optional<std::string> ReadPassword(std::string* password) {
   std::ofstream terminal("/dev/tty");
   std::ostream& prompt = terminal ? terminal : std::cerr;
   const NoEcho quiet;
-  prompt << "The manager's password (operator 1, 1-8 characters): " << std::flush;
-  if (!read_line(password)) return "no password typed";
-  if (auto problem = PasswordProblem(*password)) return problem;
-  std::string again;
-  prompt << "The password again: " << std::flush;
-  if (!read_line(&again)) return "no password typed";
-  if (again != *password) return "the two passwords differ";
-  return std::nullopt;
+  std::optional<std::string> problem;
+  for (int tries = 1; tries <= kPasswordTries; ++tries) {
+    if (problem) prompt << "  " << *problem << "; type it again.\n";
+    prompt << "The manager's password (operator 1, 1-8 characters): " << std::flush;
+    if (!read_line(password)) return "no password typed";
+    problem = PasswordProblem(*password);
+    if (problem) continue;
+    std::string again;
+    prompt << "The password again: " << std::flush;
+    if (!read_line(&again)) return "no password typed";
+    if (again == *password) return std::nullopt;
+    problem = "the two passwords differ";
+  }
+  return *problem + " (" + std::to_string(kPasswordTries) + " tries)";
 }
 
 std::optional<std::string> BarNameProblem(const std::string& name) {
@@ -234,7 +244,9 @@ void PrintNextSteps(const std::string& dir, const SiteFiles& site, const std::st
             << "  2. Set the tax rate, the address lines and the printers in Setup.Var.\n"
             << "  3. Start a station and sign on as operator 1 with the password just given:\n"
             << "       VELP_DRIVE_C=$PWD velparse velppos\n"
-            << "  4. Add operators at the station (F9, 4) or with velpoper.\n";
+            << "  4. Open the day at the station: F9, 1, the starting cash (A) and Y start the\n"
+            << "     day's tape; open it so at the start of every business day.\n"
+            << "  5. Add operators at the station (F9, 4) or with velpoper.\n";
 }
 
 }  // namespace

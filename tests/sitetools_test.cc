@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "shared/base/cp437.h"
+#include "shared/base/numtext.h"
+#include "shared/records/keyindex_record.h"
+#include "shared/records/product_record.h"
 #include "sitetools/csv.h"
 #include "sitetools/operators.h"
 #include "sitetools/products.h"
@@ -750,6 +753,7 @@ TEST_F(SiteToolsTest, NewMakesACompleteSiteFromTheTemplate) {
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("VELP_DRIVE_C=$PWD velparse velppos"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("velpsite products-build PAGES.csv CATEGORIES.csv ."), std::string::npos);
+    EXPECT_NE(r.out.find("Open the day at the station: F9, 1"), std::string::npos) << r.out;
 
     // Every file of the template as it is, but Setup.Var, which has the bar's name.
     std::vector<std::string> expected = {"Index.dat",  "PASSWORD.DAT", "PROD",
@@ -773,6 +777,23 @@ TEST_F(SiteToolsTest, NewMakesACompleteSiteFromTheTemplate) {
               0);
     EXPECT_EQ(ReadFileBytes(dir_ / "bar/ProdDB.DAT"), ReadFileBytes(dir_ / "ProdDB.DAT"));
     EXPECT_EQ(ReadFileBytes(dir_ / "bar/Index.dat"), ReadFileBytes(dir_ / "Index.dat"));
+    // The page a station starts on shows a letter only where a key holds a product: every
+    // other key is a text row, whose letter the station blanks.
+    const std::string prod = ReadFileBytes(dir_ / "bar/ProdDB.DAT");
+    const KeyIndexRecord home =
+        testing::RecordAt<KeyIndexRecord>(ReadFileBytes(dir_ / "bar/Index.dat"), 5);
+    const int page = home.Int(KeyIndexRecord::Page(1));
+    int products = 0;
+    for (int key = 1; key <= 26; ++key) {
+      const ProductRecord p =
+          testing::RecordAt<ProductRecord>(prod, ProductRecord::RecordOf(page, key));
+      const std::string cls = p.Text(ProductRecord::kClass);
+      SCOPED_TRACE(std::string(1, static_cast<char>('a' + key - 1)));
+      EXPECT_TRUE(cls == "T" || std::string("bdfmBDFM").find(cls[0]) != std::string::npos)
+          << "class \"" << cls << "\"";
+      if (cls != "T") ++products;
+    }
+    EXPECT_GT(products, 0);
 
     // One manager, level 1, with the password given; the file private.
     RunResult ops = RunTool({"operators-list", "bar/PASSWORD.DAT"}, dir_);
@@ -907,28 +928,77 @@ TEST_F(SiteToolsTest, KeysCommandRunsTheKeyTestOnTheTerminal) {
   EXPECT_EQ(s.WaitExit(), 0);
 }
 
-// At a terminal the password is typed twice and not shown; two that differ make nothing.
+// At a terminal the password is typed twice and not shown; a password that cannot be used
+// or two that differ are asked again, and after three tries nothing is made.
 TEST_F(SiteToolsTest, NewAsksForThePasswordTwiceAtTheTerminal) {
+  struct Try {
+    const char* first;
+    const char* again;  // nullptr: not asked, the first one is refused
+  };
   const struct {
     const char* name;
-    const char* again;
+    std::vector<Try> tries;
     int status;
-  } rows[] = {{"the same twice", "Sesame1", 0}, {"two that differ", "Sesame2", 1}};
+    std::string password;  // the one PASSWORD.DAT holds
+    std::string err;
+  } rows[] = {
+      {"the same twice", {{"Sesame1", "Sesame1"}}, 0, "Sesame1", ""},
+      {"two that differ, then the same twice",
+       {{"Sesame1", "Sesame2"}, {"Sesame3", "Sesame3"}},
+       0,
+       "Sesame3",
+       ""},
+      {"one too long, then a good one",
+       {{"123456789", nullptr}, {"Sesame1", "Sesame1"}},
+       0,
+       "Sesame1",
+       ""},
+      {"three tries that differ",
+       {{"Sesame1", "Sesame2"}, {"Sesame1", "Sesame3"}, {"Sesame1", "Sesame4"}},
+       1,
+       "",
+       "velpsite: the password: the two passwords differ (3 tries)\n"},
+  };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     fs::remove_all(dir_ / "bar");
     PtySession s({std::string(VELP_BIN_DIR) + "/velpsite", "new", "bar"}, dir_.string());
     ASSERT_TRUE(s.started()) << s.error();
-    ASSERT_TRUE(s.WaitForText("The manager's password")) << s.ScreenText();
-    s.SendText("Sesame1");
-    s.SendEnter();
-    ASSERT_TRUE(s.WaitForText("The password again:")) << s.ScreenText();
-    s.SendText(row.again);
-    s.SendEnter();
+    // Waits until `prompt` has been asked `times` times.
+    const auto asked = [&](const std::string& prompt, size_t times) {
+      return s.WaitUntil([&] {
+        const std::string text = s.ScreenText();
+        size_t count = 0;
+        for (size_t at = text.find(prompt); at != std::string::npos; at = text.find(prompt, at + 1))
+          ++count;
+        return count == times;
+      });
+    };
+    size_t firsts = 0, agains = 0;
+    for (const Try& t : row.tries) {
+      ASSERT_TRUE(asked("The manager's password", ++firsts)) << s.ScreenText();
+      s.SendText(t.first);
+      s.SendEnter();
+      if (t.again == nullptr) continue;
+      ASSERT_TRUE(asked("The password again:", ++agains)) << s.ScreenText();
+      s.SendText(t.again);
+      s.SendEnter();
+    }
     EXPECT_EQ(s.WaitExit(), row.status) << s.ScreenText() << s.Stderr();
+    EXPECT_EQ(s.Stderr(), row.err);
     s.Pump();
     EXPECT_EQ(s.ScreenText().find("Sesame"), std::string::npos) << "the password was shown";
+    EXPECT_EQ(s.ScreenText().find("12345"), std::string::npos) << "the password was shown";
+    if (row.tries.size() > 1) {
+      EXPECT_NE(s.ScreenText().find(row.tries[0].again ? "the two passwords differ; type it again"
+                                                       : "at most 8 fit; type it again"),
+                std::string::npos)
+          << s.ScreenText();
+    }
     EXPECT_EQ(fs::exists(dir_ / "bar/PASSWORD.DAT"), row.status == 0);
+    if (row.status == 0) {
+      EXPECT_EQ(ReadFileBytes(dir_ / "bar/PASSWORD.DAT").substr(0, 8), FitText(row.password, 8));
+    }
   }
 }
 #endif  // VELP_HAVE_VTERM
