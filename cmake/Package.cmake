@@ -73,9 +73,11 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 items onto cash sales or the tabs of tables, send orders to the kitchen,\n\
 print guest checks and take payment; the register tape keeps the day.\n\
 .\n\
-The package holds the station, its setup parser, operator maintenance, the\n\
-table file builder, the tape viewer, check recall, the tab sorter, the tape\n\
-export and the site tools, which make a new site in one command.")
+The package holds the station velppos, its setup parser velparse, operator\n\
+maintenance velpoper, the table file builder velptbcr, the tape viewer\n\
+velptprt, check recall velprcal, the tab sorter velptsrt, the tape export\n\
+velpconv, the shift and sales report velpreport and the site tools velpsite,\n\
+which make a new site in one command.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
