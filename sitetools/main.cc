@@ -10,8 +10,10 @@
 #include "shared/base/command_line.h"
 #include "shared/base/errors.h"
 #include "shared/io/site.h"
+#include "sitetools/backup.h"
 #include "sitetools/commands.h"
 #include "sitetools/keytest.h"
+#include "sitetools/lock_hold.h"
 #include "sitetools/new_site.h"
 
 namespace {
@@ -85,6 +87,23 @@ const Command kCommands[] = {
      "  Reports each window section that will not show (FILE:LINE: reason) and each window\n"
      "  the programs show that the library lacks; exit status 1 when there is any.\n",
      1, 1, velp::sitetools::RunLibraryCheck},
+    {"backup", "DEST", "copy the running site to the new folder DEST",
+     "  Run it in the site directory. Each register tape is copied up to its last line,\n"
+     "  without a lock (a station holds its tape while it runs); stat.dat, the table files\n"
+     "  and the tab files are each taken under their lock, as a station takes them, and let\n"
+     "  go at once, so no record is copied half written; a journal beside a tape (*.JNL)\n"
+     "  goes in whole records; every other file as it is. A check closed meanwhile makes\n"
+     "  the copy again. A Tape Path on another drive and the shared tables of drive G are\n"
+     "  copied into DEST/D/..., DEST/G/... by their drive letter. DEST must be new or\n"
+     "  empty and outside the site; it appears only once the whole copy is on disk.\n",
+     1, 1, velp::sitetools::RunBackup},
+    {"locktest", "TABLE", "hold a tab's lock until Enter: do locks reach?",
+     "  Opens the tab file of TABLE for update, as a station does, and holds its lock until\n"
+     "  Enter is pressed: G:\\PROD\\tabN.chk when drive G is mapped (the shared tables),\n"
+     "  otherwise c:\\PROD\\tabN.chk. Meanwhile a station on another machine that rings\n"
+     "  or opens that table must show \"Tab in use\"; if it does not, the locks of the\n"
+     "  shared folder do not reach it. Nothing is written.\n",
+     1, 1, velp::sitetools::RunLockTest},
     {"keys", "", "test the terminal: keys in PC form, colours, line drawing",
      "  Shows the PC form of every key pressed and samples of the colours, flashing text\n"
      "  and line drawing characters. Esc twice ends it.\n",
@@ -99,7 +118,8 @@ void PrintUsage(std::ostream& out, const Command& c) {
 
 void PrintHelp(std::ostream& out) {
   out << "usage: velpsite COMMAND [ARGUMENTS]\n"
-         "Tools to set up a site's files from text and to turn them back into text.\n\n"
+         "Tools to set up a site's files from text and to turn them back into text,\n"
+         "to copy a running site and to test its locks.\n\n"
          "commands:\n";
   for (const Command& c : kCommands) {
     std::string line = std::string("  ") + c.name + (*c.usage ? " " : "") + c.usage;

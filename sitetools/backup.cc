@@ -1,0 +1,477 @@
+// The copy is planned as a list of roots (the site directory and the folders of other drives
+// the site uses), walked file by file; each file's kind says how it is read. The files are
+// written into a hidden directory beside DEST, each on disk before the rename that makes DEST.
+#include "sitetools/backup.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "setup/parser.h"
+#include "shared/base/errors.h"
+#include "shared/base/text.h"
+#include "shared/io/dospath.h"
+#include "shared/io/recordfile.h"
+#include "shared/io/sync_close.h"
+#include "shared/records/checkline_record.h"
+#include "shared/records/status_record.h"
+#include "shared/records/table_record.h"
+#include "shared/records/tape.h"
+
+namespace velp::sitetools {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder copied into DEST: the site directory to DEST itself, another drive's folder to
+// DEST/<drive letter>/<its path on that drive>.
+struct Root {
+  fs::path from;
+  fs::path to;      // relative to DEST
+  std::string dos;  // the DOS name of the folder, for the summary ("" for the site)
+};
+
+// How a file is read for its copy.
+enum class Kind {
+  kPlain,    // byte for byte
+  kTape,     // up to its line end, without a lock
+  kRecords,  // whole records under the file's lock: the table files, the tab files
+  kJournal,  // whole records under its lock, of the size its header names
+};
+
+// What the copy of one file holds.
+struct Copied {
+  fs::path to;  // relative to DEST
+  std::string bytes;
+  mode_t mode = 0644;
+};
+
+// A journal beside a tape: its header starts with this text and names its record size in
+// bytes 10-11 (little-endian); without it the records are taken as 256 bytes.
+constexpr std::string_view kJournalMagic = "VELPJNL ";
+constexpr size_t kJournalDefaultRecord = 256;
+
+bool EndsWithIgnoringCase(const std::string& name, std::string_view end) {
+  return name.size() >= end.size() &&
+         EqualsIgnoringCase(std::string_view(name).substr(name.size() - end.size()), end);
+}
+
+bool Within(const fs::path& path, const fs::path& dir) {
+  const fs::path rel = path.lexically_relative(dir);
+  return !rel.empty() && *rel.begin() != "..";
+}
+
+// The whole file, read without a lock. Throws Error.
+std::string ReadBytes(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) ThrowErrno(errno, path);
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int saved = errno;
+      ::close(fd);
+      ThrowErrno(saved, path);
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// The file opened for update, so holding its lock as its writers do; a lock another program
+// holds is waited for up to kLockWait. Throws Error (70 once the wait is over).
+RecordFile OpenLocked(const std::string& path, size_t record_size) {
+  const auto give_up = std::chrono::steady_clock::now() + kLockWait;
+  for (;;) {
+    try {
+      return RecordFile::Open(path, record_size, {.write = true});
+    } catch (const Error& e) {
+      if (e.number() != kErrFileHeld || std::chrono::steady_clock::now() >= give_up) throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// The whole records of an open file, in one read.
+std::string WholeRecords(const RecordFile& file) {
+  std::error_code ec;
+  const auto size = fs::file_size(file.path(), ec);
+  if (ec) ThrowErrno(ec.value(), file.path());
+  const size_t whole = static_cast<size_t>(size) / file.record_size();
+  std::string bytes(whole * file.record_size(), '\0');
+  const long read = file.ReadRecords(
+      1, std::span<uint8_t>(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()));
+  bytes.resize(static_cast<size_t>(read) * file.record_size());
+  return bytes;
+}
+
+// Records of `path`, taken under its lock and released at once.
+std::string LockedRecords(const std::string& path, size_t record_size) {
+  RecordFile file = OpenLocked(path, record_size);
+  std::string bytes = WholeRecords(file);
+  file.Close();
+  return bytes;
+}
+
+size_t JournalRecordSize(std::string_view header) {
+  if (header.size() < 12 || header.substr(0, kJournalMagic.size()) != kJournalMagic) {
+    return kJournalDefaultRecord;
+  }
+  const size_t size = static_cast<uint8_t>(header[10]) | (static_cast<uint8_t>(header[11]) << 8);
+  return size == 0 ? kJournalDefaultRecord : size;
+}
+
+std::string LockedJournal(const std::string& path) {
+  RecordFile file = OpenLocked(path, 1);
+  std::string bytes = WholeRecords(file);
+  file.Close();
+  const size_t record = JournalRecordSize(bytes);
+  bytes.resize(bytes.size() / record * record);
+  return bytes;
+}
+
+// A tape's records up to its line end, then the unused records of a new tape to its length in
+// whole records. It is read until two reads agree up to the line end, so a line written
+// meanwhile is copied whole or left out. Throws Error.
+std::string TapeRecords(const std::string& path, long* lines) {
+  constexpr size_t kSize = CheckLineRecord::kSize;
+  const CheckLineRecord unused = CheckLineRecord::Initial();
+  const std::string_view unused_bytes(reinterpret_cast<const char*>(unused.bytes.data()), kSize);
+  const auto line_end = [&](const std::string& bytes) {
+    const size_t whole = bytes.size() / kSize;
+    for (size_t r = 1; r < whole; ++r) {
+      if (std::string_view(bytes).substr(r * kSize, kSize) == unused_bytes) return r;
+    }
+    return whole;
+  };
+  for (int tries = 0;; ++tries) {
+    const std::string first = ReadBytes(path);
+    const std::string second = ReadBytes(path);
+    const size_t end = std::min(line_end(first), line_end(second));
+    if (first.compare(0, end * kSize, second, 0, end * kSize) != 0 && tries < 20) continue;
+    const size_t whole = std::max(first.size(), second.size()) / kSize;
+    std::string bytes = second.substr(0, end * kSize);
+    for (size_t r = end; r < whole; ++r) bytes.append(unused_bytes);
+    *lines = static_cast<long>(end);
+    return bytes;
+  }
+}
+
+Kind KindOf(const fs::path& path, const std::string& tape_suffix) {
+  const std::string name = path.filename().string();
+  if (EndsWithIgnoringCase(name, ".TAP") || EndsWithIgnoringCase(name, ".XXX") ||
+      (!tape_suffix.empty() && EndsWithIgnoringCase(name, tape_suffix))) {
+    return Kind::kTape;
+  }
+  if (EndsWithIgnoringCase(name, ".JNL")) return Kind::kJournal;
+  if (EndsWithIgnoringCase(name, ".chk") || EqualsIgnoringCase(name, "tables.dat")) {
+    return Kind::kRecords;
+  }
+  return Kind::kPlain;
+}
+
+size_t RecordSizeOf(const fs::path& path) {
+  return EqualsIgnoringCase(path.filename().string(), "tables.dat") ? TableRecord::kSize
+                                                                    : CheckLineRecord::kSize;
+}
+
+// The DOS folder `dos` as a root of the copy when it is a directory outside the site: DEST/X/
+// and its path on drive X.
+std::optional<Root> DriveRoot(const std::string& dos, const fs::path& site) {
+  fs::path dir;
+  try {
+    dir = fs::absolute(TranslatePath(dos)).lexically_normal();
+  } catch (const Error&) {
+    return std::nullopt;  // no such drive or folder here
+  }
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec) || dir == site || Within(dir, site)) return std::nullopt;
+  fs::path to(std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(dos[0])))));
+  std::string rest = dos.substr(2);
+  std::replace(rest.begin(), rest.end(), '\\', '/');
+  to /= fs::path(rest).relative_path();
+  return Root{dir, to.lexically_normal(), dos};
+}
+
+struct Plan {
+  std::vector<Root> roots;
+  std::optional<fs::path> current_tape;  // the Linux path of stat.dat's tape
+  fs::path status;                       // stat.dat
+  std::string tape_suffix;
+};
+
+struct Result {
+  std::vector<Copied> files;
+  std::vector<std::string> skipped;  // links and special files, one line each
+  StatusRecord status;               // stat.dat as copied
+  long current_lines = 0;
+  size_t tapes = 0, locked = 0, journals = 0;
+};
+
+// The path of `from` in the copy, by the root it lies in.
+fs::path InCopy(const Root& root, const fs::path& from) {
+  return root.to / from.lexically_relative(root.from);
+}
+
+std::optional<std::pair<const Root*, fs::path>> RootOf(const Plan& plan, const fs::path& path) {
+  for (const Root& root : plan.roots) {
+    if (Within(path, root.from)) return std::pair(&root, InCopy(root, path));
+  }
+  return std::nullopt;
+}
+
+StatusRecord StatusOf(const std::string& bytes, const std::string& path) {
+  if (bytes.size() < StatusRecord::kSize) throw Error(kErrPastEnd, path);
+  StatusRecord status;
+  std::copy(bytes.begin(), bytes.begin() + StatusRecord::kSize, status.bytes.begin());
+  return status;
+}
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+}
+
+// One copy of the whole site.
+Result CopyOnce(const Plan& plan) {
+  Result result;
+  std::set<fs::path> done;
+  // stat.dat first, and the current tape while stat.dat is held: every line a station writes
+  // to its tape it writes holding stat.dat, so the tape is copied between two lines.
+  {
+    RecordFile stat = OpenLocked(plan.status.string(), StatusRecord::kSize);
+    const std::string bytes = WholeRecords(stat);
+    result.status = StatusOf(bytes, stat.path());
+    const auto place = RootOf(plan, plan.status);
+    result.files.push_back(
+        {place ? place->second : fs::path(kStatusFileName), bytes, ModeOf(plan.status)});
+    done.insert(plan.status);
+    if (plan.current_tape) {
+      if (const auto tape_place = RootOf(plan, *plan.current_tape)) {
+        std::error_code ec;
+        if (fs::is_regular_file(*plan.current_tape, ec)) {
+          result.files.push_back({tape_place->second,
+                                  TapeRecords(plan.current_tape->string(), &result.current_lines),
+                                  ModeOf(*plan.current_tape)});
+          done.insert(*plan.current_tape);
+          ++result.tapes;
+        }
+      }
+    }
+    stat.Close();
+  }
+  for (const Root& root : plan.roots) {
+    result.files.push_back({root.to, "", ModeOf(root.from) | S_IFDIR});  // the folder itself
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root.from, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      const fs::path path = it->path();
+      const fs::file_status status = it->symlink_status();
+      const fs::path to = InCopy(root, path);
+      if (fs::is_symlink(status)) {
+        result.skipped.push_back(path.string() + ": a symbolic link, not copied");
+        continue;
+      }
+      if (fs::is_directory(status)) {
+        result.files.push_back({to, "", ModeOf(path) | S_IFDIR});
+        continue;
+      }
+      if (!fs::is_regular_file(status)) {
+        result.skipped.push_back(path.string() + ": no regular file, not copied");
+        continue;
+      }
+      if (done.count(path)) continue;
+      std::string bytes;
+      switch (KindOf(path, plan.tape_suffix)) {
+        case Kind::kPlain: bytes = ReadBytes(path.string()); break;
+        case Kind::kTape: {
+          long lines = 0;
+          bytes = TapeRecords(path.string(), &lines);
+          ++result.tapes;
+          break;
+        }
+        case Kind::kRecords:
+          bytes = LockedRecords(path.string(), RecordSizeOf(path));
+          ++result.locked;
+          break;
+        case Kind::kJournal:
+          bytes = LockedJournal(path.string());
+          ++result.journals;
+          break;
+      }
+      result.files.push_back({to, std::move(bytes), ModeOf(path)});
+    }
+    if (ec) ThrowErrno(ec.value(), root.from.string());
+  }
+  // The folders carry S_IFDIR in their mode; directories first, so a file finds its folder.
+  std::stable_sort(result.files.begin(), result.files.end(), [](const Copied& a, const Copied& b) {
+    return (a.mode & S_IFDIR) > (b.mode & S_IFDIR);
+  });
+  return result;
+}
+
+// Writes the copy into `dir`, every file and folder on disk.
+void WriteCopy(const fs::path& dir, const Result& copy) {
+  std::vector<fs::path> folders;
+  for (const Copied& c : copy.files) {
+    const fs::path path = dir / c.to;
+    if (c.mode & S_IFDIR) {
+      std::error_code ec;
+      fs::create_directories(path, ec);
+      if (ec) ThrowErrno(ec.value(), path.string());
+      folders.push_back(path);
+      continue;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) ThrowErrno(errno, path.string());
+    if (::fchmod(fd, c.mode & 07777) != 0) {
+      const int saved = errno;
+      ::close(fd);
+      ThrowErrno(saved, path.string());
+    }
+    if (const int err = WriteSyncAndClose(fd, c.bytes, SyncKind::kAll)) {
+      ThrowErrno(err, path.string());
+    }
+  }
+  // The folders' modes once their files are in (a folder without write permission for its
+  // owner would refuse them), deepest first, each synced.
+  std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
+    return a.string().size() > b.string().size();
+  });
+  for (const fs::path& folder : folders) {
+    SyncDirectory(folder.string());
+  }
+  for (const Copied& c : copy.files) {
+    if (!(c.mode & S_IFDIR)) continue;
+    if (::chmod((dir / c.to).c_str(), c.mode & 07777) != 0) {
+      ThrowErrno(errno, (dir / c.to).string());
+    }
+  }
+}
+
+std::string Count(size_t n, const std::string& one, const std::string& many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+int Refuse(const std::string& where, const std::string& why) {
+  std::cerr << "velpsite: " << where << ": " << why << "\n";
+  return 1;
+}
+
+}  // namespace
+
+int RunBackup(const Args& args) {
+  if (args.size() != 1 || args[0].starts_with("--")) {
+    std::cerr << "usage: velpsite backup DEST\n";
+    return 2;
+  }
+  std::error_code ec;
+  const fs::path site = fs::current_path().lexically_normal();
+  const fs::path dest = fs::absolute(args[0]).lexically_normal();
+  const bool exists = fs::exists(fs::symlink_status(dest, ec));
+  if (exists && (!fs::is_directory(dest, ec) || !fs::is_empty(dest, ec))) {
+    return Refuse(args[0], "exists and is not an empty directory; a backup needs a new one");
+  }
+
+  Plan plan;
+  plan.roots.push_back({site, "", ""});
+  plan.status = fs::absolute(StatusFilePath()).lexically_normal();
+  const setup::ParseResult setup = setup::ParseSetupFile();
+  std::string tape_path = "C:\\TAPES\\";
+  if (!setup.failure) {
+    tape_path = setup.block.tape_path;
+    plan.tape_suffix = setup.block.tape_suffix;
+  }
+  if (tape_path.size() >= 3 && tape_path[1] == ':') {
+    if (auto root = DriveRoot(tape_path, site)) plan.roots.push_back(*root);
+  }
+  if (auto root = DriveRoot("G:\\PROD\\", site)) plan.roots.push_back(*root);
+  for (const Root& root : plan.roots) {
+    if (dest == root.from || Within(dest, root.from)) {
+      return Refuse(args[0], "lies in " + root.from.string() + ", which it would copy");
+    }
+  }
+  // stat.dat's tape, found in the Tape Path as the station finds it.
+  try {
+    const StatusRecord status = ReadStatus();
+    std::string name = status.Text(StatusRecord::kTapeName);
+    name.erase(name.find_last_not_of(std::string(" \0", 2)) + 1);
+    if (!name.empty()) {
+      plan.current_tape = fs::absolute(TranslatePath(tape_path + name)).lexically_normal();
+    }
+  } catch (const Error& e) {
+    if (e.number() == kErrFileNotFound) {
+      return Refuse(plan.status.string(), "not found; run the backup in the site directory");
+    }
+    throw;
+  }
+
+  const fs::path parent = dest.parent_path();
+  for (int tries = 1;; ++tries) {
+    std::string work = (parent / ".velpsite-backup-XXXXXX").string();
+    if (::mkdtemp(work.data()) == nullptr) ThrowErrno(errno, parent.string(), true);
+    try {
+      const Result copy = CopyOnce(plan);
+      // A check closed or a tab paid while the copy was made may have moved lines from a tab
+      // to the tape between the two copies: then the copy is made again.
+      const StatusRecord after =
+          StatusOf(LockedRecords(plan.status.string(), StatusRecord::kSize), plan.status.string());
+      if (after.Text(StatusRecord::kTapeName) != copy.status.Text(StatusRecord::kTapeName) ||
+          after.Int(StatusRecord::kCheckNumber) != copy.status.Int(StatusRecord::kCheckNumber)) {
+        fs::remove_all(work, ec);
+        if (tries == kBackupTries) {
+          return Refuse("backup", "a check was closed during each of " +
+                                      std::to_string(kBackupTries) +
+                                      " copies; no copy made, try again at a quieter moment");
+        }
+        continue;
+      }
+      WriteCopy(work, copy);
+      if (::chmod(work.c_str(), ModeOf(site)) != 0) ThrowErrno(errno, work, true);
+      SyncDirectory(work);
+      if (::rename(work.c_str(), dest.c_str()) != 0) ThrowErrno(errno, args[0], true);
+      SyncDirectory(parent.string());
+      for (const std::string& line : copy.skipped) std::cerr << "velpsite: " << line << "\n";
+      std::cout << "Copied the site " << site.string() << " to " << args[0] << ": "
+                << Count(copy.files.size(), "file or folder", "files and folders") << "; "
+                << Count(copy.tapes, "tape", "tapes");
+      if (plan.current_tape) {
+        std::cout << " (the current one, " << plan.current_tape->filename().string()
+                  << ", up to record " << copy.current_lines << ")";
+      }
+      std::cout << "; " << Count(copy.locked, "table or tab file", "table and tab files");
+      if (copy.journals > 0) std::cout << "; " << Count(copy.journals, "journal", "journals");
+      std::cout << ".\n";
+      for (const Root& root : plan.roots) {
+        if (root.dos.empty()) continue;
+        std::cout << "  " << root.dos << " (" << root.from.string() << ") is in "
+                  << (fs::path(args[0]) / root.to).string() << "; map drive " << root.dos[0]
+                  << " to " << (fs::path(args[0]) / root.to.begin()->string()).string()
+                  << " to use the copy.\n";
+      }
+      return 0;
+    } catch (...) {
+      fs::remove_all(work, ec);
+      throw;
+    }
+  }
+}
+
+}  // namespace velp::sitetools
