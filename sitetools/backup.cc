@@ -219,7 +219,8 @@ struct Plan {
 
 struct Result {
   std::vector<Copied> files;
-  std::vector<std::string> skipped;  // links and special files, one line each
+  std::vector<std::string> skipped;   // links and special files, one line each
+  std::vector<std::string> payments;  // redo records of stopped payments, one line each
   StatusRecord status;               // stat.dat as copied
   long current_lines = 0;
   size_t tapes = 0, locked = 0, journals = 0;
@@ -298,6 +299,13 @@ Result CopyOnce(const Plan& plan) {
         continue;
       }
       if (done.count(path)) continue;
+      if (EndsWithIgnoringCase(path.filename().string(), ".chk.pay")) {
+        result.payments.push_back(
+            path.string() +
+            ": a payment stopped part-way; its record names this site's files by their full "
+            "paths, so restore the copy here, or start a station so it completes the payment "
+            "and back up again");
+      }
       std::string bytes;
       switch (KindOf(path, plan.tape_suffix)) {
         case Kind::kPlain: bytes = ReadBytes(path.string()); break;
@@ -449,6 +457,7 @@ int RunBackup(const Args& args) {
       if (::rename(work.c_str(), dest.c_str()) != 0) ThrowErrno(errno, args[0], true);
       SyncDirectory(parent.string());
       for (const std::string& line : copy.skipped) std::cerr << "velpsite: " << line << "\n";
+      for (const std::string& line : copy.payments) std::cerr << "velpsite: " << line << "\n";
       std::cout << "Copied the site " << site.string() << " to " << args[0] << ": "
                 << Count(copy.files.size(), "file or folder", "files and folders") << "; "
                 << Count(copy.tapes, "tape", "tapes");
