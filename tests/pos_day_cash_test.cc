@@ -35,6 +35,15 @@ std::vector<std::string> Dialog(const std::string& option, const std::string& am
 class CashTransactionTest : public DayFixture {};
 
 TEST_F(CashTransactionTest, CashOutWritesOneRecordAndOpensTheDrawer) {
+  // The window at its confirmation (the script ends there): the amount and the reason stand
+  // where they were typed, the reason from column 46.
+  Keys(Join({{"3"}, Type("20"), {kEnterKey}, Type(kReason), {kEnterKey}}));
+  EXPECT_THROW(pos::UtilityMenu(st()), ScriptEnded);
+  EXPECT_EQ(Text(15, 46, 2), "20");
+  EXPECT_EQ(Text(16, 45, 31), " " + std::string(kReason) + "  ");
+  EXPECT_EQ(StatBytes(), StatOf("a122326.TAP", 1, 1)) << "nothing before the answer";
+
+  StartSignedOn(3);
   // "Y" and "N" do nothing at the confirmation; "y" writes.
   EXPECT_EQ(Menu(Join({Dialog("3", "20", kReason, "Y"), {"N", "y"}})), Outcome::kStay);
   EXPECT_EQ(Tape(2), CashRecord('C', " 20     ", "Float for the bar ti", "Cash Out Drawer     "));

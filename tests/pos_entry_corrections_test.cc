@@ -71,6 +71,7 @@ TEST_F(PosEntryCorrectionsTest, SpecialPriceUpToTheLimit) {
   EXPECT_EQ(Shown(6, 67, 7), "   0.00");
   EXPECT_EQ(Shown(8, 66, 8), "   25.00");
   EXPECT_EQ(Shown(8, 52, 5), "TOTAL");
+  EXPECT_EQ(Shown(19, 12, 17), "  Special Price  ") << "the panel's label is back";
   EXPECT_EQ(backend().presented().at(19, 12).attr, MakeAttribute(7, 0));
 }
 
@@ -84,6 +85,8 @@ TEST_F(PosEntryCorrectionsTest, CouponHasNoLimitAndSurvivesALimitOfZero) {
   EXPECT_EQ(TapeRecord(3), SpecialLine("U", "-30", "Coupon/Comp/Promo", "09", "010100"))
       << "field 21 is what the tape buffer last held";
   EXPECT_EQ(Shown(8, 66, 8), "  -28.41");
+  EXPECT_EQ(Shown(19, 12, 17), "  Special Price  ")
+      << "the label of the panel shown, not the coupon's, once the coupon is written";
 }
 
 TEST_F(PosEntryCorrectionsTest, AmountEntryStartsAgain) {

@@ -97,6 +97,18 @@ TEST_F(PosEntryTableTest, CancelMarksTheTabLine) {
   water.replace(95, 2, "05");
   EXPECT_EQ(RecordAt(Tab(1), 3), water);
   EXPECT_EQ(Shown(8, 10, 14), "CANCELLED ITEM");
+
+  // F8 before anything is rung onto the table cancels nothing and keeps the table.
+  Restart(site.setup());
+  const std::string tab = Tab(1);
+  Ring(Join({kTable1, {F(8)}}));
+  EXPECT_EQ(Tab(1), tab);
+  EXPECT_EQ(st().entry.table, 1);
+  EXPECT_NE(Shown(2, 1, 80).find("Adding to Tab"), std::string::npos) << Shown(2, 1, 80);
+  Restart(site.setup());
+  Ring(Join({kTable1, {F(8), "a"}}));
+  EXPECT_EQ(st().entry.table, 1);
+  EXPECT_EQ(RecordAt(Tab(1), 4).substr(60, 4), "Pint") << "the next item goes onto the table";
 }
 
 TEST_F(PosEntryTableTest, VoidMovesTheTabBackAndLetsTheTableGo) {
@@ -231,10 +243,10 @@ TEST_F(PosEntryOtherStationTest, AModifierGoesOnThisStationsLine) {
 }
 
 TEST_F(PosEntryTableTest, ModifiersGoToTheLastLineThatIsNoCondiment) {
-  // The burger was rung before this entry, by operator 7.
-  ProductLine burger = Line("f", 4, "Burger", " 5", " .3", " 5.3", "226");
-  testing::WriteFileBytes(site.Path("PROD/tab1.chk"), Header(7, 3) + TabLine(burger));
-  Ring(Join({kTable1, {"h", "+", "a", "c", "+"}}));
+  // The burger was rung before this entry, by operator 7; the entry's own condiment lines
+  // (ketchup) stand under it.
+  const ProductLine before = Line("f", 4, "Burger", " 5", " .3", " 5.3", "226");
+  ProductLine burger = before;
   burger.price = " 5.5";
   burger.tax = " .33";
   burger.amount = " 5.83";
@@ -245,9 +257,24 @@ TEST_F(PosEntryTableTest, ModifiersGoToTheLastLineThatIsNoCondiment) {
   cheese.condiment = "COND";
   std::string cheese_bytes = TabLine(cheese);
   cheese_bytes.replace(102, 6, "031600");
-  EXPECT_EQ(Tab(1), Header(3, 5) + TabLine(burger) + TabLine(ketchup) + cheese_bytes);
-  EXPECT_EQ(st().entry.line_count(), 2);
-  EXPECT_EQ(Shown(8, 10, 6), "Cheese");
+  struct Row {
+    const char* name;
+    int ketchups;
+  } rows[] = {{"one of the entry's condiment lines under it", 1},
+              {"two of the entry's own condiment lines under it", 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Restart(site.setup());
+    testing::WriteFileBytes(site.Path("PROD/tab1.chk"), Header(7, 3) + TabLine(before));
+    std::vector<std::string> keys = kTable1;
+    for (int k = 0; k < row.ketchups; ++k) keys.push_back("h");
+    Ring(Join({keys, {"+", "a", "c", "+"}}));
+    std::string lines = TabLine(burger);
+    for (int k = 0; k < row.ketchups; ++k) lines += TabLine(ketchup);
+    EXPECT_EQ(Tab(1), Header(3, static_cast<int16_t>(4 + row.ketchups)) + lines + cheese_bytes);
+    EXPECT_EQ(st().entry.line_count(), row.ketchups + 1);
+    EXPECT_EQ(Shown(8, 10, 6), "Cheese");
+  }
 }
 
 TEST_F(PosEntryTableTest, ShotOnATabLine) {

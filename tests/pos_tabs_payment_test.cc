@@ -43,13 +43,24 @@ const std::vector<CheckLineRecord> kLines = {
         {.description = "Burger", .line_class = "f", .price = 8.8f, .tax = .52f, .amount = 9.32f})};
 
 TEST_F(PosTabsPaymentTest, QuickTendersAndTheAmountHandedOverShowTheChange) {
-  // Running total 12.50.
-  Pay({MakeTabLine({.description = "Steak", .price = 12.5f, .amount = 12.5f})}, Join({{F(3)}}));
-  EXPECT_EQ(Text(21, 69, 7), "  20.00");
-  EXPECT_EQ(Text(22, 69, 7), "   7.50");
-  Pay({MakeTabLine({.description = "Steak", .price = 12.5f, .amount = 12.5f})}, {F(9)});
-  EXPECT_EQ(Text(21, 69, 7), "   0.00");
-  EXPECT_EQ(Text(22, 69, 7), " -12.50");
+  // Running total 12.50: the amount handed over at row 21 and the change at row 22.
+  struct Row {
+    const char* name;
+    std::string key;
+    const char* handed_over;
+    const char* change;
+  } rows[] = {
+      {"F3 is 20.00", F(3), "  20.00", "   7.50"},
+      {"F9 has no amount: 0", F(9), "   0.00", " -12.50"},
+      {"the Up arrow is no quick tender: nothing shows", ExtendedKey(scan::kUp), "       ",
+       "       "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Pay({MakeTabLine({.description = "Steak", .price = 12.5f, .amount = 12.5f})}, {row.key});
+    EXPECT_EQ(Text(21, 69, 7), row.handed_over);
+    EXPECT_EQ(Text(22, 69, 7), row.change);
+  }
   Pay({MakeTabLine({.description = "Steak", .price = 12.5f, .amount = 12.5f})},
       Join({{"m"},
             Type("10"),

@@ -142,6 +142,12 @@ TEST_F(TapeExportTest, HandMadeTapeByteForByte) {
   EXPECT_EQ(Output(), want);
 }
 
+// Check number 32 and table 32 hold a blank (0x20) as their first byte, each after a blank
+// byte: a line code of two blanks (as a cash out has) and a blank patron.
+R BlankByteNumbers() {
+  return testing::MakeLine({.line_code = "  ", .check_number = 32, .patron = " ", .table = 32});
+}
+
 R WithAmount(const char* amount) {
   R r = TabLine();
   r.SetText(R::kAmount, amount);
@@ -158,6 +164,8 @@ TEST_F(TapeExportTest, ExportLineColumnsOfNote) {
       {"check number of four digits is not cut", TabLine(), R"(,"00"," 1234","1",)"},
       {"table 12 as its integer", TabLine(), R"(,"1"," 12 ","AA",)"},
       {"table two blanks is 0", DirectSaleLine(), R"(,"1"," 0  ","12",)"},
+      {"check 32 and table 32 after a blank byte are 32", BlankByteNumbers(),
+       R"(,"  "," 32 "," "," 32 ",)"},
       {"price of eight digits kept whole", DirectSaleLine(), R"(," 12345.67",)"},
       {"amount -12.5", DirectSaleLine(), R"(,"-12.5   ",)"},
       {"quotes doubled", TabLine(), R"(,"BUD ""LITE""          ",)"},
