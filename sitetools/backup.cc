@@ -221,7 +221,7 @@ struct Result {
   std::vector<Copied> files;
   std::vector<std::string> skipped;   // links and special files, one line each
   std::vector<std::string> payments;  // redo records of stopped payments, one line each
-  StatusRecord status;               // stat.dat as copied
+  StatusRecord status;                // stat.dat as copied
   long current_lines = 0;
   size_t tapes = 0, locked = 0, journals = 0;
 };
