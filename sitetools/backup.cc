@@ -27,6 +27,7 @@
 #include "shared/io/recordfile.h"
 #include "shared/io/sync_close.h"
 #include "shared/records/checkline_record.h"
+#include "shared/records/status_file.h"
 #include "shared/records/status_record.h"
 #include "shared/records/table_record.h"
 #include "shared/records/tape.h"

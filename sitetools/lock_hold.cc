@@ -8,7 +8,7 @@
 #include "shared/io/dospath.h"
 #include "shared/io/recordfile.h"
 #include "shared/records/checkline_record.h"
-#include "shared/records/tape.h"
+#include "shared/records/tab_file.h"
 
 namespace velp::sitetools {
 namespace {

@@ -103,11 +103,11 @@ TEST_F(PosEntryTableTest, CancelMarksTheTabLine) {
   const std::string tab = Tab(1);
   Ring(Join({kTable1, {F(8)}}));
   EXPECT_EQ(Tab(1), tab);
-  EXPECT_EQ(st().entry.table, 1);
+  EXPECT_EQ(st().entry.table(), 1);
   EXPECT_NE(Shown(2, 1, 80).find("Adding to Tab"), std::string::npos) << Shown(2, 1, 80);
   Restart(site.setup());
   Ring(Join({kTable1, {F(8), "a"}}));
-  EXPECT_EQ(st().entry.table, 1);
+  EXPECT_EQ(st().entry.table(), 1);
   EXPECT_EQ(RecordAt(Tab(1), 4).substr(60, 4), "Pint") << "the next item goes onto the table";
 }
 

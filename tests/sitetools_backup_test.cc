@@ -19,6 +19,7 @@
 #include "shared/io/recordfile.h"
 #include "shared/io/site.h"
 #include "shared/records/checkline_record.h"
+#include "shared/records/status_file.h"
 #include "shared/records/status_record.h"
 #include "shared/records/tape.h"
 #include "sitetools/backup.h"
