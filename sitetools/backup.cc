@@ -53,13 +53,6 @@ enum class Kind {
   kJournal,  // whole records under its lock, of the size its header names
 };
 
-// What the copy of one file holds.
-struct Copied {
-  fs::path to;  // relative to DEST
-  std::string bytes;
-  mode_t mode = 0644;
-};
-
 // A journal beside a tape: its header starts with this text and names its record size in
 // bytes 10-11 (little-endian); without it the records are taken as 256 bytes.
 constexpr std::string_view kJournalMagic = "VELPJNL ";
@@ -219,12 +212,96 @@ struct Plan {
 };
 
 struct Result {
-  std::vector<Copied> files;
+  size_t files = 0;                   // files and folders written
   std::vector<std::string> skipped;   // links and special files, one line each
   std::vector<std::string> payments;  // redo records of stopped payments, one line each
   StatusRecord status;                // stat.dat as copied
   long current_lines = 0;
   size_t tapes = 0, locked = 0, journals = 0;
+};
+
+// Writes the copy into the folder `dir` as it is read, one file at a time, each on disk
+// before the next; the folders get their modes and are synced once every file is in (a folder
+// without write permission for its owner would refuse them).
+class CopyWriter {
+ public:
+  explicit CopyWriter(fs::path dir) : dir_(std::move(dir)) {}
+
+  void Folder(const fs::path& to, mode_t mode) {
+    const fs::path path = dir_ / to;
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec) ThrowErrno(ec.value(), path.string());
+    folders_.emplace_back(path, mode);
+  }
+
+  // A file of `bytes`.
+  void File(const fs::path& to, std::string_view bytes, mode_t mode) {
+    const int fd = Create(to, mode);
+    if (const int err = WriteSyncAndClose(fd, bytes, SyncKind::kAll)) {
+      ThrowErrno(err, (dir_ / to).string());
+    }
+  }
+
+  // A copy of the file `from` read as it is, in pieces, so a file of any size costs no more
+  // memory than a piece.
+  void Stream(const fs::path& to, const fs::path& from, mode_t mode) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0) ThrowErrno(errno, from.string());
+    int out = -1;
+    try {
+      out = Create(to, mode);
+    } catch (...) {
+      ::close(in);
+      throw;
+    }
+    std::string piece(1 << 16, '\0');
+    for (;;) {
+      const ssize_t n = ::read(in, piece.data(), piece.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0) break;
+      const int read_error = n < 0 ? errno : 0;
+      const int write_error =
+          n > 0 ? WriteAll(out, std::string_view(piece).substr(0, static_cast<size_t>(n))) : 0;
+      if (read_error != 0 || write_error != 0) {
+        ::close(in);
+        ::close(out);
+        if (read_error != 0) ThrowErrno(read_error, from.string());
+        ThrowErrno(write_error, (dir_ / to).string());
+      }
+    }
+    ::close(in);
+    if (const int err = SyncAndClose(out, SyncKind::kAll)) ThrowErrno(err, (dir_ / to).string());
+  }
+
+  void Finish() {
+    std::sort(folders_.begin(), folders_.end(), [](const auto& a, const auto& b) {
+      return a.first.string().size() > b.first.string().size();
+    });
+    for (const auto& [path, mode] : folders_) SyncDirectory(path.string());
+    for (const auto& [path, mode] : folders_) {
+      if (::chmod(path.c_str(), mode & 07777) != 0) ThrowErrno(errno, path.string());
+    }
+  }
+
+ private:
+  int Create(const fs::path& to, mode_t mode) {
+    const fs::path path = dir_ / to;
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    if (ec) ThrowErrno(ec.value(), path.parent_path().string());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) ThrowErrno(errno, path.string());
+    if (::fchmod(fd, mode & 07777) != 0) {
+      const int saved = errno;
+      ::close(fd);
+      ThrowErrno(saved, path.string());
+    }
+    return fd;
+  }
+
+  fs::path dir_;
+  std::vector<std::pair<fs::path, mode_t>> folders_;
 };
 
 // The path of `from` in the copy, by the root it lies in.
@@ -251,10 +328,14 @@ mode_t ModeOf(const fs::path& path) {
   return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
 }
 
-// One copy of the whole site.
-Result CopyOnce(const Plan& plan) {
+// One copy of the whole site, written into `writer` as it is read.
+Result CopyOnce(const Plan& plan, CopyWriter& writer) {
   Result result;
   std::set<fs::path> done;
+  for (const Root& root : plan.roots) {
+    writer.Folder(root.to, ModeOf(root.from));
+    ++result.files;
+  }
   // stat.dat first, and the current tape while stat.dat is held: every line a station writes
   // to its tape it writes holding stat.dat, so the tape is copied between two lines.
   {
@@ -262,25 +343,24 @@ Result CopyOnce(const Plan& plan) {
     const std::string bytes = WholeRecords(stat);
     result.status = StatusOf(bytes, stat.path());
     const auto place = RootOf(plan, plan.status);
-    result.files.push_back(
-        {place ? place->second : fs::path(kStatusFileName), bytes, ModeOf(plan.status)});
+    writer.File(place ? place->second : fs::path(kStatusFileName), bytes, ModeOf(plan.status));
+    ++result.files;
     done.insert(plan.status);
     if (plan.current_tape) {
-      if (const auto tape_place = RootOf(plan, *plan.current_tape)) {
-        std::error_code ec;
-        if (fs::is_regular_file(*plan.current_tape, ec)) {
-          result.files.push_back({tape_place->second,
-                                  TapeRecords(plan.current_tape->string(), &result.current_lines),
-                                  ModeOf(*plan.current_tape)});
-          done.insert(*plan.current_tape);
-          ++result.tapes;
-        }
+      const auto tape_place = RootOf(plan, *plan.current_tape);
+      std::error_code ec;
+      if (tape_place && fs::is_regular_file(*plan.current_tape, ec)) {
+        writer.File(tape_place->second,
+                    TapeRecords(plan.current_tape->string(), &result.current_lines),
+                    ModeOf(*plan.current_tape));
+        ++result.files;
+        done.insert(*plan.current_tape);
+        ++result.tapes;
       }
     }
     stat.Close();
   }
   for (const Root& root : plan.roots) {
-    result.files.push_back({root.to, "", ModeOf(root.from) | S_IFDIR});  // the folder itself
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(root.from, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
@@ -292,7 +372,8 @@ Result CopyOnce(const Plan& plan) {
         continue;
       }
       if (fs::is_directory(status)) {
-        result.files.push_back({to, "", ModeOf(path) | S_IFDIR});
+        writer.Folder(to, ModeOf(path));
+        ++result.files;
         continue;
       }
       if (!fs::is_regular_file(status)) {
@@ -307,72 +388,28 @@ Result CopyOnce(const Plan& plan) {
             "paths, so restore the copy here, or start a station so it completes the payment "
             "and back up again");
       }
-      std::string bytes;
+      ++result.files;
       switch (KindOf(path, plan.tape_suffix)) {
-        case Kind::kPlain: bytes = ReadBytes(path.string()); break;
+        case Kind::kPlain: writer.Stream(to, path, ModeOf(path)); break;
         case Kind::kTape: {
           long lines = 0;
-          bytes = TapeRecords(path.string(), &lines);
+          writer.File(to, TapeRecords(path.string(), &lines), ModeOf(path));
           ++result.tapes;
           break;
         }
         case Kind::kRecords:
-          bytes = LockedRecords(path.string(), RecordSizeOf(path));
+          writer.File(to, LockedRecords(path.string(), RecordSizeOf(path)), ModeOf(path));
           ++result.locked;
           break;
         case Kind::kJournal:
-          bytes = LockedJournal(path.string());
+          writer.File(to, LockedJournal(path.string()), ModeOf(path));
           ++result.journals;
           break;
       }
-      result.files.push_back({to, std::move(bytes), ModeOf(path)});
     }
     if (ec) ThrowErrno(ec.value(), root.from.string());
   }
-  // The folders carry S_IFDIR in their mode; directories first, so a file finds its folder.
-  std::stable_sort(result.files.begin(), result.files.end(), [](const Copied& a, const Copied& b) {
-    return (a.mode & S_IFDIR) > (b.mode & S_IFDIR);
-  });
   return result;
-}
-
-// Writes the copy into `dir`, every file and folder on disk.
-void WriteCopy(const fs::path& dir, const Result& copy) {
-  std::vector<fs::path> folders;
-  for (const Copied& c : copy.files) {
-    const fs::path path = dir / c.to;
-    if (c.mode & S_IFDIR) {
-      std::error_code ec;
-      fs::create_directories(path, ec);
-      if (ec) ThrowErrno(ec.value(), path.string());
-      folders.push_back(path);
-      continue;
-    }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) ThrowErrno(errno, path.string());
-    if (::fchmod(fd, c.mode & 07777) != 0) {
-      const int saved = errno;
-      ::close(fd);
-      ThrowErrno(saved, path.string());
-    }
-    if (const int err = WriteSyncAndClose(fd, c.bytes, SyncKind::kAll)) {
-      ThrowErrno(err, path.string());
-    }
-  }
-  // The folders' modes once their files are in (a folder without write permission for its
-  // owner would refuse them), deepest first, each synced.
-  std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
-    return a.string().size() > b.string().size();
-  });
-  for (const fs::path& folder : folders) {
-    SyncDirectory(folder.string());
-  }
-  for (const Copied& c : copy.files) {
-    if (!(c.mode & S_IFDIR)) continue;
-    if (::chmod((dir / c.to).c_str(), c.mode & 07777) != 0) {
-      ThrowErrno(errno, (dir / c.to).string());
-    }
-  }
 }
 
 std::string Count(size_t n, const std::string& one, const std::string& many) {
@@ -437,7 +474,8 @@ int RunBackup(const Args& args) {
     std::string work = (parent / ".velpsite-backup-XXXXXX").string();
     if (::mkdtemp(work.data()) == nullptr) ThrowErrno(errno, parent.string(), true);
     try {
-      const Result copy = CopyOnce(plan);
+      CopyWriter writer(work);
+      const Result copy = CopyOnce(plan, writer);
       // A check closed or a tab paid while the copy was made may have moved lines from a tab
       // to the tape between the two copies: then the copy is made again.
       const StatusRecord after =
@@ -452,15 +490,13 @@ int RunBackup(const Args& args) {
         }
         continue;
       }
-      WriteCopy(work, copy);
-      if (::chmod(work.c_str(), ModeOf(site)) != 0) ThrowErrno(errno, work, true);
-      SyncDirectory(work);
+      writer.Finish();
       if (::rename(work.c_str(), dest.c_str()) != 0) ThrowErrno(errno, args[0], true);
       SyncDirectory(parent.string());
       for (const std::string& line : copy.skipped) std::cerr << "velpsite: " << line << "\n";
       for (const std::string& line : copy.payments) std::cerr << "velpsite: " << line << "\n";
       std::cout << "Copied the site " << site.string() << " to " << args[0] << ": "
-                << Count(copy.files.size(), "file or folder", "files and folders") << "; "
+                << Count(copy.files, "file or folder", "files and folders") << "; "
                 << Count(copy.tapes, "tape", "tapes");
       if (plan.current_tape) {
         std::cout << " (the current one, " << plan.current_tape->filename().string()
