@@ -3,13 +3,17 @@
 // tape names.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "report/business_date.h"
 #include "report/cents.h"
+#include "shared/base/numtext.h"
 
 namespace velp::report {
 namespace {
@@ -59,6 +63,41 @@ TEST(ReportRulesTest, AskedCentsAreTheSingleTotalAsAWindowShowsIt) {
   EXPECT_EQ(AsSingle(1e300), std::numeric_limits<float>::infinity());
   EXPECT_EQ(AsSingle(-1e300), -std::numeric_limits<float>::infinity());
   EXPECT_EQ(AsSingle(4.452), 4.452f);
+}
+
+// The quick way to a check's cents gives what the window's picture shows, for totals either
+// side of every half cent, at the powers of ten where the seven digits move, and for totals
+// taken at random (a fixed seed: the same on every run).
+TEST(ReportRulesTest, AskedCentsAgreeWithTheWindowsPicture) {
+  const auto shown_cents = [](float total) {
+    const std::string shown = FormatPicture("################.##", total);
+    int64_t cents = 0;
+    for (char c : shown) {
+      if (c >= '0' && c <= '9') cents = cents * 10 + (c - '0');
+    }
+    return shown.find('-') != std::string::npos ? -cents : cents;
+  };
+  std::vector<float> totals;
+  for (int64_t c = -1000000; c <= 10000000; c += 211) {
+    const float half = static_cast<float>((static_cast<double>(c) + 0.5) / 100);
+    for (float t : {half, std::nextafter(half, 0.0f), std::nextafter(half, 1e9f)}) {
+      totals.push_back(t);
+    }
+  }
+  for (double p = 1e-4; p <= 1e6; p *= 10) {
+    for (float t : {static_cast<float>(p), std::nextafter(static_cast<float>(p), 0.0f),
+                    std::nextafter(static_cast<float>(p), 1e9f), static_cast<float>(p * 0.995),
+                    static_cast<float>(p * 0.9995), static_cast<float>(p * 0.99995)}) {
+      totals.push_back(t);
+      totals.push_back(-t);
+    }
+  }
+  std::mt19937 random(26);
+  std::uniform_real_distribution<float> any(-200000.0f, 200000.0f);
+  for (int i = 0; i < 30000; ++i) totals.push_back(any(random));
+  for (float t : totals) {
+    ASSERT_EQ(AskedCents(t), shown_cents(t)) << std::hexfloat << t;
+  }
 }
 
 TEST(ReportRulesTest, BusinessDatesOfOptionsAndTapeNames) {
