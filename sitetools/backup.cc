@@ -27,6 +27,7 @@
 #include "shared/io/recordfile.h"
 #include "shared/io/sync_close.h"
 #include "shared/records/checkline_record.h"
+#include "shared/records/journal_record.h"
 #include "shared/records/status_file.h"
 #include "shared/records/status_record.h"
 #include "shared/records/table_record.h"
@@ -52,11 +53,6 @@ enum class Kind {
   kRecords,  // whole records under the file's lock: the table files, the tab files
   kJournal,  // whole records under its lock, of the size its header names
 };
-
-// A journal beside a tape: its header starts with this text and names its record size in
-// bytes 10-11 (little-endian); without it the records are taken as 256 bytes.
-constexpr std::string_view kJournalMagic = "VELPJNL ";
-constexpr size_t kJournalDefaultRecord = 256;
 
 bool EndsWithIgnoringCase(const std::string& name, std::string_view end) {
   return name.size() >= end.size() &&
@@ -124,12 +120,18 @@ std::string LockedRecords(const std::string& path, size_t record_size) {
   return bytes;
 }
 
-size_t JournalRecordSize(std::string_view header) {
-  if (header.size() < 12 || header.substr(0, kJournalMagic.size()) != kJournalMagic) {
-    return kJournalDefaultRecord;
+// The record size a journal's header names; a file without a journal's header is taken in
+// records of today's size.
+size_t JournalRecordSize(std::string_view bytes) {
+  if (bytes.size() < kJournalRecordSize ||
+      bytes.substr(JournalHeader::kMagic.offset, JournalHeader::kMagic.width) !=
+          JournalHeader::kMagicText) {
+    return kJournalRecordSize;
   }
-  const size_t size = static_cast<uint8_t>(header[10]) | (static_cast<uint8_t>(header[11]) << 8);
-  return size == 0 ? kJournalDefaultRecord : size;
+  JournalHeader header;
+  std::copy_n(bytes.begin(), kJournalRecordSize, header.bytes.begin());
+  const size_t size = static_cast<uint16_t>(header.Int(JournalHeader::kRecordSize));
+  return size == 0 ? kJournalRecordSize : size;
 }
 
 std::string LockedJournal(const std::string& path) {
