@@ -1,6 +1,6 @@
 // What a station finds when it starts again after it stopped with money under way, and the
 // files it must refuse or leave alone: a damaged stat.dat, an operator file nobody can sign
-// on with, a check number at its end, a sale
+// on with, a check number at its end, a sale left unfinished, a sale
 // whose drawer would not open, a tape a stopped drawer opening left behind, and a tab screen
 // with no table to show. Each runs `velparse velppos` on a pseudo-terminal under faketime.
 #ifdef VELP_HAVE_VTERM
@@ -224,6 +224,37 @@ TEST_F(KillRestartTest, ASaleWhoseDrawerFailedKeepsItsCheckNumberToItself) {
     EXPECT_EQ(TapeRecord(3).Int(R::kCheckNumber), 2);
     Exit(*s);
   }
+}
+
+// A station stopped in a sale says, once started again and signed on, which check holds lines
+// nobody paid and their sum (the cancelled line left out), until the main screen is drawn
+// again; a station that ended between sales says nothing.
+TEST_F(KillRestartTest, AStationStoppedInASaleSaysTheCheckLeftUnfinished) {
+  {
+    auto s = StartSignedOn();
+    s->SendText("3a");
+    ASSERT_TRUE(s->WaitUntil([&] { return s->Text(8, 10, 4) == "Pint"; })) << s->ScreenText();
+    s->SendText("c");
+    ASSERT_TRUE(s->WaitUntil([&] { return s->Text(8, 10, 5) == "Chips"; })) << s->ScreenText();
+    s->SendText("b");
+    ASSERT_TRUE(s->WaitUntil([&] { return s->Text(8, 10, 4) == "Beer"; })) << s->ScreenText();
+    s->SendFunctionKey(8);
+    ASSERT_TRUE(s->WaitForText("CANCELLED ITEM")) << s->ScreenText();
+  }  // the station is killed with the sale open
+  auto s = StartSignedOn();
+  const std::string note = "Check 1 left unfinished - 7.05 on the tape";
+  ASSERT_TRUE(s->WaitForRowText(25, note)) << s->ScreenText();
+  EXPECT_EQ(s->Row(25), "  " + note + std::string(78 - note.size(), ' '));
+  EXPECT_EQ(s->Cell(25, 3).fg, 1) << "in red";
+  EXPECT_EQ(s->Text(2, 58, 4), "   2");
+  CashSale(*s, "g", "Water");
+  EXPECT_TRUE(s->WaitUntil([&] { return s->Row(25) == std::string(80, ' '); }))
+      << "the main screen drawn after the sale: " << s->Row(25);
+  Exit(*s);
+  auto again = StartSignedOn();
+  ASSERT_TRUE(again->WaitForQuiet());
+  EXPECT_EQ(again->Row(25), std::string(80, ' ')) << again->ScreenText();
+  Exit(*again);
 }
 
 // A tape that holds only its opening record and initial records is what an opening that

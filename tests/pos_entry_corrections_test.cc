@@ -192,8 +192,11 @@ TEST_F(PosEntryCorrectionsTest, ChangeQuantityOnlyForOneLineAndNotEscaped) {
   Ring(Join({{"a", ShiftF(4)}, Type("2\r"), {kEscKey}}));
   EXPECT_EQ(TapeRecord(2), ProductLineBytes(PintLine())) << "Esc changes nothing";
   Restart(site.setup());
-  Ring(Join({{"a", "b", ShiftF(4)}, Type("2\r")}));
-  EXPECT_EQ(Shown(25, 3, 21), std::string(21, ' '));
+  Ring({"a", "b"});
+  // Row 25 says the sale the restart found unfinished; Shift+F4 asks nothing over it.
+  const std::string row25 = Shown(25, 1, 80);
+  More(Join({{ShiftF(4)}, Type("2\r")}));
+  EXPECT_EQ(Shown(25, 1, 80), row25);
   ProductLine second_sale = PintLine();
   second_sale.check_number = 2;  // the restart moved the number on from the sale left unfinished
   EXPECT_EQ(TapeRecord(3), ProductLineBytes(second_sale));

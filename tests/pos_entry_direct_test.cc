@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "pos/mainscreen/startup.h"
 #include "shared/screen/keys.h"
+#include "shared/screen/screen.h"
 #include "tests/pos_entry_fixture.h"
 
 namespace velp::pos_test {
@@ -184,6 +186,53 @@ TEST_F(PosEntryDirectTest, LineListScrolls) {
   EXPECT_EQ(st().loop.scroll_position, 7);
   EXPECT_EQ(Shown(8, 10, 5), "Beer ");
   EXPECT_EQ(Shown(4, 67, 7), "   3.00") << "scrolling leaves the totals panel";
+}
+
+// A station started again after a sale left unfinished says so once an operator is signed on,
+// with the number and the sum of the lines not cancelled, until the main screen is drawn again.
+TEST_F(PosEntryDirectTest, AStartAfterASaleLeftUnfinishedSaysItOnRow25Once) {
+  Ring({"3", "a", "c", "b", F(8)});  // three pints 4.77, chips 2.279, a beer cancelled
+  Restart(site.setup());
+  Ring({});
+  ASSERT_TRUE(st().unfinished_check.has_value());
+  EXPECT_EQ(st().unfinished_check->check_number, 1);
+  EXPECT_EQ(st().unfinished_check->first_record, 2);
+  EXPECT_EQ(st().unfinished_check->last_record, 4);
+  EXPECT_EQ(st().unfinished_check->lines, 3);
+  EXPECT_NEAR(st().unfinished_check->amount, 7.049, 1e-9);
+  const std::string note = "Check 1 left unfinished - 7.05 on the tape";
+  EXPECT_EQ(Shown(25, 1, 80), "  " + note + std::string(78 - note.size(), ' '));
+  EXPECT_EQ(backend().presented().at(25, 3).attr, MakeAttribute(4, 0));
+  EXPECT_EQ(Shown(2, 58, 4), "   2") << "the next sale has a number of its own";
+  // The main screen drawn again, as after the next sale, says it no more.
+  pos::MainScreenRedraw(st());
+  pos::EntryReset(st());
+  EXPECT_EQ(Text(25, 1, 80), std::string(80, ' ')) << "said once";
+  // A station that stopped between sales has nothing to say.
+  Restart(site.setup());
+  Ring({});
+  EXPECT_FALSE(st().unfinished_check.has_value());
+  EXPECT_EQ(Shown(25, 1, 80), std::string(80, ' '));
+}
+
+TEST(UnfinishedCheckNote, TheSumIsRoundedToCentsAsTheCashSaleWindowRoundsIt) {
+  struct Row {
+    const char* name;
+    int check;
+    double amount;
+    const char* note;
+  } rows[] = {
+      {"two pints of 4.452", 12, 8.904, "Check 12 left unfinished - 8.90 on the tape"},
+      {"half a cent goes up", 3, 8.905, "Check 3 left unfinished - 8.91 on the tape"},
+      {"every line cancelled", 1, 0, "Check 1 left unfinished - 0.00 on the tape"},
+      {"a coupon above the lines", 7, -2.5, "Check 7 left unfinished - -2.50 on the tape"},
+      {"a long check", 32766, 12345.678, "Check 32766 left unfinished - 12345.68 on the tape"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(pos::UnfinishedCheckNote({.check_number = row.check, .amount = row.amount}),
+              row.note);
+  }
 }
 
 }  // namespace

@@ -203,21 +203,38 @@ TEST_F(RegisterTapeTest, DropNeverPassesTheOpeningRecord) {
   EXPECT_EQ(tape.DropLast(1), 1);
 }
 
-// After a restart the check number moves on when the tape's last lines carrying it are a sale.
+// After a restart the check number moves on when the tape's last lines carrying it are a sale,
+// and that sale is handed back: its number, its records and the sum of the lines not cancelled.
 TEST_F(RegisterTapeTest, TakeUpCheckNumberMovesOnFromASaleLeftUnfinished) {
   const auto is_sale = [](const R& line) { return line.Text(R::kLineClass) != "C"; };
-  R cash = Line("Cash Out Drawer", 4);
+  const auto priced = [](const std::string& description, int check, float amount) {
+    R line = Line(description, check);
+    line.SetDecimal(R::kAmount, amount);
+    return line;
+  };
+  R cash = priced("Cash Out Drawer", 4, -20);
   cash.SetText(R::kLineClass, "C");
+  R cancelled = priced("Nuts", 4, 9);
+  MarkCancelled(cancelled);
   struct Row {
     const char* name;
     std::vector<R> lines;
     int check;
+    std::optional<UnfinishedCheck> found;
   } rows[] = {
-      {"no lines", {}, 4},
-      {"the last sale was closed", {Line("Beer", 3)}, 4},
-      {"a sale left unfinished", {Line("Beer", 3), Line("Wine", 4)}, 5},
-      {"a cash out alone", {Line("Beer", 3), cash}, 4},
-      {"a sale before a cash out", {Line("Beer", 4), cash}, 5},
+      {"no lines", {}, 4, std::nullopt},
+      {"the last sale was closed", {priced("Beer", 3, 3.18)}, 4, std::nullopt},
+      {"a sale left unfinished",
+       {priced("Beer", 3, 3.18), priced("Wine", 4, 4.452), cancelled, priced("Chips", 4, 2.279)},
+       5,
+       UnfinishedCheck{
+           .check_number = 4, .first_record = 3, .last_record = 5, .lines = 3, .amount = 6.731}},
+      {"a cash out alone", {priced("Beer", 3, 3.18), cash}, 4, std::nullopt},
+      {"a sale before a cash out",
+       {priced("Beer", 4, 1.59), cash},
+       5,
+       UnfinishedCheck{
+           .check_number = 4, .first_record = 2, .last_record = 2, .lines = 1, .amount = 1.59}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -225,9 +242,16 @@ TEST_F(RegisterTapeTest, TakeUpCheckNumberMovesOnFromASaleLeftUnfinished) {
     RegisterTape tape(tape_path_, {});
     tape.LoadStatus();
     ASSERT_TRUE(tape.Open());
-    tape.TakeUpCheckNumber(is_sale);
+    const std::optional<UnfinishedCheck> found = tape.TakeUpCheckNumber(is_sale);
     EXPECT_EQ(tape.check_number(), row.check);
     EXPECT_EQ(StatCheck(), row.check);
+    ASSERT_EQ(found.has_value(), row.found.has_value());
+    if (!found) continue;
+    EXPECT_EQ(found->check_number, row.found->check_number);
+    EXPECT_EQ(found->first_record, row.found->first_record);
+    EXPECT_EQ(found->last_record, row.found->last_record);
+    EXPECT_EQ(found->lines, row.found->lines);
+    EXPECT_NEAR(found->amount, row.found->amount, 1e-9);
   }
 }
 

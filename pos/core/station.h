@@ -99,6 +99,10 @@ struct Station {
   SignedOn signed_on;
   Entry entry;
   KeyLoopState loop;
+  // The check the last start-up found left unfinished on the tape, if any; row 25 says it once
+  // an operator is signed on (`unfinished_said`).
+  std::optional<UnfinishedCheck> unfinished_check;
+  bool unfinished_said = false;
 
   // How suite programs are found (velprcal for Shift+F8); tests put their own in.
   std::function<std::optional<std::string>(std::string_view)> find_program = FindProgram;

@@ -16,6 +16,7 @@
 #include "pos/display/main_rows.h"
 #include "pos/operators/signon.h"
 #include "shared/base/numtext.h"
+#include "shared/base/text.h"
 #include "shared/io/dospath.h"
 #include "shared/io/file_shape.h"
 #include "shared/records/payment_redo.h"
@@ -146,8 +147,17 @@ Outcome StartFromStatus(Station& st) {
   // A sale left unfinished (the station ended before its check number moved on) has lines at
   // the end of the tape carrying the current check number; cash transactions carry it too but
   // are no sale. Such a number is moved on, so the next sale never shares it.
-  st.tape.TakeUpCheckNumber([](const CheckLineRecord& line) { return !IsCashTransaction(line); });
+  st.unfinished_check = st.tape.TakeUpCheckNumber(
+      [](const CheckLineRecord& line) { return !IsCashTransaction(line); });
+  st.unfinished_said = false;
   return Outcome::kRedraw;
+}
+
+std::string UnfinishedCheckNote(const UnfinishedCheck& check) {
+  // The single-precision total the cash sale window shows, rounded by its picture.
+  const float total = static_cast<float>(check.amount);
+  return "Check " + std::to_string(check.check_number) + " left unfinished - " +
+         Trim(FormatPicture("#######.##", total)) + " on the tape";
 }
 
 Outcome MainScreenRedraw(Station& st) {
@@ -180,6 +190,11 @@ Outcome EntryReset(Station& st) {
   e.category = 5;
   ShowItemWindow(st);
   e.quantity = 1;
+  if (st.unfinished_check && !st.unfinished_said) {
+    prompt::Show(c, UnfinishedCheckNote(*st.unfinished_check), color::kRed);
+    c.Color(color::kBright);
+    st.unfinished_said = true;
+  }
   return Outcome::kStay;
 }
 

@@ -149,18 +149,22 @@ int RegisterTape::AdvanceCheckNumber() {
   return check_number_;
 }
 
-void RegisterTape::TakeUpCheckNumber(const std::function<bool(const CheckLineRecord&)>& is_sale) {
+std::optional<UnfinishedCheck> RegisterTape::TakeUpCheckNumber(
+    const std::function<bool(const CheckLineRecord&)>& is_sale) {
   check_number_ = ReadStatusRecord().Int(StatusRecord::kCheckNumber);
-  const long count = Count();
-  for (long r = count; r >= 2; --r) {
+  std::optional<UnfinishedCheck> found;
+  for (long r = Count(); r >= 2; --r) {
     CheckLineRecord line;
     Run([&] { tape_->ReadRequired(r, line.span()); });
-    if (line.Int(CheckLineRecord::kCheckNumber) != check_number_) return;
-    if (is_sale(line)) {
-      AdvanceCheckNumber();
-      return;
-    }
+    if (line.Int(CheckLineRecord::kCheckNumber) != check_number_) break;
+    if (!is_sale(line)) continue;
+    if (!found) found = UnfinishedCheck{.check_number = check_number_, .last_record = r};
+    found->first_record = r;
+    ++found->lines;
+    if (!IsCancelled(line)) found->amount += line.Decimal(CheckLineRecord::kAmount);
   }
+  if (found) AdvanceCheckNumber();
+  return found;
 }
 
 void RegisterTape::StartNew(const std::string& name, const CheckLineRecord& opening,

@@ -29,6 +29,20 @@
 
 namespace velp {
 
+// A check a station left unfinished: lines at the tape's end under the check number in use
+// when it stopped, rung for a sale that was never closed, so nobody paid them.
+struct UnfinishedCheck {
+  int check_number = 0;
+  // The first and last records of its lines, and how many lines it has (a line that is no
+  // sale, such as a cash out under the same number, is none of them).
+  long first_record = 0;
+  long last_record = 0;
+  int lines = 0;
+  // The sum of its lines' amounts in double precision, cancelled lines left out (a sale's total
+  // leaves them out too).
+  double amount = 0;
+};
+
 class RegisterTape {
  public:
   // `tape_path` is the Tape Path the tape's name is found under, held by reference (the setup
@@ -102,8 +116,9 @@ class RegisterTape {
   // After start-up completed what was stopped: the check number as stat.dat holds it now (a
   // payment completed may have moved it on), moved on once more when the lines at the tape's
   // end that carry it hold a line `is_sale` says belongs to a sale, so a sale left unfinished
-  // never shares its number with the next.
-  void TakeUpCheckNumber(const std::function<bool(const CheckLineRecord&)>& is_sale);
+  // never shares its number with the next. Returns that sale, the check left unfinished.
+  std::optional<UnfinishedCheck> TakeUpCheckNumber(
+      const std::function<bool(const CheckLineRecord&)>& is_sale);
 
   // Starts the tape `name` (under the Tape Path) with `opening` as its record 1: the tape in
   // use is closed, the new one made in one write and one sync, `made` is called, then the new
