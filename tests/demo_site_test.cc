@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -110,6 +111,7 @@ TEST_F(DemoSiteTest, MainScreenLabelsStandBeforeTheirFields) {
       {"help hint", 10, 6, "                       "},
       {"price", 4, 66, "        "},
       {"total", 8, 66, "          "},
+      {"price level, a blank either side", 7, 51, "               "},
       {"display lines", 12, 14, "               "},
       {"prompt line", 25, 1,
        "                                                                                "},
@@ -465,7 +467,7 @@ struct View {
 // The places the station writes into the main screen image.
 const std::vector<Field> kMainScreenFields = {
     {2, 7, 39},       Num(2, 58, 4), Num(2, 71, 2), {4, 6, 39, 5},
-    Num(4, 67, 7, 3), Num(8, 66, 8), {10, 6, 23},
+    Num(4, 67, 7, 3), {7, 52, 13},   Num(8, 66, 8), {10, 6, 23},
 };
 
 const std::vector<View>& Views() {
@@ -798,6 +800,33 @@ TEST_F(DemoSiteTest, SetupAndFirstDayState) {
 }
 
 #ifdef VELP_HAVE_VTERM
+// Passes the title screen of a station started on the demo site and signs the demo's manager
+// on, up to the home page.
+void SignOnTheManager(PtySession& s) {
+  ASSERT_TRUE(s.started()) << s.error();
+  ASSERT_TRUE(s.WaitForText("Press any key to start the station")) << s.ScreenText();
+  s.SendText("x");
+  ASSERT_TRUE(s.WaitForRowText(25, "Please enter Operator Number")) << s.ScreenText();
+  s.SendText("1");
+  s.SendEnter();
+  ASSERT_TRUE(s.WaitForText("MARIA MANAGER")) << s.ScreenText();
+  s.SendText("boss1");
+  s.SendEnter();
+  ASSERT_TRUE(s.WaitForText("Password accepted - press any key")) << s.ScreenText();
+  s.SendText("x");
+  ASSERT_TRUE(s.WaitForText("THE DEMO BAR - HOME")) << s.ScreenText();
+}
+
+// A station started on the demo site in `dir`, the manager signed on at the home page.
+std::unique_ptr<PtySession> StartTheManager(const fs::path& dir) {
+  auto s = std::make_unique<PtySession>(
+      std::vector<std::string>{std::string(VELP_BIN_DIR) + "/velparse", "velppos"},
+      PtyOptions{.working_dir = dir.string(),
+                 .env = {"VELP_DRIVE_C=" + dir.string(), "VELP_DEVICE_TIMEOUT=2"}});
+  SignOnTheManager(*s);
+  return s;
+}
+
 // The station started on the demo site the way scripts/demo.sh starts it: the title screen
 // reports no doubtful setting, the demo's manager signs on with her password, the home page
 // and the floor plan show, and a table of the plan can be chosen.
@@ -818,9 +847,11 @@ TEST_F(DemoSiteTest, StationStartsOnTheDemoSite) {
   s.SendText("1");
   s.SendEnter();
   ASSERT_TRUE(s.WaitForText("MARIA MANAGER")) << s.ScreenText();
+  EXPECT_EQ(s.Text(2, 66, 7), "Oper   ") << "nobody is signed on while the password is asked";
   s.SendText("boss1");
   s.SendEnter();
   ASSERT_TRUE(s.WaitForText("Password accepted - press any key")) << s.ScreenText();
+  EXPECT_EQ(s.Text(2, 66, 7), "Oper  1");
   s.SendText("x");
   ASSERT_TRUE(s.WaitForText("THE DEMO BAR - HOME")) << s.ScreenText();
   ASSERT_TRUE(s.WaitForText("Press SHIFT+F1 for help")) << s.ScreenText();
@@ -842,6 +873,70 @@ TEST_F(DemoSiteTest, StationStartsOnTheDemoSite) {
   ASSERT_TRUE(s.WaitForRowText(2, "Adding to Tab 12")) << s.ScreenText();
   EXPECT_EQ(s.Text(2, 50, 7), "Check #");
 
+  s.SendFunctionKey(2, true);
+  EXPECT_EQ(s.WaitExit(), 0) << s.Stderr();
+}
+
+// The main screen of the demo after the utility menu and at a table: a price level other than
+// the first stands above TOTAL, flashing red, over the floor plan, operator maintenance and a
+// table's banner alike, and goes at level 1; the check number comes back bright after
+// operator maintenance; a special price typed at a table goes once its line is written.
+TEST_F(DemoSiteTest, TheMainScreenSaysThePriceLevelAndKeepsItsPlaces) {
+  const std::string bin = VELP_BIN_DIR;
+  if (!fs::exists(bin + "/velppos")) GTEST_SKIP() << "velppos is not built";
+  const std::unique_ptr<PtySession> station = StartTheManager(dir_);
+  if (HasFatalFailure()) return;
+  PtySession& s = *station;
+  const std::string row2 = s.Row(2), row8 = s.Row(8);
+  const auto level_shown = [&](const std::string& text) {
+    return s.WaitUntil([&] { return s.Text(7, 52, 13) == text; });
+  };
+
+  s.SendFunctionKey(9);
+  s.SendText("6");
+  ASSERT_TRUE(s.WaitForText("Staff prices")) << s.ScreenText();
+  s.SendText("3");
+  ASSERT_TRUE(level_shown("PRICE LEVEL 3")) << s.ScreenText();
+  EXPECT_TRUE(s.Cell(7, 52).blink);
+  EXPECT_EQ(s.Cell(7, 52).fg, 1) << "red";
+  EXPECT_EQ(s.Row(2), row2);
+  EXPECT_EQ(s.Row(8), row8);
+  EXPECT_EQ(s.Text(7, 66, 8), "────────") << "the rule beside it";
+
+  s.SendFunctionKey(9);
+  s.SendText("4");
+  ASSERT_TRUE(s.WaitForText("OPERATOR MAINTENANCE")) << s.ScreenText();
+  s.SendEsc();
+  ASSERT_TRUE(s.WaitUntil([&] {
+    return s.ScreenText().find("Loading Operator Routines") == std::string::npos &&
+           s.Text(2, 50, 12) == "Check #    1";
+  })) << s.ScreenText();
+  EXPECT_EQ(s.Cell(2, 61).fg, 15) << "the check number bright again";
+  EXPECT_EQ(s.Text(7, 52, 13), "PRICE LEVEL 3");
+
+  s.SendHome();
+  ASSERT_TRUE(s.WaitForText("Type a table number and Enter - Esc returns")) << s.ScreenText();
+  s.SendText("12");
+  s.SendEnter();
+  ASSERT_TRUE(s.WaitForRowText(2, "Adding to Tab 12")) << s.ScreenText();
+  EXPECT_EQ(s.Text(7, 52, 13), "PRICE LEVEL 3");
+  s.SendFunctionKey(7);
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Text(8, 52, 5) == "Price"; })) << s.ScreenText();
+  s.SendText("5");
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Text(8, 66, 1) == "5"; })) << s.ScreenText();
+  s.SendEnter();
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Text(8, 10, 13) == "Special Price"; })) << s.ScreenText();
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Text(8, 52, 5) == "TOTAL"; })) << s.ScreenText();
+  EXPECT_EQ(s.Text(8, 66, 8), std::string(8, ' ')) << "the amount typed beside TOTAL is gone";
+  s.SendEsc();
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Row(2).find("Adding to Tab") == std::string::npos; }))
+      << s.ScreenText();
+
+  s.SendFunctionKey(9);
+  s.SendText("6");
+  ASSERT_TRUE(s.WaitForText("Staff prices")) << s.ScreenText();
+  s.SendText("1");
+  ASSERT_TRUE(level_shown(std::string(13, ' '))) << s.ScreenText();
   s.SendFunctionKey(2, true);
   EXPECT_EQ(s.WaitExit(), 0) << s.Stderr();
 }
@@ -883,21 +978,9 @@ TEST(DemoScript, EveryLineItPrintsFitsEightyColumns) {
 TEST_F(DemoSiteTest, DemoProductsRingModifyAndShoot) {
   const std::string bin = VELP_BIN_DIR;
   if (!fs::exists(bin + "/velppos")) GTEST_SKIP() << "velppos is not built";
-  PtySession s({bin + "/velparse", "velppos"},
-               PtyOptions{.working_dir = dir_.string(),
-                          .env = {"VELP_DRIVE_C=" + dir_.string(), "VELP_DEVICE_TIMEOUT=2"}});
-  ASSERT_TRUE(s.started()) << s.error();
-  ASSERT_TRUE(s.WaitForText("Press any key to start the station")) << s.ScreenText();
-  s.SendText("x");
-  ASSERT_TRUE(s.WaitForRowText(25, "Please enter Operator Number")) << s.ScreenText();
-  s.SendText("1");
-  s.SendEnter();
-  ASSERT_TRUE(s.WaitForText("MARIA MANAGER")) << s.ScreenText();
-  s.SendText("boss1");
-  s.SendEnter();
-  ASSERT_TRUE(s.WaitForText("Password accepted - press any key")) << s.ScreenText();
-  s.SendText("x");
-  ASSERT_TRUE(s.WaitForText("THE DEMO BAR - HOME")) << s.ScreenText();
+  const std::unique_ptr<PtySession> station = StartTheManager(dir_);
+  if (HasFatalFailure()) return;
+  PtySession& s = *station;
 
   s.SendText("2b");
   ASSERT_TRUE(s.WaitUntil([&] { return s.Text(8, 6, 14) == "  2 Pint Lager"; })) << s.ScreenText();

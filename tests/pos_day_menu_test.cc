@@ -7,7 +7,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "pos/mainscreen/main_keys.h"
 #include "pos/utility/site_programs.h"
@@ -109,6 +111,45 @@ TEST_F(UtilityMenuTest, PriceLevelTakesOneToFiveOnly) {
   EXPECT_EQ(st().loop.price_level, 4);
   EXPECT_EQ(Menu({"6", "1"}), Outcome::kStay);
   EXPECT_EQ(st().loop.price_level, 0);
+}
+
+// While the price level is not the first, the main screen says which above TOTAL, flashing
+// red; the main screen drawn again keeps it, level 1 takes it away, and nothing else on the row
+// changes.
+TEST_F(UtilityMenuTest, APriceLevelOtherThanTheFirstShowsAboveTotal) {
+  const std::string blank(13, ' ');
+  const std::string row7 = Text(7, 1, 80);
+  const auto place_attrs = [&] {
+    std::set<uint8_t> attrs;
+    for (int col = 52; col < 65; ++col) attrs.insert(Attr(7, col));
+    return attrs;
+  };
+  ASSERT_EQ(Text(7, 52, 13), blank);
+  const std::set<uint8_t> image_attrs = place_attrs();
+  struct Step {
+    const char* name;
+    std::vector<std::string> keys;
+    std::string shown;
+  } steps[] = {
+      {"level 3", {"6", "3"}, "PRICE LEVEL 3"},
+      {"Esc keeps it", {"6", kEscKey}, "PRICE LEVEL 3"},
+      {"level 5", {"6", "5"}, "PRICE LEVEL 5"},
+      {"level 1 takes it away", {"6", "1"}, blank},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const uint8_t in_force = screen().attribute();
+    EXPECT_EQ(Menu(step.keys), Outcome::kStay);
+    EXPECT_EQ(Text(7, 52, 13), step.shown);
+    EXPECT_EQ(place_attrs(),
+              step.shown == blank ? image_attrs : std::set<uint8_t>{MakeAttribute(20, 0)});
+    EXPECT_EQ(screen().attribute(), in_force) << "the colour in force is left alone";
+    EXPECT_EQ(Text(7, 1, 51) + Text(7, 65, 16), row7.substr(0, 51) + row7.substr(64))
+        << "nothing else on row 7";
+    pos::MainScreenRedraw(st());
+    pos::EntryReset(st());
+    EXPECT_EQ(Text(7, 52, 13), step.shown) << "the main screen drawn again";
+  }
 }
 
 TEST_F(UtilityMenuTest, PriceLevelThreeRingsTheNextItemAtPriceThree) {
@@ -218,6 +259,11 @@ TEST_F(UtilityProgramsTest, OperatorMaintenanceRunsVelpoper) {
   EXPECT_EQ(Menu({"4"}), Outcome::kStay);
   EXPECT_EQ(looked_up, "VELPOPER.EXE");
   EXPECT_EQ(site.ReadFile("fake_oper.args"), "0|");
+  // The check number's cells come back in their colour over the program's blank window.
+  EXPECT_EQ(Text(2, 58, 7), "   1   ");
+  std::vector<uint8_t> attrs;
+  for (int col = 58; col < 65; ++col) attrs.push_back(Attr(2, col));
+  EXPECT_EQ(attrs, std::vector<uint8_t>(7, MakeAttribute(15, 0)));
   // Without the program the menu closes all the same.
   st().find_program = [](std::string_view) { return std::nullopt; };
   EXPECT_EQ(Menu({"4"}), Outcome::kStay);

@@ -88,6 +88,7 @@ TEST_F(PosEntryTableTest, SpecialPriceAndCoupon) {
   EXPECT_EQ(Tab(1), Header(3, 4) + special("S", " 12.5", "Special Price", "08") +
                         special("U", "-2", "Coupon/Comp/Promo", "09"));
   EXPECT_EQ(Shown(8, 52, 5), "TOTAL");
+  EXPECT_EQ(Shown(8, 66, 8), std::string(8, ' ')) << "the amount typed goes once its line is";
 }
 
 TEST_F(PosEntryTableTest, CancelMarksTheTabLine) {

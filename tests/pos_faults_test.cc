@@ -171,7 +171,7 @@ TEST_F(PosFaultsTest, OperatorFieldShowsOnlyWhatIsTyped) {
   EXPECT_EQ(s->Text(2, 71, 2), "5 ");
   s->SendEnter();
   ASSERT_TRUE(s->WaitForText("BOB")) << s->ScreenText();
-  EXPECT_EQ(s->Text(2, 71, 2), "5 ");
+  EXPECT_EQ(s->Text(2, 71, 2), "  ") << "the number stands beside Oper only once signed on";
   s->SendEsc();  // a refusal
   ASSERT_TRUE(s->WaitForText("PASSWORD REFUSED")) << s->ScreenText();
   s->SendText("k");

@@ -107,6 +107,29 @@ TEST_F(PosSignOnTest, PasswordIsTypedBlindAndTheNameShown) {
   EXPECT_EQ(Shown(25, 20, 28), std::string(28, ' '));
 }
 
+// The number typed stands beside "Oper" once its password is accepted, not while the password
+// is asked nor after it is refused.
+TEST_F(PosSignOnTest, TheOperatorNumberShowsOnceThePasswordIsAccepted) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> keys;  // the script ends at the wait that follows
+    const char* number;
+    int fg;
+  } rows[] = {
+      {"while the password is asked", Join({{"3", kEnterKey}, Type("ab")}), "  ", 7},
+      {"accepted", Join({{"3", kEnterKey}, Type("abc"), {kEnterKey}}), " 3", 15},
+      {"refused", Join({{"3", kEnterKey}, Type("abd"), {kEnterKey}}), "  ", 7},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MakeStation(site.setup());
+    Keys(row.keys);
+    EXPECT_THROW(pos::SignOnRequest(st()), ScriptEnded);
+    EXPECT_EQ(Shown(2, 71, 2), row.number);
+    EXPECT_EQ(backend().presented().at(2, 72).attr, MakeAttribute(row.fg, 0));
+  }
+}
+
 TEST_F(PosSignOnTest, RequestShowsThePromptFlashing) {
   EXPECT_THROW(pos::SignOnRequest(st()), ScriptEnded);
   EXPECT_EQ(Shown(25, 20, 28), "Please enter Operator Number");

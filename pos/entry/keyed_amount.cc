@@ -77,6 +77,9 @@ Outcome SpecialPrice(Station& st, bool coupon) {
                 .description = coupon ? "Coupon/Comp/Promo" : "Special Price",
                 .amount = amount});
   e.quantity = 1;
+  // A tab shows no running total: the amount typed in its place goes once the line is written
+  // (or refused).
+  if (!sale.direct()) ShowAtRunningTotal(st, std::string(8, ' '));
   if (!record) {
     RestoreLabels(st);
     return Outcome::kStay;

@@ -166,6 +166,7 @@ Outcome MainScreenRedraw(Station& st) {
   prompt::Clear(c, prompt::kWholeLine);
   st.handlers.Run([&] { c.LoadImage("posbar.scr"); });
   c.WriteAt(2, 7, st.config.setup.bar_name);
+  if (st.loop.price_level != 0) ShowPriceLevel(st);
   // posbar.scr is drawn with the posbar panel; its display lines and the panel flag go with it.
   ShowPosbarPanel(st);
   c.Color(color::kBright);

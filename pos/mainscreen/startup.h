@@ -24,8 +24,8 @@ Outcome StartFromStatus(Station& st);
 // the sum rounded to cents as the cash sale window rounds a total.
 std::string UnfinishedCheckNote(const UnfinishedCheck& check);
 
-// Row 25 cleared, posbar.scr, the Bar Name at row 2, column 7, the posbar panel with the
-// display lines. Returns kFreshEntry.
+// Row 25 cleared, posbar.scr, the Bar Name at row 2, column 7, the price level when it is not
+// the first, the posbar panel with the display lines. Returns kFreshEntry.
 Outcome MainScreenRedraw(Station& st);
 
 // Clears the entry, shows the check number, signs an operator on when nobody is, shows the

@@ -46,6 +46,8 @@ SignOnResult SignOnNumber(Station& st, int n) {
     st.signed_on.list.RemoveLast();
     return SignOnResult::kFree;
   }
+  // The number typed stands beside "Oper" only once its password is accepted.
+  c.WriteAt(2, 71, "  ");
   c.Send(ShowWindowCommand(window::kPassword));
   c.WriteAt(13, 45, rec.Text(OperatorRecord::kName));
   std::string typed = c.FieldInput(18, 65, 8, false);
@@ -54,6 +56,9 @@ SignOnResult SignOnNumber(Station& st, int n) {
                   std::equal(typed.begin(), typed.end(), rec.bytes.begin() + pw.offset,
                              [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
   if (accepted) {
+    c.Color(color::kBright);
+    c.WriteAt(2, 71, FormatPicture("##", static_cast<float>(n)));
+    c.Color(color::kNormal);
     c.Send(ShowWindowCommand(window::kPasswordAccepted));
     c.AskKey();
     st.signed_on.current = n;

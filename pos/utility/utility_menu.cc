@@ -102,11 +102,12 @@ const UtilityMenuRule kUtilityMenuRules[] = {
 };
 
 // The menu's closing: the screen from before it comes back with the check number written
-// again, then the note an option left on row 25.
+// again, and the price level when option 6 changed it, then the note an option left on row 25.
 void CloseMenu(const UtilityMenuView& m) {
   Console& c = m.st.console;
   c.Send(RestoreScreenCommand(kViewBuffer));
   ShowCheckNumber(m.st);
+  if (m.st.loop.price_level != m.opened_at_level) ShowPriceLevel(m.st);
   if (m.closing_note.empty()) return;
   prompt::Show(c, m.closing_note, color::kRed);
   c.Color(color::kNormal);

@@ -20,6 +20,8 @@ namespace velp::pos {
 struct UtilityMenuView {
   Station& st;
   std::string_view closing_note = {};
+  // The price level when the menu opened: the screen it comes back to shows that one.
+  int opened_at_level = st.loop.price_level;
 };
 
 using UtilityMenuRule = KeyRule<UtilityMenuView, Outcome>;
@@ -27,8 +29,9 @@ using UtilityMenuRule = KeyRule<UtilityMenuView, Outcome>;
 // Saves the screen in buffer 1, shows the menu and runs its loop. A function refused by the
 // access check ends in the main screen redraw, the site command in the start-up from stat.dat;
 // every other way out (Esc, or a function that ends with kLeave) closes the menu: buffer 1
-// comes back, the check number is written again at row 2, column 58 ("####"), then the
-// closing note, and the main screen reads its next key.
+// comes back, the check number is written again at row 2, column 58 ("####") and a price
+// level changed meanwhile at its place, then the closing note, and the main screen reads its
+// next key.
 Outcome UtilityMenu(Station& st);
 
 // The menu's key rules, in dispatch order.

@@ -38,6 +38,8 @@ class Screen {
 
   void SetColor(int fg, int bg) { attr_ = MakeAttribute(fg, bg); }
   uint8_t attribute() const { return attr_; }
+  // Makes `attr` (a PC attribute byte, as attribute() gave it) the current colour again.
+  void SetAttribute(uint8_t attr) { attr_ = attr; }
 
   // Writes text (code page 437 bytes, each shown as its glyph) at the cursor with the current
   // attribute; the cursor advances, and a write that ends a line moves it to column 1 of the
