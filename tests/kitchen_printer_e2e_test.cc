@@ -76,7 +76,9 @@ TEST(KitchenPrinterEndToEndTest, ATicketThePrinterDroppedIsAnnouncedAgainAndOnly
       << "the same ticket, from its start";
   EXPECT_NE(tries[1].find("Fries"), std::string::npos);
   ASSERT_TRUE(s->WaitForText("HOME PAGE")) << s->ScreenText();
-  EXPECT_EQ(s->Row(25).find("Kitchen"), std::string::npos) << s->Row(25);
+  // The warning is cleared once the ticket is taken, a moment after its lines are marked.
+  EXPECT_TRUE(s->WaitUntil([&] { return s->Row(25).find("Kitchen") == std::string::npos; }))
+      << s->Row(25);
   s->SendFunctionKey(2, true);
   EXPECT_EQ(s->WaitExit(), 0);
 }
