@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a file of shared/ includes a layer it may not use, or a program's header:
-#   base <- io <- records, io <- screen; nothing in shared/ includes a program or tests/.
+#   base <- io <- records, io <- screen; db stands alone; nothing in shared/ includes a program
+#   or tests/. Of the programs only velpsync (sync/) and the report include the database
+#   layer, so no other program links libpq or libsqlite3.
 # And when a folder of the station (pos/) includes a folder above it in this order, lowest
 # first: what every room stands on, then each family on those below it, the main screen last.
 set -euo pipefail
@@ -10,6 +12,7 @@ declare -A allowed=(
   [io]="base io"
   [records]="base io records"
   [screen]="base io screen"
+  [db]="db"
 )
 bad=0
 for layer in "${!allowed[@]}"; do
@@ -21,6 +24,11 @@ for layer in "${!allowed[@]}"; do
     if [ $ok -eq 0 ]; then echo "layering: $file includes $inc" >&2; bad=1; fi
   done < <(grep -Hn '#include "' shared/$layer/*.h shared/$layer/*.cc 2>/dev/null || true)
 done
+while IFS= read -r line; do
+  echo "layering: ${line%%:*} includes the database layer, which only sync/ and report/ use" >&2
+  bad=1
+done < <(grep -rHn --include='*.h' --include='*.cc' '#include "shared/db/' \
+           $(ls -d */ | grep -vE '^(sync|report|shared|tests|bench|build.*)/$') 2>/dev/null || true)
 pos_order=(core operators display entry tabs checks tabscreen day utility mainscreen)
 for ((i = 0; i < ${#pos_order[@]}; i++)); do
   folder=${pos_order[$i]}
