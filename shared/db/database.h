@@ -3,7 +3,7 @@
 // reached through its own C library.
 //
 // A statement is constant text whose values are numbered parameters ($1, $2, ...) bound apart
-// from it, prepared once per text and kept, so no SQL is ever made of data. Many rows of one
+// from it (prepared once per text and kept), so no SQL is ever made of data. Many rows of one
 // table go in with Copy: PostgreSQL's COPY FROM STDIN, SQLite's prepared insert.
 #ifndef VELP_SHARED_DB_DATABASE_H_
 #define VELP_SHARED_DB_DATABASE_H_

@@ -90,6 +90,13 @@ class PostgresDatabase final : public Database {
   const std::string& name() const override { return name_; }
 
   Rows Run(std::string_view sql, const std::vector<Value>& params) override {
+    if (params.empty()) {
+      // Nothing to bind (the tables' definitions, a count): one round trip, not two.
+      Result r(PQexec(conn_, std::string(sql).c_str()));
+      const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+      if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) Fail(r.get());
+      return RowsOf(r.get());
+    }
     const std::string& statement = Prepare(sql);
     std::vector<std::string> numbers;
     numbers.reserve(params.size());

@@ -1,7 +1,7 @@
 // The PostgreSQL engine, through libpq: where a chain's sites meet. The connection string is
 // libpq's own, so its host, port, sslmode, service and the rest work as libpq documents them;
-// the password comes from libpq's own files. Statements are prepared once per connection,
-// and Copy sends its rows with COPY ... FROM STDIN in the binary format.
+// the password comes from libpq's own files. Statements with parameters are prepared once
+// per connection, and Copy sends its rows with COPY ... FROM STDIN in the binary format.
 #ifndef VELP_SHARED_DB_POSTGRES_DATABASE_H_
 #define VELP_SHARED_DB_POSTGRES_DATABASE_H_
 
