@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the built package as a site gets it:
 #   - lintian reports no error, and no warning that docs/packaging.md does not list;
-#   - the example station unit passes systemd-analyze verify (where that command exists);
+#   - the example station unit and the push's service and timer pass systemd-analyze verify
+#     (where that command exists);
 #   - `man -l` of each man page shows its program's usage;
 #   - the demo site installed by `cmake --install` keeps its operator file private;
 #   - the package tests of velp_tests extract the package into a temporary root, make a site
@@ -39,20 +40,24 @@ done < <(sed -n 's/^W: [^ ]* \([^ ]*\).*/\1/p' "$tmp/lintian.txt" | sort -u)
 echo "lintian: $(grep -c '^E: ' "$tmp/lintian.txt" || true) errors," \
      "$(grep -c '^W: ' "$tmp/lintian.txt" || true) warnings (each listed in docs/packaging.md)"
 
-# The example unit, run against the programs and man pages of the extracted package.
+# The example units, run against the programs and man pages of the extracted package.
 dpkg-deb -x "$deb" "$tmp/root"
 if command -v systemd-analyze >/dev/null 2>&1; then
   mkdir -p "$tmp/units"
-  sed "s|/usr/bin/|$tmp/root/usr/bin/|g" "$tmp/root/usr/share/doc/velp/examples/velp-station@.service" \
-    >"$tmp/units/velp-station@.service"
-  if ! MANPATH=$tmp/root/usr/share/man systemd-analyze verify \
-      "$tmp/units/velp-station@tty1.service" >"$tmp/verify.txt" 2>&1; then
-    echo "check-package: systemd-analyze verify refuses the example unit:" >&2
-    cat "$tmp/verify.txt" >&2
-    bad=1
-  else
-    echo "systemd-analyze verify: velp-station@.service passes"
-  fi
+  for unit in velp-station@.service velpsync@.service velpsync@.timer; do
+    sed "s|/usr/bin/|$tmp/root/usr/bin/|g" "$tmp/root/usr/share/doc/velp/examples/$unit" \
+      >"$tmp/units/$unit"
+  done
+  for instance in velp-station@tty1.service velpsync@velp.service velpsync@velp.timer; do
+    if ! MANPATH=$tmp/root/usr/share/man systemd-analyze verify \
+        "$tmp/units/$instance" >"$tmp/verify.txt" 2>&1; then
+      echo "check-package: systemd-analyze verify refuses the example unit $instance:" >&2
+      cat "$tmp/verify.txt" >&2
+      bad=1
+    else
+      echo "systemd-analyze verify: $instance passes"
+    fi
+  done
 fi
 
 # Each man page shows its program's usage.

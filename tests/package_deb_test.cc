@@ -51,9 +51,29 @@ TEST_F(PackageDebTest, HoldsEveryProgramWithItsManPageAndNoTestHook) {
     const std::string bytes = testing::ReadFileBytes(bin_ + "/" + program);
     EXPECT_EQ(bytes.find("VELP_TEST_KILL_AT"), std::string::npos) << "the kill hook is in";
   }
-  for (const char* doc : {"manual.md", "site-tools.md", "station-setup.md", "packaging.md",
-                          "copyright", "changelog.gz", "examples/velp-station@.service"}) {
+  for (const char* doc :
+       {"manual.md", "site-tools.md", "station-setup.md", "packaging.md", "chain.md", "copyright",
+        "changelog.gz", "examples/velp-station@.service", "examples/velpsync@.service",
+        "examples/velpsync@.timer", "examples/sync.env"}) {
     EXPECT_TRUE(fs::is_regular_file(root_ + "/usr/share/doc/velp/" + doc)) << doc;
+  }
+}
+
+// The package depends on the database libraries, and only velpsync links them: a station
+// machine's programs need no libpq.
+TEST_F(PackageDebTest, OnlyVelpsyncLinksTheDatabaseLibraries) {
+  const testing::RunResult depends =
+      testing::RunProgram("dpkg-deb", {"-f", std::getenv("VELP_PACKAGE_DEB"), "Depends"});
+  ASSERT_EQ(depends.status, 0) << depends.err;
+  EXPECT_NE(depends.out.find("libpq5"), std::string::npos) << depends.out;
+  EXPECT_NE(depends.out.find("libsqlite3-0"), std::string::npos) << depends.out;
+  for (const std::string& program : Programs()) {
+    SCOPED_TRACE(program);
+    const testing::RunResult needed = testing::RunProgram("readelf", {"-d", bin_ + "/" + program});
+    ASSERT_EQ(needed.status, 0) << needed.err;
+    const bool database = program == "velpsync";
+    EXPECT_EQ(needed.out.find("[libpq.so.") != std::string::npos, database) << needed.out;
+    EXPECT_EQ(needed.out.find("[libsqlite3.so.") != std::string::npos, database) << needed.out;
   }
 }
 

@@ -404,9 +404,10 @@ KillRun PushTraced(const Engine& e, const StationDir& station, const std::string
   testing::RunOptions options;
   options.cwd = station.dir();
   options.env = e.Env();
+  // The leak check cannot run under ptrace; the runs without strace make it.
   const char* given = std::getenv("ASAN_OPTIONS");
   options.env.push_back(std::string("ASAN_OPTIONS=") + (given ? std::string(given) + ":" : "") +
-                        "verify_asan_link_order=0");
+                        "verify_asan_link_order=0:detect_leaks=0");
   options.unset_env = e.Unset();
   const testing::RunResult r = testing::RunProgram("strace", args, options);
   const std::string text = testing::ReadFileBytes(log);

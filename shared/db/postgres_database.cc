@@ -17,17 +17,25 @@ constexpr Oid kInt8Oid = 20;
 constexpr Oid kInt2Oid = 21;
 constexpr Oid kInt4Oid = 23;
 
-// libpq's messages end in a line feed and may run over several lines.
+// libpq's messages end in a line feed and may run over several lines, the later ones
+// indented: one line of them, their lines joined by "; ".
 std::string OneLine(const char* message) {
   std::string out;
   bool blank = false;
+  bool line_end = false;
   for (const char* p = message; p != nullptr && *p != '\0'; ++p) {
-    if (*p == '\n' || *p == '\t' || *p == ' ') {
-      blank = !out.empty();
+    if (*p == '\n') {
+      line_end = !out.empty();
+      blank = false;
       continue;
     }
+    if (*p == '\t' || *p == ' ') {
+      blank = !out.empty() && !line_end;
+      continue;
+    }
+    if (line_end) out += "; ";
     if (blank) out += ' ';
-    blank = false;
+    blank = line_end = false;
     out += *p;
   }
   return out;
