@@ -7,21 +7,22 @@
 # works in a temporary directory under /tmp, removed at the end. The station and the screen
 # programs are driven on a pseudo-terminal by build-bench/bin/velp_drive; counts of system calls
 # come from strace, times and peak memory from velp_measure and /proc. VELP_BENCH_RUNS (default
-# 5) sets how many paired runs give each median.
+# 5) sets how many paired runs give each median. velpsync's figures start a PostgreSQL server of
+# their own, on a socket in that directory only.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELP_BENCH_BUILD:-$top/build-bench}
 runs=${VELP_BENCH_RUNS:-5}
 
-for tool in strace cmake ninja; do
+for tool in strace cmake ninja sqlite3 pg_config; do
   command -v "$tool" >/dev/null || { echo "bench/run.sh: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 
 echo "Release build in $build ..."
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" --target velppos velparse velpoper velptbcr velptprt velptsrt velprcal \
-  velpconv demo_site velp_drive velp_measure velp_bench_data velp_bench >/dev/null
+  velpconv velpsync demo_site velp_drive velp_measure velp_bench_data velp_bench >/dev/null
 bin=$build/bin
 for tool in velp_drive velp_measure velp_bench_data; do
   [ -x "$bin/$tool" ] || { echo "bench/run.sh: $bin/$tool was not built (libvterm-dev, libgtest-dev?)" >&2; exit 1; }
@@ -163,6 +164,107 @@ if [ -x "$bin/velp_bench" ]; then
   "$bin/velp_bench" --benchmark_filter='ConsolidateDistinctLines' --benchmark_format=csv 2>/dev/null |
     awk -F, '/ConsolidateDistinctLines/ { gsub(/"/, "", $1); split($1, a, "/"); printf "%-58s %16s   %s\n", "  consolidation alone (Google Benchmark), " a[2] " lines", sprintf("%.2f ms", $3), "linear" }'
 fi
+
+# --- velpsync: a year of one site into SQLite and PostgreSQL -----------------------------------
+# The same rows loaded by the database's own tool from CSV are the yardstick: sqlite3's .import
+# and psql's \copy, each into the same table (made by velpsync migrate) in one transaction.
+section "velpsync: a year of one site, 365 tapes of 2,000 lines (median of $runs paired runs)"
+site=$(new_site year)
+rm -f "$site"/tapes/*
+"$bin/velp_bench_data" year "$site" 365 2000
+columns="tape_id, record, time_stamp, operator_number, line_class, quantity, price_cents, \
+tax_cents, amount_cents, description, check_number, table_number, line_code, raw"
+ms() { awk '{ printf "%.0f", $1 * 1000 }'; }
+ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# One more check on the site's current tape, then a push timed, and the same again under strace
+# to count the tapes it opens. Prints "MS RECORDS_SENT TAPES_OPENED".
+incremental() {
+  local times=() db=$1
+  for _ in $(seq "$runs"); do
+    "$bin/velp_bench_data" check "$site"
+    "$bin/velp_measure" -o "$work/m.inc" -- "$bin/velpsync" push --db "$db" "$site" >"$work/inc.out"
+    read -r s _ <"$work/m.inc"
+    times+=("$s")
+  done
+  "$bin/velp_bench_data" check "$site"
+  strace -f -o "$work/inc.trace" -e trace=openat "$bin/velpsync" push --db "$db" "$site" >"$work/inc.out"
+  local sent opened
+  sent=$(sed -n 's/.*: \([0-9]*\) records* of [0-9]* tapes* sent.*/\1/p' "$work/inc.out")
+  opened=$(grep -c '\.TAP", O_RDONLY.*= [0-9]' "$work/inc.trace" || true)
+  echo "$(printf '%s\n' "${times[@]}" | median | ms) $sent $opened"
+}
+
+"$bin/velpsync" push --db "sqlite:$work/year.db" "$site" >/dev/null
+sqlite3 -csv "$work/year.db" "SELECT ${columns/raw/hex(raw)} FROM tape_records ORDER BY tape_id, record" \
+  >"$work/rows.csv"
+ratios=() pushes=() imports=() sync_peak=0
+for _ in $(seq "$runs"); do
+  rm -f "$work"/year.db*
+  "$bin/velp_measure" -o "$work/m.push" -- "$bin/velpsync" push --db "sqlite:$work/year.db" "$site" >/dev/null
+  rm -f "$work"/import.db*
+  "$bin/velpsync" migrate --db "sqlite:$work/import.db" >/dev/null
+  "$bin/velp_measure" -o "$work/m.import" -- sqlite3 "$work/import.db" ".import --csv $work/rows.csv tape_records"
+  read -r push_s push_kb <"$work/m.push"
+  read -r import_s _ <"$work/m.import"
+  ratios+=("$(ratio_of "$push_s" "$import_s")")
+  pushes+=("$push_s")
+  imports+=("$import_s")
+  [ "$push_kb" -gt "$sync_peak" ] && sync_peak=$push_kb
+done
+row "push into SQLite / sqlite3 .import ($(printf '%s\n' "${pushes[@]}" | median | ms) ms, $(printf '%s\n' "${imports[@]}" | median | ms) ms)" \
+  "$(printf '%s\n' "${ratios[@]}" | median)" "at most 2"
+read -r inc_ms inc_sent inc_opened <<<"$(incremental "sqlite:$work/year.db")"
+row "  then one more check: push (median)" "$inc_ms ms" "grows with the new records"
+row "  records sent; tapes opened of 365" "$inc_sent; $inc_opened" "3; 1 (the current tape)"
+row "velpsync peak memory, the year into SQLite" "$(mb "$sync_peak")" "(no goal set)"
+
+# PostgreSQL: a server of the benchmark's own in $work/pg, on a socket there only; as the user
+# postgres when this runs as root, since the server refuses root.
+pgbin=$(pg_config --bindir)
+as_pg() { if [ "$(id -u)" -eq 0 ]; then setpriv --reuid=postgres --regid=postgres --init-groups "$@"; else "$@"; fi; }
+pg=$work/pg
+mkdir "$pg"
+chmod 711 "$work"
+echo "bench-password" >"$pg/pw"
+[ "$(id -u)" -eq 0 ] && chown -R postgres "$pg"
+as_pg "$pgbin/initdb" -D "$pg/data" -U velp --pwfile="$pg/pw" -A scram-sha-256 >/dev/null
+as_pg "$pgbin/pg_ctl" -D "$pg/data" -l "$pg/log" -o "-c listen_addresses='' -k $pg" -w -s start
+trap 'as_pg "$pgbin/pg_ctl" -D "$pg/data" -m fast -w -s stop; rm -rf "$work"' EXIT
+printf '*:*:*:velp:bench-password\n' >"$work/pgpass"
+chmod 600 "$work/pgpass"
+export PGPASSFILE=$work/pgpass
+pgdb() { echo "host=$pg dbname=$1 user=velp"; }
+fresh_pg() {
+  "$pgbin/dropdb" -h "$pg" -U velp --if-exists "$1" >/dev/null 2>&1
+  "$pgbin/createdb" -h "$pg" -U velp "$1"
+}
+sql() { "$pgbin/psql" -h "$pg" -U velp -q -v ON_ERROR_STOP=1 "$@"; }
+
+fresh_pg year
+"$bin/velpsync" push --db "$(pgdb year)" "$site" >/dev/null
+for table in sites stations tapes; do sql -d year -c "\\copy $table TO '$work/$table.pg.csv' CSV"; done
+sql -d year -c "\\copy (SELECT $columns FROM tape_records ORDER BY tape_id, record) TO '$work/rows.pg.csv' CSV"
+ratios=() pushes=() imports=()
+for _ in $(seq "$runs"); do
+  fresh_pg year
+  "$bin/velp_measure" -o "$work/m.push" -- "$bin/velpsync" push --db "$(pgdb year)" "$site" >/dev/null
+  fresh_pg import
+  "$bin/velpsync" migrate --db "$(pgdb import)" >/dev/null
+  for table in sites stations tapes; do sql -d import -c "\\copy $table FROM '$work/$table.pg.csv' CSV"; done
+  "$bin/velp_measure" -o "$work/m.import" -- "$pgbin/psql" -h "$pg" -U velp -q -v ON_ERROR_STOP=1 \
+    -d import -c "\\copy tape_records ($columns) FROM '$work/rows.pg.csv' CSV"
+  read -r push_s _ <"$work/m.push"
+  read -r import_s _ <"$work/m.import"
+  ratios+=("$(ratio_of "$push_s" "$import_s")")
+  pushes+=("$push_s")
+  imports+=("$import_s")
+done
+row "push into PostgreSQL / psql \\copy ($(printf '%s\n' "${pushes[@]}" | median | ms) ms, $(printf '%s\n' "${imports[@]}" | median | ms) ms)" \
+  "$(printf '%s\n' "${ratios[@]}" | median)" "at most 2"
+read -r inc_ms inc_sent inc_opened <<<"$(incremental "$(pgdb year)")"
+row "  then one more check: push (median)" "$inc_ms ms" "grows with the new records"
+row "  records sent; tapes opened of 365" "$inc_sent; $inc_opened" "3; 1 (the current tape)"
 
 # --- The station left alone and started --------------------------------------------------------
 section "The station"

@@ -48,6 +48,27 @@ void ListStatus(db::Database& db, std::time_t now, std::ostream& out) {
        db.Run("SELECT station_id, count(*) FROM open_tabs GROUP BY station_id")) {
     tabs[row.Int(0)] = row.Int(1);
   }
+  std::map<int64_t, int64_t> journals;
+  for (const db::Row& row :
+       db.Run("SELECT station_id, count(*) FROM journals GROUP BY station_id")) {
+    journals[row.Int(0)] = row.Int(1);
+  }
+  // Where a journal's sequence numbers jump: the records between were removed from the file or
+  // never reached the database.
+  std::multimap<int64_t, std::string> gaps;
+  for (const db::Row& row : db.Run(
+           "SELECT j.station_id, j.name, r.sequence, r.previous FROM (SELECT journal_id, "
+           "sequence, LAG(sequence) OVER (PARTITION BY journal_id ORDER BY sequence) AS previous "
+           "FROM journal_records) r JOIN journals j ON j.id = r.journal_id "
+           "WHERE (r.previous IS NULL AND r.sequence <> 1) OR r.sequence <> r.previous + 1 "
+           "ORDER BY j.station_id, j.name, r.sequence")) {
+    const int64_t from = row.IsNull(3) ? 1 : row.Int(3) + 1;
+    const int64_t to = row.Int(2) - 1;
+    gaps.emplace(row.Int(0), row.Text(1) + " lacks " +
+                                 (from == to ? "record " + std::to_string(from)
+                                             : "records " + std::to_string(from) + " to " +
+                                                   std::to_string(to)));
+  }
   const db::Rows stations = db.Run(
       "SELECT site_id, id, name, host, directory, last_push, tabs_seen FROM stations "
       "ORDER BY site_id, name");
@@ -69,6 +90,14 @@ void ListStatus(db::Database& db, std::time_t now, std::ostream& out) {
             db.Run("SELECT time_stamp FROM tape_records WHERE tape_id = $1 AND record = $2",
                    {t->second.id, t->second.records});
         if (!stamp.empty() && !stamp[0].IsNull(0)) out << ", rung at " << stamp[0].Text(0);
+        out << "\n";
+      }
+      const auto j = journals.find(st.Int(1));
+      if (j != journals.end()) {
+        out << "    journals: " << j->second;
+        const auto [from, to] = gaps.equal_range(st.Int(1));
+        out << (from == to ? ", no gap in their sequences" : "");
+        for (auto g = from; g != to; ++g) out << "; " << g->second;
         out << "\n";
       }
       const auto n = tabs.find(st.Int(1));

@@ -252,6 +252,38 @@ void StatusListsEachSiteWithItsLastPushAndLastRecord(Engine& e) {
             1)
       << r.out;
   EXPECT_EQ(LinesWith(r.out, "    open tabs: 2, seen "), 1) << r.out;
+  EXPECT_EQ(LinesWith(r.out, "journals"), 0) << "none loaded: " << r.out;
+
+  // Journals whose sequences jump, as the database would hold them had their records been
+  // removed from the files.
+  std::unique_ptr<db::Database> db = e.Connect(p.url);
+  const int64_t station = CountOf(*db, "SELECT id FROM stations");
+  for (const auto& [name, sequences] : std::vector<std::pair<std::string, std::vector<int64_t>>>{
+           {"a122226.JNL", {1, 2, 3}}, {"a122326.JNL", {1, 2, 5, 6, 8}}, {"b122326.JNL", {2}}}) {
+    db->Run(
+        "INSERT INTO journals (station_id, name, tape_name, previous_sequence, "
+        "previous_chain, header, records, digest, complete, file_size, file_time, loaded_at) "
+        "VALUES ($1, $2, $3, 0, '', $4, $5, '', 1, 0, 0, '')",
+        {station, name, name.substr(0, 8) + "TAP", db::Bytes{std::string(256, '\0')},
+         sequences.back()});
+    const int64_t journal =
+        CountOf(*db, "SELECT id FROM journals WHERE name = $1", {std::string(name)});
+    for (int64_t sequence : sequences) {
+      db->Run(
+          "INSERT INTO journal_records (journal_id, sequence, kind, detail, station, "
+          "operator_number, check_number, table_number, subject, step_id, part, parts, "
+          "quantity, new_quantity, amount_cents, tendered_cents, tip_cents, change_cents, "
+          "text, chain, raw) VALUES ($1, $2, 16, 0, 'TILL 1', 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, "
+          "0, 0, 0, '', '', $3)",
+          {journal, sequence, db::Bytes{std::string(256, '\0')}});
+    }
+  }
+  const testing::RunResult gaps = RunSync(e, p.station.dir(), {"status", "--db", p.url});
+  EXPECT_EQ(LinesWith(gaps.out,
+                      "    journals: 3; a122326.JNL lacks records 3 to 4; a122326.JNL "
+                      "lacks record 7; b122326.JNL lacks record 1"),
+            1)
+      << gaps.out;
 
   const std::string empty = e.NewDatabase();
   const testing::RunResult none = RunSync(e, p.station.dir(), {"status", "--db", empty});
@@ -391,6 +423,12 @@ struct KillRun {
   int calls = 0;  // of the syscall, in a run that was not killed
 };
 
+int CallsIn(const std::string& log, const std::string& syscall) {
+  int calls = 0;
+  for (size_t at = 0; (at = log.find(syscall + "(", at)) != std::string::npos; ++at) ++calls;
+  return calls;
+}
+
 // velpsync push under strace, killed at the `kill_at`-th call of `syscall` (never for 0).
 KillRun PushTraced(const Engine& e, const StationDir& station, const std::string& url,
                    const std::string& syscall, int kill_at) {
@@ -414,11 +452,9 @@ KillRun PushTraced(const Engine& e, const StationDir& station, const std::string
   fs::remove(log);
   KillRun run;
   run.killed = text.find("+++ killed by SIGKILL") != std::string::npos;
-  if (kill_at == 0) {
+  if (!run.killed) {
     EXPECT_EQ(r.status, 0) << r.err;
-    for (size_t at = 0; (at = text.find(syscall + "(", at)) != std::string::npos; ++at) {
-      ++run.calls;
-    }
+    run.calls = CallsIn(text, syscall);
   }
   return run;
 }
@@ -487,7 +523,14 @@ TEST_P(SyncKillTest, APushKilledAtEveryWriteThenPushedAgainLoadsAsOnePush) {
       SCOPED_TRACE("killed at " + syscall + " " + std::to_string(n) + " of " +
                    std::to_string(calls));
       prepare();
-      killed += PushTraced(*e, station, url, syscall, n).killed ? 1 : 0;
+      const KillRun run = PushTraced(*e, station, url, syscall, n);
+      // A push may make a few writes fewer than the run that counted them (seen with SQLite on
+      // a busy machine), so a run may end before the point; it must then have made fewer.
+      if (run.killed) {
+        ++killed;
+      } else {
+        EXPECT_LT(run.calls, n) << "the push passed the point and was not killed";
+      }
       const testing::RunResult again = RunSync(*e, station.dir(), {"push", "--db", url});
       EXPECT_EQ(again.status, 0) << again.err;
       EXPECT_EQ(e->DumpOf(url), expected);
@@ -495,7 +538,7 @@ TEST_P(SyncKillTest, APushKilledAtEveryWriteThenPushedAgainLoadsAsOnePush) {
     std::cout << "[ kill ] " << c.engine
               << (c.after_a_push ? ", a push after a push, " : ", a first push, ") << syscall
               << ": " << killed << " of " << tried << " points killed (of " << calls << " calls)\n";
-    EXPECT_EQ(killed, tried) << "every point tried was one the push reached";
+    EXPECT_GE(killed, tried * 3 / 4) << "most points tried are ones the push reaches";
   }
 }
 

@@ -92,7 +92,8 @@ class PostgresEngine final : public Engine {
   }
   void Reset(const std::string& url) override {
     Kept(url).Run(
-        "DROP TABLE IF EXISTS open_tabs, tape_records, tapes, stations, sites, velp_schema");
+        "DROP TABLE IF EXISTS journal_records, journals, open_tabs, tape_records, tapes, "
+        "stations, sites, velp_schema");
   }
   std::string DumpOf(const std::string& url) override { return Dump(Kept(url)); }
   bool Stop() override {
@@ -232,6 +233,13 @@ std::string Dump(db::Database& db) {
       "o.amount_cents, o.operator_number FROM open_tabs o "
       "JOIN stations st ON st.id = o.station_id JOIN sites s ON s.id = st.site_id "
       "ORDER BY s.name, st.name, o.directory, o.table_number",
+      "SELECT 'journal', s.name, st.name, j.name, j.tape_name, j.records, j.digest, j.header "
+      "FROM journals j JOIN stations st ON st.id = j.station_id "
+      "JOIN sites s ON s.id = st.site_id ORDER BY s.name, st.name, j.name",
+      "SELECT 'journal record', s.name, st.name, j.name, r.sequence, r.raw "
+      "FROM journal_records r JOIN journals j ON j.id = r.journal_id "
+      "JOIN stations st ON st.id = j.station_id JOIN sites s ON s.id = st.site_id "
+      "ORDER BY s.name, st.name, j.name, r.sequence",
   };
   std::string out;
   for (const char* sql : kQueries) {

@@ -3,12 +3,19 @@
 //   velp_bench_data tape FILE N   a register tape of N records: the tape-opening record, then
 //                                 lines of checks rung from a bar's products
 //   velp_bench_data tab FILE N    a tab file of N lines, no two of which merge
+//   velp_bench_data year DIR D N  the tapes of D business days from 1 January 2026 in
+//                                 DIR/tapes, N lines each, and DIR/stat.dat naming the last
+//                                 with every check of it ended
+//   velp_bench_data check DIR     one more check of three lines on the current tape of DIR,
+//                                 ended (stat.dat's count and check number move on)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench/tools/bench_tapes.h"
+#include "shared/records/status_record.h"
 
 namespace {
 
@@ -21,11 +28,83 @@ bool WriteRecords(const char* path, const std::vector<R>& records) {
   return std::fclose(f) == 0;
 }
 
+std::vector<R> ReadRecords(const std::string& path) {
+  std::vector<R> records;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return records;
+  R r;
+  while (std::fread(r.bytes.data(), 1, r.bytes.size(), f) == r.bytes.size()) records.push_back(r);
+  std::fclose(f);
+  return records;
+}
+
+bool WriteStatus(const std::string& dir, const std::string& tape, long count, int check) {
+  velp::StatusRecord status;
+  status.SetText(velp::StatusRecord::kTapeName, tape);
+  status.SetInt(velp::StatusRecord::kRecordCount, static_cast<double>(count));
+  status.SetInt(velp::StatusRecord::kCheckNumber, check);
+  FILE* f = std::fopen((dir + "/stat.dat").c_str(), "wb");
+  if (f == nullptr) return false;
+  std::fwrite(status.bytes.data(), 1, status.bytes.size(), f);
+  return std::fclose(f) == 0;
+}
+
+// The tapes of `days` days of 2026 from 1 January, `lines` lines each, the last current.
+int WriteYear(const std::string& dir, int days, long lines) {
+  static const int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const std::vector<R> tape = velp::bench::Tape(lines + 1);
+  std::string last;
+  for (int d = 0, month = 0, day = 1; d < days && month < 12; ++d) {
+    char name[32];
+    std::snprintf(name, sizeof name, "a%02d%02d26.TAP", month + 1, day);
+    last = name;
+    if (!WriteRecords((dir + "/tapes/" + name).c_str(), tape)) {
+      std::perror(name);
+      return 1;
+    }
+    if (++day > kMonthDays[month]) {
+      day = 1;
+      ++month;
+    }
+  }
+  const int check = tape.back().Int(R::kCheckNumber) + 1;
+  return WriteStatus(dir, last, static_cast<long>(tape.size()), check) ? 0 : 1;
+}
+
+// One more check of three lines on the current tape, and stat.dat moved past it.
+int AddCheck(const std::string& dir) {
+  FILE* f = std::fopen((dir + "/stat.dat").c_str(), "rb");
+  velp::StatusRecord status;
+  if (f == nullptr || std::fread(status.bytes.data(), 1, status.bytes.size(), f) != 15) {
+    std::perror("stat.dat");
+    return 1;
+  }
+  std::fclose(f);
+  std::string tape = status.Text(velp::StatusRecord::kTapeName);
+  tape.erase(tape.find_last_not_of(' ') + 1);
+  const std::string path = dir + "/tapes/" + tape;
+  std::vector<R> records = ReadRecords(path);
+  const int check = status.Int(velp::StatusRecord::kCheckNumber);
+  for (int i = 0; i < 3; ++i) {
+    records.push_back(velp::bench::Line(velp::bench::kProducts[i], 1, check, 0, 2, 1000));
+  }
+  if (!WriteRecords(path.c_str(), records)) {
+    std::perror(path.c_str());
+    return 1;
+  }
+  return WriteStatus(dir, tape, static_cast<long>(records.size()), check + 1) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "year") == 0) {
+    return WriteYear(argv[2], std::atoi(argv[3]), std::atol(argv[4]));
+  }
+  if (argc == 3 && std::strcmp(argv[1], "check") == 0) return AddCheck(argv[2]);
   if (argc != 4) {
-    std::fprintf(stderr, "usage: velp_bench_data tape|tab FILE N\n");
+    std::fprintf(stderr,
+                 "usage: velp_bench_data tape|tab FILE N | year DIR DAYS N | check DIR\n");
     return 2;
   }
   const long n = std::atol(argv[3]);

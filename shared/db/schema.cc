@@ -68,6 +68,50 @@ const char* const kVersion1[] = {
     " operator_number BIGINT NOT NULL,"
     " seen_at TEXT NOT NULL,"
     " PRIMARY KEY (station_id, directory, table_number))",
+
+    "CREATE TABLE journals ("
+    " id {id},"
+    " station_id BIGINT NOT NULL REFERENCES stations (id),"
+    " name TEXT NOT NULL,"
+    " tape_name TEXT NOT NULL,"
+    " created TEXT,"
+    " previous_journal TEXT,"
+    " previous_sequence BIGINT NOT NULL,"
+    " previous_chain TEXT NOT NULL,"
+    " header {bytes} NOT NULL,"
+    " records BIGINT NOT NULL,"
+    " digest TEXT NOT NULL,"
+    " complete BIGINT NOT NULL,"
+    " file_size BIGINT NOT NULL,"
+    " file_time BIGINT NOT NULL,"
+    " loaded_at TEXT NOT NULL,"
+    " UNIQUE (station_id, name))",
+
+    "CREATE TABLE journal_records ("
+    " journal_id BIGINT NOT NULL REFERENCES journals (id),"
+    " sequence BIGINT NOT NULL,"
+    " kind BIGINT NOT NULL,"
+    " kind_name TEXT,"
+    " detail BIGINT NOT NULL,"
+    " recorded_at TEXT,"
+    " station TEXT NOT NULL,"
+    " operator_number BIGINT NOT NULL,"
+    " check_number BIGINT NOT NULL,"
+    " table_number BIGINT NOT NULL,"
+    " subject BIGINT NOT NULL,"
+    " step_id BIGINT NOT NULL,"
+    " part BIGINT NOT NULL,"
+    " parts BIGINT NOT NULL,"
+    " quantity BIGINT NOT NULL,"
+    " new_quantity BIGINT NOT NULL,"
+    " amount_cents BIGINT NOT NULL,"
+    " tendered_cents BIGINT NOT NULL,"
+    " tip_cents BIGINT NOT NULL,"
+    " change_cents BIGINT NOT NULL,"
+    " text TEXT NOT NULL,"
+    " chain TEXT NOT NULL,"
+    " raw {bytes} NOT NULL,"
+    " PRIMARY KEY (journal_id, sequence))",
 };
 
 struct Version {
@@ -105,6 +149,8 @@ int SchemaVersion(Database& db) {
 }
 
 int Migrate(Database& db, std::string_view now) {
+  // The tables current already (every push but the first): nothing to lock or write.
+  if (const int found = SchemaVersion(db); found == kSchemaVersion) return found;
   Transaction t(db);
   if (db.engine() == Engine::kPostgres) {
     db.Run("SELECT pg_advisory_xact_lock($1)", {kMigrationLock});

@@ -10,9 +10,17 @@
 //   tape_records  every record loaded: its 108 raw bytes beside the fields decoded from them,
 //                 keyed by tape and record number, so a tape reads back in order
 //   open_tabs     each station's open tabs as last seen (table, lines, amount, operator)
+//   journals      a station's journals by file name ("a122326.JNL"), with what their header
+//                 says (the tape, the journal before with its last sequence number and chain
+//                 value, the header's 256 bytes) and how far each is loaded, as for tapes
+//   journal_records  every journal record loaded: its 256 raw bytes beside its decoded
+//                 fields (sequence, kind, time, station, operator, check, table, quantities,
+//                 amounts in cents, text, chain value), keyed by journal and sequence number
 //
 // Integers are BIGINT, texts TEXT (UTF-8; a record's texts are code page 437, turned into
-// Unicode), times TEXT in UTC ("2026-12-23T19:45:00Z"), amounts BIGINT cents.
+// Unicode), the times of pushes TEXT in UTC ("2026-12-23T19:45:00Z"), the times a record
+// carries TEXT in the site's own time ("19:30" on a tape, "2026-12-23T19:45:03" in a journal),
+// amounts BIGINT cents, chain values and digests lower-case hex.
 #ifndef VELP_SHARED_DB_SCHEMA_H_
 #define VELP_SHARED_DB_SCHEMA_H_
 
