@@ -21,13 +21,13 @@ inline constexpr int kExitUsage = 64;    // the command line cannot be used
 
 inline constexpr char kUsage[] =
     "velpsync push [--db URL] [--site NAME] [SITE_DIR]\n"
-    "       velpsync migrate [--db URL]\n"
-    "       velpsync status [--db URL]";
+    "  or:  velpsync migrate [--db URL]\n"
+    "  or:  velpsync status [--db URL]";
 
 inline constexpr char kHelp[] =
     "usage: velpsync push [--db URL] [--site NAME] [SITE_DIR]\n"
-    "       velpsync migrate [--db URL]\n"
-    "       velpsync status [--db URL]\n"
+    "  or:  velpsync migrate [--db URL]\n"
+    "  or:  velpsync status [--db URL]\n"
     "Sends a station's register tapes and open tabs to a database: SQLite (one file,\n"
     "the default) or PostgreSQL (a chain's server). Only what is final is sent, and a\n"
     "push may run again and again: what the database holds already is not sent twice.\n"

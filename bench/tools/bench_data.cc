@@ -103,8 +103,7 @@ int main(int argc, char** argv) {
   }
   if (argc == 3 && std::strcmp(argv[1], "check") == 0) return AddCheck(argv[2]);
   if (argc != 4) {
-    std::fprintf(stderr,
-                 "usage: velp_bench_data tape|tab FILE N | year DIR DAYS N | check DIR\n");
+    std::fprintf(stderr, "usage: velp_bench_data tape|tab FILE N | year DIR DAYS N | check DIR\n");
     return 2;
   }
   const long n = std::atol(argv[3]);
