@@ -14,8 +14,8 @@
 #include "shared/base/text.h"
 #include "shared/io/file_shape.h"
 #include "shared/io/recordfile.h"
+#include "shared/records/status_file.h"
 #include "shared/records/status_record.h"
-#include "shared/records/tape.h"
 #include "sync/station_setup.h"
 
 namespace velp::sync {
