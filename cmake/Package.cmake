@@ -76,8 +76,9 @@ print guest checks and take payment; the register tape keeps the day.\n\
 The package holds the station velppos, its setup parser velparse, operator\n\
 maintenance velpoper, the table file builder velptbcr, the tape viewer\n\
 velptprt, check recall velprcal, the tab sorter velptsrt, the tape export\n\
-velpconv, the shift and sales report velpreport and the site tools velpsite,\n\
-which make a new site in one command.")
+velpconv, the shift and sales report velpreport, velpsync, which sends a\n\
+site's tapes and open tabs to SQLite or PostgreSQL, and the site tools\n\
+velpsite, which make a new site in one command.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
