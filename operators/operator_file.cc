@@ -9,8 +9,10 @@
 #include <utility>
 
 #include "shared/base/errors.h"
+#include "shared/base/text.h"
 #include "shared/io/dospath.h"
 #include "shared/io/site_bounds.h"
+#include "shared/io/sync_close.h"
 
 namespace velp::operators {
 namespace {
@@ -18,10 +20,13 @@ namespace {
 constexpr long kRecordSize = static_cast<long>(OperatorRecord::kSize);
 
 // Makes the file when it is missing, with the owner-only mode; an existing file keeps its own.
+// A new file's name is on disk before an operator is saved in it: a power cut would otherwise
+// take the file, and every operator saved since, with the name.
 void CreateIfMissing(const std::string& path) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
   if (fd >= 0) {
     close(fd);
+    SyncDirectory(DirectoryOf(path));
     return;
   }
   if (errno != EEXIST) ThrowErrno(errno, path);
@@ -33,7 +38,9 @@ OperatorFile OperatorFile::Open(std::string_view dos_path) {
   std::string path = TranslatePath(dos_path);
   SiteWriteTarget(path);  // never made through a link out of the site
   CreateIfMissing(path);
-  return OperatorFile(RecordFile::Open(dos_path, OperatorRecord::kSize, {.write = true}));
+  // Durable: an operator the dialog says is saved is on disk, as a sale is.
+  return OperatorFile(
+      RecordFile::Open(dos_path, OperatorRecord::kSize, {.write = true, .durable = true}));
 }
 
 long OperatorFile::SizeInBytes() const {

@@ -1,6 +1,6 @@
 // PASSWORD.DAT as operator maintenance uses it: opened for update for one dialog, created
 // empty (readable and writable by its owner only, since it holds passwords in the clear) when
-// missing, read and written by operator number.
+// missing, read and written by operator number, each record on disk before Write returns.
 //
 // Numbers the file does not hold read as free records, and so does a last record cut short,
 // which is not a whole operator. Writing past the end first fills the numbers between with
