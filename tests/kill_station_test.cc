@@ -1,17 +1,21 @@
-// The station killed at every write of its money paths: a cash sale with tender, a table from
-// the first item through send, guest check and payment, the drawer opening and a cash out. Each
-// run is stopped by strace at the Nth pwrite64 or fdatasync of the path, the station is started
-// again on the same site, a sale is rung (and for the drawer opening a tape opened), and one
-// invariant function reads every file of the site. Each test prints how its points ended: where
-// the path's lines are, what became of the cash out, which tape is current.
+// The station killed at every write of its money paths (tests/money_paths.h): a cash sale with
+// tender, a table from the first item through send, guest check and payment, the drawer opening,
+// a cash out and an overring, the corrections (F8, the new quantity), the tab screen's void,
+// one more and split, and operator maintenance's save. Each run is stopped by strace at the
+// Nth pwrite64 or fdatasync of the path, the station is started again on the same site, a sale
+// is rung (after the path's own step: a tape opened for the drawer opening), and one invariant
+// function reads every file of the site. Each test prints how its points ended: where the
+// path's lines are, what became of the cash out, which tape is current.
 //
-// VELP_KILL_POINTS=N tries at most N points of each path (all of them by default).
+// VELP_KILL_POINTS=N tries at most N points of each path (all of them by default; a sanitized
+// build tries a fixed sample of them unless N is given).
 #ifdef VELP_HAVE_VTERM
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -20,13 +24,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shared/records/checkline_record.h"
+#include "shared/records/operator_record.h"
 #include "shared/records/status_record.h"
-#include "tests/pos_entry_site.h"
-#include "tests/pos_station_session.h"
-#include "tests/pos_tabs_fixture.h"
+#include "tests/money_paths.h"
+#include "tests/point_sample.h"
 #include "tests/pos_test_site.h"
 #include "tests/pty_harness.h"
 #include "tests/test_util.h"
@@ -36,9 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using R = CheckLineRecord;
-
-constexpr char kClock[] = "@2026-12-23 19:45:00";
-constexpr char kFollowUp[] = "Water";  // the sale rung after the restart
 
 std::string Trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -63,18 +65,66 @@ bool IsSaleLine(const CheckLineRecord& r) {
   return r.Text(R::kLineClass) != "P" && !IsCashTransaction(r);
 }
 
-// What a run saw, for the invariant.
-struct PathRun {
-  std::vector<std::string> rung;   // each line the path rings (every description once)
-  std::vector<std::string> shown;  // those the screen showed before the kill
-  std::set<std::string> tapes;     // the tapes stat.dat named at some time, and those before
-  bool follow_up_rung = false;     // the sale after the restart was shown
+// Food lines as the kitchen spool printed them: how often each description was printed, and
+// how often on a ticket that says it is a repeat (a "REPRINT" heading before it). A ticket
+// starts at the line of the station's name.
+struct KitchenPrints {
+  std::map<std::string, int> first;
+  std::map<std::string, int> repeats;
 };
 
-// The one invariant over a site after a kill and a restart: whole records; stat.dat within
-// its tape; every line shown before the kill on disk exactly once; no line on the tape twice;
-// no open tab whose lines are also on the tape; no check number on two sales; no drawer
-// opening without its record; no tape left that was never current; no stopped step left.
+KitchenPrints KitchenPrintsOf(const TestSite& site) {
+  KitchenPrints out;
+  const std::string spool = site.ReadFile("KITCHEN.SPL");
+  bool repeat = false;
+  bool heading = false;  // a REPRINT heading since the last ticket began
+  size_t at = 0;
+  while (at < spool.size()) {
+    size_t end = spool.find('\n', at);
+    if (end == std::string::npos) end = spool.size();
+    std::string text;
+    for (size_t i = at; i < end; ++i) {
+      if (spool[i] == '\x1b') {
+        ++i;  // a printer control: ESC and one byte
+      } else if (static_cast<unsigned char>(spool[i]) >= ' ') {
+        text += spool[i];
+      }
+    }
+    at = end + 1;
+    text = Trimmed(text);
+    if (text.find("REPRINT") != std::string::npos) heading = true;
+    if (text == site.setup().station_name) repeat = std::exchange(heading, false);
+    // "NN Description", or a modifier's "   Description".
+    const size_t digits = text.find_first_not_of(' ');
+    const size_t after = text.find_first_not_of("0123456789", digits);
+    if (after == std::string::npos) continue;
+    std::string description;
+    if (after > digits && text[after] == ' ') {
+      description = text.substr(after + 1);
+    } else if (after == digits && digits >= 3) {
+      description = text.substr(digits);
+    } else {
+      continue;
+    }
+    ++(repeat ? out.repeats : out.first)[description];
+  }
+  return out;
+}
+
+int CountOf(const std::vector<std::string>& lines, const std::string& d) {
+  return static_cast<int>(std::count(lines.begin(), lines.end(), d));
+}
+
+}  // namespace
+
+// The one invariant over a site after a stop and a restart: whole records; stat.dat within
+// its tape, and past its count only unused records; every line shown before the stop billed
+// exactly once (at the quantity shown, for the patron shown), and none shown voided or
+// cancelled billed at all; no line on the tape twice; no open tab whose lines are also on the
+// tape; no check number on two sales; no drawer opening without its record; no tape left that
+// was never current; no stopped step left; no food line printed twice for the kitchen unless
+// the ticket says it is a repeat, and once the table is sent again every food line printed and
+// marked sent; every operator shown saved in a PASSWORD.DAT of whole records.
 // Every write of the tape and stat.dat in these paths is the register tape owner's
 // (RegisterTape, with the payment's redo record below it), so this is what its rules promise.
 std::vector<std::string> Violations(const TestSite& site, const PathRun& run) {
@@ -109,8 +159,20 @@ std::vector<std::string> Violations(const TestSite& site, const PathRun& run) {
   if (!IsTapeOpening(tape[0])) {
     bad.push_back(tape_name + " opens without its tape-opening record");
   }
+  // A record past the count would become a line again once the tape's end runs through it.
+  for (size_t r = static_cast<size_t>(count); r < tape.size(); ++r) {
+    if (tape[r].bytes != CheckLineRecord::Initial().bytes) {
+      bad.push_back(tape_name + " record " + std::to_string(r + 1) + ", past stat.dat's count " +
+                    std::to_string(count) + ", holds " + Trimmed(tape[r].Text(R::kDescription)) +
+                    " instead of the unused record");
+      break;
+    }
+  }
 
-  std::map<std::string, int> on_tape, in_tabs;
+  std::map<std::string, int> on_tape, in_tabs;           // records of each line, cancelled ones too
+  std::map<std::string, int> billed;                     // the quantity billed: lines not cancelled
+  std::map<std::string, std::set<std::string>> patrons;  // of the billed lines in the tabs
+  std::map<std::string, int> unsent;                     // billed lines in the tabs not sent
   std::map<int, std::set<std::string>> sales;  // check number -> where its lines came from
   long openings_recorded = 0;
   for (long r = 2; r <= count; ++r) {
@@ -122,6 +184,7 @@ std::vector<std::string> Violations(const TestSite& site, const PathRun& run) {
     }
     if (!IsSaleLine(line)) continue;
     ++on_tape[d];
+    if (!IsCancelled(line)) billed[d] += line.Int(R::kQuantity);
     const int check = line.Int(R::kCheckNumber);
     sales[check].insert(d == kFollowUp ? "the sale after the restart" : "the path's sale");
   }
@@ -132,20 +195,53 @@ std::vector<std::string> Violations(const TestSite& site, const PathRun& run) {
     if (tab.empty()) continue;
     const long next_free = std::min<long>(TabHeader(tab[0]).NextFree(), tab.size() + 1);
     for (long r = 2; r < next_free; ++r) {
-      ++in_tabs[Trimmed(tab[static_cast<size_t>(r - 1)].Text(R::kDescription))];
+      const CheckLineRecord& line = tab[static_cast<size_t>(r - 1)];
+      const std::string d = Trimmed(line.Text(R::kDescription));
+      ++in_tabs[d];
+      if (IsCancelled(line)) continue;
+      billed[d] += line.Int(R::kQuantity);
+      patrons[d].insert(line.Text(R::kPatron));
+      if (line.Text(R::kSent)[0] != 'P') ++unsent[d];
     }
   }
 
-  for (const std::string& d : run.shown) {
-    const int n = on_tape[d] + in_tabs[d];
-    if (n != 1)
-      bad.push_back(d + " was shown before the kill and is on disk " + std::to_string(n) +
-                    " times");
+  for (const std::string& d : std::set<std::string>(run.shown.begin(), run.shown.end())) {
+    if (CountOf(run.gone, d) > 0) continue;
+    const auto quantity = run.quantity.find(d);
+    const int want = quantity != run.quantity.end() ? quantity->second : CountOf(run.shown, d);
+    // A change the screen has not shown yet may be on disk already.
+    const auto changing = run.changing.find(d);
+    const bool under_way = (CountOf(run.dropping, d) > 0 && billed[d] == 0) ||
+                           (changing != run.changing.end() && billed[d] == changing->second);
+    if (billed[d] != want && !under_way) {
+      bad.push_back(d + " was shown before the stop" +
+                    (quantity != run.quantity.end() ? " at quantity " + std::to_string(want) : "") +
+                    " and is billed " + std::to_string(billed[d]) + " times");
+    }
   }
-  for (const std::string& d : run.rung) {
-    if (on_tape[d] > 1)
+  for (const std::string& d : run.gone) {
+    if (billed[d] != 0) {
+      bad.push_back(d + " was shown voided or cancelled and is billed " +
+                    std::to_string(billed[d]) + " times");
+    }
+  }
+  for (const std::string& d : std::set<std::string>(run.rung.begin(), run.rung.end())) {
+    const int lines = CountOf(run.rung, d);
+    const auto changing = run.changing.find(d);
+    const int at_most = std::max(lines, changing != run.changing.end() ? changing->second : 0);
+    if (on_tape[d] > lines)
       bad.push_back(d + " is on the tape " + std::to_string(on_tape[d]) + " times");
+    if (billed[d] > at_most)
+      bad.push_back(d + " is billed " + std::to_string(billed[d]) + " times, more than rung");
     if (on_tape[d] > 0 && in_tabs[d] > 0) bad.push_back(d + " is in an open tab and on the tape");
+  }
+  for (const auto& [d, patron] : run.patron) {
+    if (patrons[d] != std::set<std::string>{patron}) {
+      std::string found;
+      for (const std::string& p : patrons[d]) found += " \"" + p + "\"";
+      bad.push_back(d + " was shown given to patron " + patron + " and the tab gives it to" +
+                    (found.empty() ? " nobody" : found));
+    }
   }
   if (run.follow_up_rung && on_tape[kFollowUp] != 1) {
     bad.push_back("the sale after the restart is on the tape " +
@@ -159,11 +255,45 @@ std::vector<std::string> Violations(const TestSite& site, const PathRun& run) {
     bad.push_back("the drawer opened " + std::to_string(openings) + " times for " +
                   std::to_string(openings_recorded) + " records");
   }
+
+  const KitchenPrints kitchen = KitchenPrintsOf(site);
+  for (const auto& [d, n] : kitchen.first) {
+    if (CountOf(run.rung, d) > 0 && n > CountOf(run.rung, d)) {
+      bad.push_back(d + " was printed for the kitchen " + std::to_string(n) +
+                    " times, on tickets that do not say they repeat one");
+    }
+  }
+  if (run.sent_again) {
+    for (const std::string& d : run.food) {
+      if (CountOf(run.shown, d) == 0) continue;
+      const auto first = kitchen.first.find(d);
+      const auto repeated = kitchen.repeats.find(d);
+      if (first == kitchen.first.end() && repeated == kitchen.repeats.end()) {
+        bad.push_back(d + " was sent and never printed for the kitchen");
+      }
+      if (unsent[d] > 0) bad.push_back(d + " was sent and is not marked sent in the tab");
+    }
+  }
+
+  const std::string operators = site.ReadFile("PASSWORD.DAT");
+  if (operators.size() % OperatorRecord::kSize != 0) {
+    bad.push_back("PASSWORD.DAT is not whole records");
+  }
+  for (const auto& [number, name] : run.operators) {
+    const size_t at = static_cast<size_t>(number - 1) * OperatorRecord::kSize;
+    OperatorRecord op;
+    if (at + OperatorRecord::kSize <= operators.size()) {
+      std::copy_n(operators.begin() + static_cast<long>(at), OperatorRecord::kSize,
+                  op.bytes.begin());
+    }
+    if (Trimmed(op.Text(OperatorRecord::kName)) != name) {
+      bad.push_back("operator " + std::to_string(number) + " " + name +
+                    " was shown saved and PASSWORD.DAT does not hold it");
+    }
+  }
   return bad;
 }
 
-// How a run ended, for the report: where the path's lines are, what became of a cash out, and
-// which tape the kill left current.
 std::string EndOf(const TestSite& site, const PathRun& run, bool new_tape) {
   const std::string stat = site.ReadFile("stat.dat");
   StatusRecord status;
@@ -172,287 +302,132 @@ std::string EndOf(const TestSite& site, const PathRun& run, bool new_tape) {
       RecordsOf(site.ReadFile("tapes/" + Trimmed(status.Text(StatusRecord::kTapeName))));
   const long count = std::min<long>(status.Int(StatusRecord::kRecordCount), tape.size());
   const std::set<std::string> rung(run.rung.begin(), run.rung.end());
-  int on_tape = 0, in_tab = 0, recorded = 0, cancelled = 0;
+  int on_tape = 0, in_tab = 0, cancelled = 0;
+  std::map<std::string, int> quantity;
+  std::vector<std::string> parts;
   for (long r = 2; r <= count; ++r) {
     const CheckLineRecord& line = tape[static_cast<size_t>(r - 1)];
+    const std::string d = Trimmed(line.Text(R::kDescription));
     if (IsCashTransaction(line)) {
-      ++(IsCancelled(line) ? cancelled : recorded);
-    } else if (rung.count(Trimmed(line.Text(R::kDescription)))) {
+      parts.push_back(std::string(d == "Overring" ? "the overring" : "the cash out") +
+                      (IsCancelled(line) ? " cancelled" : " on the tape"));
+    } else if (rung.count(d)) {
       ++on_tape;
+      if (IsCancelled(line)) ++cancelled;
+      quantity[d] += IsCancelled(line) ? 0 : line.Int(R::kQuantity);
     }
   }
   const std::vector<CheckLineRecord> tab = RecordsOf(site.ReadFile("PROD/tab1.chk"));
   const long tab_end =
       tab.empty() ? 2 : std::min<long>(TabHeader(tab[0]).NextFree(), tab.size() + 1);
   for (long r = 2; r < tab_end; ++r) {
-    if (rung.count(Trimmed(tab[static_cast<size_t>(r - 1)].Text(R::kDescription)))) ++in_tab;
+    const CheckLineRecord& line = tab[static_cast<size_t>(r - 1)];
+    const std::string d = Trimmed(line.Text(R::kDescription));
+    if (!rung.count(d)) continue;
+    ++in_tab;
+    if (IsCancelled(line)) ++cancelled;
+    quantity[d] += IsCancelled(line) ? 0 : line.Int(R::kQuantity);
+    if (line.Text(R::kPatron) != "1") parts.push_back(d + " for patron " + line.Text(R::kPatron));
   }
-  std::string end;
   if (!run.rung.empty()) {
-    end = std::to_string(on_tape) + " of " + std::to_string(run.rung.size()) +
-          " lines on the tape, " + std::to_string(in_tab) + " in the tab";
+    parts.insert(parts.begin(), std::to_string(on_tape) + " of " + std::to_string(run.rung.size()) +
+                                    " lines on the tape, " + std::to_string(in_tab) +
+                                    " in the tab");
+    if (cancelled) parts.push_back(std::to_string(cancelled) + " of them voided or cancelled");
   }
-  if (recorded) end += "the cash out on the tape";
-  if (cancelled) end += "the cash out cancelled";
-  if (new_tape) end += "the new tape current";
+  for (const auto& [d, changed] : run.changing) {
+    parts.push_back(d + " at quantity " + std::to_string(quantity[d]));
+  }
+  if (!run.food.empty()) {
+    const KitchenPrints kitchen = KitchenPrintsOf(site);
+    int first = 0, repeats = 0;
+    for (const std::string& d : run.food) {
+      first += kitchen.first.count(d) ? kitchen.first.at(d) : 0;
+      repeats += kitchen.repeats.count(d) ? kitchen.repeats.at(d) : 0;
+    }
+    parts.push_back(std::to_string(first) + " food lines printed" +
+                    (repeats ? " and " + std::to_string(repeats) + " repeated" : ""));
+  }
+  for (const auto& [number, name] : run.saving) {
+    const std::string operators = site.ReadFile("PASSWORD.DAT");
+    const size_t at = static_cast<size_t>(number - 1) * OperatorRecord::kSize;
+    OperatorRecord op;
+    if (at + OperatorRecord::kSize <= operators.size()) {
+      std::copy_n(operators.begin() + static_cast<long>(at), OperatorRecord::kSize,
+                  op.bytes.begin());
+    }
+    parts.push_back("operator " + std::to_string(number) +
+                    (Trimmed(op.Text(OperatorRecord::kName)) == name ? " saved" : " not saved"));
+  }
+  if (new_tape) parts.push_back("the new tape current");
+  std::string end;
+  for (const std::string& part : parts) end += (end.empty() ? "" : ", ") + part;
   return end.empty() ? "nothing written" : end;
 }
 
-// Keys typed into a station that may be killed at any moment: once a wait fails the station
-// has ended (or hangs), and every later step does nothing.
-class Driver {
- public:
-  explicit Driver(PtySession& s) : s_(s) {}
-  bool alive() const { return alive_; }
-  // The text the last wait looked for.
-  const std::string& waiting_for() const { return waiting_for_; }
-  Driver& Type(const std::string& text) {
-    if (alive_) s_.SendText(text);
-    return *this;
-  }
-  Driver& Fn(int n, bool shift = false) {
-    if (alive_) s_.SendFunctionKey(n, shift);
-    return *this;
-  }
-  Driver& Enter() {
-    if (alive_) s_.SendEnter();
-    return *this;
-  }
-  Driver& Esc() {
-    if (alive_) s_.SendEsc();
-    return *this;
-  }
-  bool Until(const std::function<bool()>& done) {
-    if (alive_) alive_ = s_.WaitUntil(done, PtySession::Duration(3000));
-    return alive_;
-  }
-  // Waits until the screen stands still: a confirmation reads only keys typed once it asks.
-  void Quiet() {
-    if (alive_) alive_ = s_.WaitForQuiet();
-  }
-  bool Shows(int row, int col, const std::string& text) {
-    if (alive_) waiting_for_ = text;
-    return Until([&] { return s_.Text(row, col, static_cast<int>(text.size())) == text; });
-  }
-  bool ShowsAnywhere(const std::string& text) {
-    if (alive_) waiting_for_ = text;
-    return Until([&] { return s_.ScreenText().find(text) != std::string::npos; });
-  }
-  // Rings the item of `key`; the line counts as shown once the line list's last row has it.
-  void Ring(const std::string& key, const std::string& description, PathRun& run) {
-    run.rung.push_back(description);
-    Type(key);
-    if (Shows(8, 10, description)) run.shown.push_back(description);
-  }
-  bool SignOn() {
-    if (!ShowsAnywhere("Please enter Operator Number")) return false;
-    Type("3").Enter();  // ALICE, of the highest level
-    if (!ShowsAnywhere("Enter your password:")) return false;
-    Type("abc").Enter();
-    if (!ShowsAnywhere("PASSWORD ")) return false;
-    Type("k");
-    return Shows(2, 71, " 3");
-  }
-  // Shift+F2 ends the station.
-  void Exit() {
-    Fn(2, true);
-    if (alive_) s_.WaitExit();
-  }
-
- private:
-  PtySession& s_;
-  bool alive_ = true;
-  std::string waiting_for_;
-};
-
-StatusRecord StatusOf(const TestSite& site) {
-  StatusRecord status;
-  const std::string bytes = site.ReadFile("stat.dat");
-  std::copy_n(bytes.begin(), std::min(bytes.size(), StatusRecord::kSize), status.bytes.begin());
-  return status;
-}
-
-std::string CurrentTape(const TestSite& site) {
-  return Trimmed(StatusOf(site).Text(StatusRecord::kTapeName));
-}
-
-// A cash sale: tender, change shown, Esc.
-void CashSale(Driver& d, const std::vector<std::pair<std::string, std::string>>& items,
-              PathRun& run) {
-  for (const auto& [key, description] : items) d.Ring(key, description, run);
-  d.Enter();
-  d.Type("50").Enter();
-  d.Shows(15, 64, ".");
-  d.Esc();
-  d.ShowsAnywhere("HOME PAGE");
-}
-
-// F9 then option 1: the drawer opening, accepted.
-void OpenDrawer(Driver& d, const TestSite& site) {
-  const std::string before = CurrentTape(site);
-  d.Fn(9).Type("1");
-  d.Shows(15, 70, ".TAP");
-  d.Type("y");
-  d.Until([&] { return CurrentTape(site) != before; });
-}
-
-struct KillPath {
-  const char* name;
-  std::function<void(Driver&, const TestSite&, PathRun&)> drive;
-  bool opens_a_tape_after_the_restart;
-};
-
-const KillPath kPaths[] = {
-    {"cash sale",
-     [](Driver& d, const TestSite&, PathRun& run) {
-       CashSale(d, {{"a", "Pint"}, {"b", "Beer"}, {"c", "Chips"}}, run);
-     },
-     false},
-    {"table",
-     [](Driver& d, const TestSite& site, PathRun& run) {
-       d.Fn(10);
-       d.ShowsAnywhere("Enter Tab Number");
-       d.Type("1").Enter();
-       d.ShowsAnywhere("Adding to Tab");
-       for (const auto& [key, description] : std::vector<std::pair<std::string, std::string>>{
-                {"a", "Pint"}, {"b", "Beer"}, {"c", "Chips"}}) {
-         d.Ring(key, description, run);
-       }
-       d.Enter();  // the send
-       d.Until([&] { return !site.ReadFile("KITCHEN.SPL").empty(); });
-       d.ShowsAnywhere("HOME PAGE");
-       d.Fn(6);
-       d.ShowsAnywhere("OPEN TAB");
-       d.Type("P");
-       d.Until([&] { return !site.ReadFile("CHECK.SPL").empty(); });
-       d.ShowsAnywhere("HOME PAGE");
-       d.Fn(6);
-       d.ShowsAnywhere("OPEN TAB");
-       d.Enter();
-       d.ShowsAnywhere("CASH");
-       d.Enter();
-       d.ShowsAnywhere("Check closed and paid");
-       d.Esc();
-       d.ShowsAnywhere("HOME PAGE");
-     },
-     false},
-    {"drawer opening", [](Driver& d, const TestSite& site, PathRun&) { OpenDrawer(d, site); },
-     true},
-    {"cash out",
-     [](Driver& d, const TestSite& site, PathRun&) {
-       d.Fn(9).Type("3");
-       d.Type("20").Enter();
-       d.Type("float").Enter();
-       d.Quiet();
-       d.Type("y");
-       d.Until([&] { return StatusOf(site).Int(StatusRecord::kRecordCount) == 2; });
-       d.ShowsAnywhere("HOME PAGE");
-     },
-     false},
-};
-
-// The station on `site` under strace: with `kill_at` > 0 it is killed at the kill_at-th call
-// of `syscall`; the calls it made go to `log`.
-std::unique_ptr<PtySession> StartTraced(const TestSite& site, const std::string& syscall,
-                                        int kill_at, const std::string& log) {
-  std::vector<std::string> argv = {"strace", "-f", "-o", log, "-e", "trace=" + syscall};
-  if (kill_at > 0) {
-    argv.insert(argv.end(),
-                {"-e", "inject=" + syscall + ":signal=KILL:when=" + std::to_string(kill_at)});
-  }
-  std::vector<std::string> env = {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2"};
-  const char* given = std::getenv("ASAN_OPTIONS");
-  env.push_back(std::string("ASAN_OPTIONS=") + (given ? std::string(given) + ":" : "") +
-                "verify_asan_link_order=0");
-  argv.insert(argv.end(),
-              {"faketime", "-f", kClock, std::string(VELP_BIN_DIR) + "/velparse", "velppos"});
-  auto s = std::make_unique<PtySession>(argv, PtyOptions{.working_dir = site.dir(), .env = env});
-  return s;
-}
+namespace {
 
 class KillStationTest : public ::testing::TestWithParam<std::string> {
  protected:
-  // A fresh site: the entry products, six free tables, the tab windows.
-  static std::unique_ptr<TestSite> MakeSite() {
-    auto site = std::make_unique<TestSite>();
-    WriteEntryProducts(*site);
-    site->WriteTables(
-        {{5, 10, ' '}, {5, 20, ' '}, {8, 10, ' '}, {8, 20, ' '}, {11, 10, ' '}, {11, 20, ' '}});
-    testing::WriteFileBytes(site->Path("posbar.lib"), site->ReadFile("posbar.lib") + kTabWindows);
-    testing::WriteFileBytes(site->Path("TABHELP.SCR"), site->ReadFile("help1.scr"));
-    // The day's tape opens with its tape-opening record, as every tape a drawer opening makes.
-    const std::string tape = site->Path(std::string("tapes/") + TestSite::kTapeName);
-    std::vector<CheckLineRecord> records = RecordsOf(testing::ReadFileBytes(tape));
-    records[0].SetText(R::kLineClass, "P");
-    records[0].SetText(R::kLineCode, "98");
-    testing::WriteRecords(tape, records);
-    return site;
-  }
-
   // The path on `site` under strace, killed at the kill_at-th call of `syscall` (never for 0).
   // Returns the strace log.
-  static std::string DriveTraced(const KillPath& path, const std::string& syscall, int kill_at,
-                                 const TestSite& site, PathRun& run) {
-    const std::string log = site.Path("strace.log");
+  static std::string DriveTraced(const MoneyPath& path, const std::string& syscall, int kill_at,
+                                 const TestSite& site, PathLog& log) {
+    const std::string trace = site.Path("strace.log");
     {
-      auto s = StartTraced(site, syscall, kill_at, log);
-      Driver d(*s);
+      std::vector<std::string> prefix = {"strace", "-f", "-o", trace, "-e", "trace=" + syscall};
+      if (kill_at > 0) {
+        prefix.insert(prefix.end(),
+                      {"-e", "inject=" + syscall + ":signal=KILL:when=" + std::to_string(kill_at)});
+      }
+      auto s = StartPathStation(site, prefix);
+      Driver d(*s, log);
       s->WaitForText("Press any key");
       d.Type("x");
       d.SignOn();
-      path.drive(d, site, run);
+      path.drive(d, site);
       d.Exit();
+      // A kill of a child program leaves the station running, at its own screen.
+      if (!d.alive()) s->SendFunctionKey(2, true);
       s->WaitExit();
       EXPECT_TRUE(kill_at > 0 || d.alive())
           << path.name << " did not run to its end, waiting for \"" << d.waiting_for() << "\":\n"
           << s->ScreenText();
     }
     const std::string text = site.ReadFile("strace.log");
-    fs::remove(log);
+    fs::remove(trace);
     return text;
   }
 
   // The path once to its end: how many calls of `syscall` it makes.
-  static int CallsOf(const KillPath& path, const std::string& syscall) {
-    auto site = MakeSite();
-    PathRun run;
-    const std::string text = DriveTraced(path, syscall, 0, *site, run);
+  static int CallsOf(const MoneyPath& path, const std::string& syscall) {
+    auto site = MakePathSite(path);
+    PathLog log;
+    const std::string text = DriveTraced(path, syscall, 0, *site, log);
     int calls = 0;
     for (size_t at = 0; (at = text.find(syscall + "(", at)) != std::string::npos; ++at) ++calls;
     return calls;
   }
 
-  void KillEveryPoint(const KillPath& path, const std::string& syscall) {
+  void KillEveryPoint(const MoneyPath& path, const std::string& syscall) {
     const int calls = CallsOf(path, syscall);
     ASSERT_GT(calls, 0);
-    int points = calls;
-    if (const char* cap = std::getenv("VELP_KILL_POINTS"); cap && std::atoi(cap) > 0) {
-      points = std::min(points, std::atoi(cap));
-    }
+    const std::vector<int> points = testing::PointsToTry(calls, "VELP_KILL_POINTS");
     std::map<std::string, int> ends;
     int failed = 0;
-    for (int n = 1; n <= points; ++n) {
+    for (const int n : points) {
       SCOPED_TRACE(std::string(path.name) + ", killed at " + syscall + " " + std::to_string(n));
-      auto site = MakeSite();
-      PathRun run;
-      run.tapes = {TestSite::kTapeName};
-      const bool killed = DriveTraced(path, syscall, n, *site, run).find("+++ killed by SIGKILL") !=
+      auto site = MakePathSite(path);
+      PathLog log;
+      const bool killed = DriveTraced(path, syscall, n, *site, log).find("+++ killed by SIGKILL") !=
                           std::string::npos;
+      // A kill stops the marks where it stops the run: every mark taken was shown before it.
+      PathRun run = log.Before(SIZE_MAX);
+      run.tapes = {TestSite::kTapeName};
       const bool new_tape = CurrentTape(*site) != TestSite::kTapeName;
       run.tapes.insert(CurrentTape(*site));
-      {
-        auto s =
-            StartStation(*site, {.env = {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2"}, .faketime = kClock});
-        Driver d(*s);
-        ASSERT_TRUE(d.SignOn()) << s->ScreenText() << "\n" << s->Stderr();
-        if (path.opens_a_tape_after_the_restart) OpenDrawer(d, *site);
-        PathRun follow;
-        CashSale(d, {{"g", kFollowUp}}, follow);
-        run.follow_up_rung = !follow.shown.empty();
-        d.Exit();
-        ASSERT_TRUE(d.alive()) << s->ScreenText() << "\n" << s->Stderr();
-      }
-      run.tapes.insert(CurrentTape(*site));
+      std::string why;
+      ASSERT_TRUE(RestartAfterStop(path, *site, run, &why)) << why;
       const std::vector<std::string> bad = Violations(*site, run);
       for (const std::string& b : bad) ADD_FAILURE() << b;
       if (!bad.empty()) ++failed;
@@ -461,8 +436,8 @@ class KillStationTest : public ::testing::TestWithParam<std::string> {
                                        : "BROKEN: ") +
              EndOf(*site, run, new_tape)];
     }
-    std::cout << "[ kill ] " << path.name << ", " << syscall << ": " << points << " of " << calls
-              << " points tried";
+    std::cout << "[ kill ] " << path.name << ", " << syscall << ": " << points.size() << " of "
+              << calls << " points tried";
     for (const auto& [end, n] : ends) std::cout << "; " << n << " ended with " << end;
     std::cout << "\n";
     EXPECT_EQ(failed, 0);
@@ -475,24 +450,23 @@ TEST_P(KillStationTest, EveryPointOfThePathLeavesTheMoneySound) {
     const size_t bar = p.find('/');
     return std::pair{p.substr(0, bar), p.substr(bar + 1)};
   }();
-  for (const KillPath& path : kPaths) {
-    if (path.name == path_name) return KillEveryPoint(path, syscall);
+  const MoneyPath* path = FindMoneyPath(path_name);
+  ASSERT_NE(path, nullptr) << "no path " << path_name;
+  KillEveryPoint(*path, syscall);
+}
+
+std::vector<std::string> KillRuns() {
+  std::vector<std::string> runs;
+  for (const MoneyPath& path : MoneyPaths()) {
+    if (!path.killed_by_strace) continue;
+    for (const char* syscall : {"pwrite64", "fdatasync"}) {
+      runs.push_back(std::string(path.name) + "/" + syscall);
+    }
   }
-  FAIL() << "no path " << path_name;
+  return runs;
 }
 
-std::string ParamName(const ::testing::TestParamInfo<std::string>& info) {
-  std::string name;
-  for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, KillStationTest,
-                         ::testing::Values("cash sale/pwrite64", "cash sale/fdatasync",
-                                           "table/pwrite64", "table/fdatasync",
-                                           "drawer opening/pwrite64", "drawer opening/fdatasync",
-                                           "cash out/pwrite64", "cash out/fdatasync"),
-                         ParamName);
+INSTANTIATE_TEST_SUITE_P(Paths, KillStationTest, ::testing::ValuesIn(KillRuns()), PathTestName);
 
 }  // namespace
 }  // namespace velp::pos_test

@@ -131,8 +131,10 @@ size_t ClosingParen(std::string_view line, size_t open) {
   for (size_t i = open; i < line.size(); ++i) {
     const char c = line[i];
     if (quoted) {
-      if (c == '\\') ++i;
-      else if (c == '"') quoted = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        quoted = false;
       continue;
     }
     if (c == '"') {
@@ -167,14 +169,20 @@ long long Number(const std::string& text) {
   }
 }
 
-std::string Normal(const std::string& path) {
-  return fs::path(path).lexically_normal().string();
-}
+std::string Normal(const std::string& path) { return fs::path(path).lexically_normal().string(); }
 
 }  // namespace
 
 std::vector<std::string> PowerCutTraceCommand(const std::string& log) {
-  return {"strace", "-f", "-y", "-xx", "-s", "4000000", "-o", log, "-e",
+  return {"strace",
+          "-f",
+          "-y",
+          "-xx",
+          "-s",
+          "4000000",
+          "-o",
+          log,
+          "-e",
           "trace=open,openat,creat,close,dup,dup2,dup3,fcntl,write,pwrite64,writev,pwritev,"
           "pwritev2,lseek,ftruncate,truncate,fallocate,fsync,fdatasync,sync,syncfs,rename,"
           "renameat,renameat2,unlink,unlinkat,rmdir,mkdir,mkdirat,link,linkat,symlink,"
@@ -451,7 +459,12 @@ void PowerCutModel::Call(size_t line, int pid, const std::string& name, const st
 
   auto apply_write = [&](State::Description& d, std::optional<long long> at,
                          const std::string& bytes, long long count, bool cut) {
-    if (d.node < 0) return;
+    if (d.node < 0) {
+      if (ParseFd(arg(0)).path.starts_with("/dev/pts/")) {
+        terminal_.push_back({line, bytes.substr(0, static_cast<size_t>(count))});
+      }
+      return;
+    }
     State::Node& n = s.nodes[d.node];
     if (n.kind != CutEntry::kFile) return;
     if (cut && static_cast<long long>(bytes.size()) < count) {
@@ -521,8 +534,8 @@ void PowerCutModel::Call(size_t line, int pid, const std::string& name, const st
   if (name == "open" || name == "openat" || name == "creat") {
     const bool at = name == "openat";
     const std::string flags = name == "creat" ? "O_CREAT|O_WRONLY|O_TRUNC" : arg(at ? 2 : 1);
-    const std::string path = ret.path.empty() ? path_at(at ? arg(0) : "", arg(at ? 1 : 0))
-                                              : Normal(ret.path);
+    const std::string path =
+        ret.path.empty() ? path_at(at ? arg(0) : "", arg(at ? 1 : 0)) : Normal(ret.path);
     auto d = std::make_shared<State::Description>();
     if (s.Below(root_, path)) {
       int node = s.Walk(*s.Below(root_, path));
@@ -538,8 +551,7 @@ void PowerCutModel::Call(size_t line, int pid, const std::string& name, const st
       }
       d->node = node;
       d->append = HasFlag(flags, "O_APPEND");
-      d->sync = HasFlag(flags, "O_SYNC") || HasFlag(flags, "O_DSYNC") ||
-                HasFlag(flags, "O_DIRECT");
+      d->sync = HasFlag(flags, "O_SYNC") || HasFlag(flags, "O_DSYNC") || HasFlag(flags, "O_DIRECT");
     }
     p.fds[static_cast<int>(value)] = {d, HasFlag(flags, "O_CLOEXEC")};
   } else if (name == "close") {
@@ -644,8 +656,8 @@ void PowerCutModel::Call(size_t line, int pid, const std::string& name, const st
     ++calls_;
   } else if (name == "symlink" || name == "symlinkat") {
     const bool at = name == "symlinkat";
-    const int node = make_node(at ? path_at(arg(1), arg(2)) : path_at("", arg(1)),
-                               CutEntry::kSymlink, 0777);
+    const int node =
+        make_node(at ? path_at(arg(1), arg(2)) : path_at("", arg(1)), CutEntry::kSymlink, 0777);
     if (node >= 0) s.nodes[node].data = s.nodes[node].synced = HexString(arg(0));
   } else if (name == "chdir") {
     p.cwd = path_at("", arg(0));

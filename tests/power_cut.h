@@ -57,6 +57,12 @@ struct CutPoint {
   std::map<std::string, CutEntry> site;
 };
 
+// What the traced programs wrote to a terminal, and the log line that says so.
+struct TerminalWrite {
+  size_t line = 0;
+  std::string bytes;
+};
+
 class PowerCutModel {
  public:
   // Takes the files of `root` as they are now, all on disk. Writes to the files named in
@@ -75,6 +81,8 @@ class PowerCutModel {
   const std::vector<std::string>& problems() const { return problems_; }
   // The calls replayed that touch a site file (writes, syncs, renames, ...).
   size_t calls() const { return calls_; }
+  // Every write to a terminal (/dev/pts/...), in order: what the screen showed, and when.
+  const std::vector<TerminalWrite>& terminal() const { return terminal_; }
 
   // Empties `root` and puts in it what `point` leaves.
   void Rebuild(const CutPoint& point) const;
@@ -89,6 +97,7 @@ class PowerCutModel {
   std::unique_ptr<State> state_;
   std::vector<CutPoint> points_;
   std::vector<std::string> problems_;
+  std::vector<TerminalWrite> terminal_;
   size_t calls_ = 0;
 };
 

@@ -47,10 +47,7 @@ TEST(PowerCutModelTest, EachRunLeavesOnlyWhatWasSyncedAndNamesOnlyOnceTheirDirec
     std::vector<Files> states;  // what a cut leaves, from before the run on
   } rows[] = {
       {"a write never synced is lost", {{"f", "old"}}, "printf new > f", {{{"f", "old"}}}},
-      {"a file synced whose name never was goes with its name",
-       {},
-       "printf ab > g; sync g",
-       {{}}},
+      {"a file synced whose name never was goes with its name", {}, "printf ab > g; sync g", {{}}},
       {"a new file is there once its directory is synced",
        {},
        "printf ab > g; sync g; sync .",
@@ -134,8 +131,7 @@ TEST(PowerCutModelTest, DescriptorsFollowForksAndDupsAndWhatCannotBeFollowedIsSa
        "0123ab6789",
        ""},
       {"a vfork's child writes through its parent's descriptor, duplicated",
-       {"7 openat(AT_FDCWD<" + dir + ">, \"" + Hex("f") + "\", O_WRONLY|O_APPEND) = 3<" + f +
-            ">",
+       {"7 openat(AT_FDCWD<" + dir + ">, \"" + Hex("f") + "\", O_WRONLY|O_APPEND) = 3<" + f + ">",
         "7 vfork( <unfinished ...>", "8 dup2(3<" + f + ">, 1<" + f + ">) = 1<" + f + ">",
         "8 write(1<" + f + ">, \"" + Hex("xy") + "\", 2) = 2", "7 <... vfork resumed>) = 8",
         "7 fsync(3<" + f + ">) = 0"},
@@ -176,8 +172,7 @@ TEST(PowerCutModelTest, DescriptorsFollowForksAndDupsAndWhatCannotBeFollowedIsSa
       EXPECT_TRUE(model.problems().empty()) << model.problems().front();
     } else {
       ASSERT_EQ(model.problems().size(), 1u);
-      EXPECT_NE(model.problems()[0].find(row.problem), std::string::npos)
-          << model.problems()[0];
+      EXPECT_NE(model.problems()[0].find(row.problem), std::string::npos) << model.problems()[0];
     }
   }
 }

@@ -97,6 +97,23 @@ std::vector<pid_t> SessionMembers(pid_t leader) {
   return members;
 }
 
+// What cell (row, col) of `screen` shows, counted from 1: UTF-8, " " for an empty cell, "" for
+// the right half of a wide one.
+std::string CellText(VTermScreen* screen, int row, int col) {
+  std::string out = " ";
+  VTermScreenCell c;
+  if (!vterm_screen_get_cell(screen, VTermPos{row - 1, col - 1}, &c)) return out;
+  if (c.chars[0] == static_cast<uint32_t>(-1)) {
+    out.clear();
+  } else if (c.chars[0] != 0) {
+    out.clear();
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) {
+      AppendUtf8(out, static_cast<char32_t>(c.chars[i]));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 namespace {
@@ -287,14 +304,7 @@ PtyCell PtySession::Cell(int row, int col) const {
   VTermScreenCell c;
   VTermPos pos{row - 1, col - 1};
   if (!vterm_screen_get_cell(screen_, pos, &c)) return out;
-  if (c.chars[0] == static_cast<uint32_t>(-1)) {
-    out.text.clear();  // the right half of a wide character
-  } else if (c.chars[0] != 0) {
-    out.text.clear();
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) {
-      AppendUtf8(out.text, static_cast<char32_t>(c.chars[i]));
-    }
-  }
+  out.text = CellText(screen_, row, col);
   auto index = [](const VTermColor& color, bool is_default) {
     if (is_default || !VTERM_COLOR_IS_INDEXED(&color)) return -1;
     return static_cast<int>(color.indexed.idx);
@@ -432,6 +442,36 @@ int PtySession::WaitExit(Duration timeout) {
 
 std::string PtySession::Stderr() const {
   return stderr_fd_ < 0 ? std::string() : testing::ReadFd(stderr_fd_);
+}
+
+ReplayScreen::ReplayScreen(int rows, int cols) : rows_(rows), cols_(cols) {
+  vt_ = vterm_new(rows, cols);
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_reset(screen_, 1);
+}
+
+ReplayScreen::~ReplayScreen() { vterm_free(vt_); }
+
+void ReplayScreen::Feed(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+  vterm_screen_flush_damage(screen_);
+}
+
+std::string ReplayScreen::Text(int row, int col, int len) const {
+  std::string out;
+  if (row < 1 || row > rows_) return out;
+  for (int c = std::max(col, 1); c < col + len && c <= cols_; ++c) out += CellText(screen_, row, c);
+  return out;
+}
+
+std::string ReplayScreen::ScreenText() const {
+  std::string out;
+  for (int r = 1; r <= rows_; ++r) {
+    if (r > 1) out += '\n';
+    out += Text(r, 1, cols_);
+  }
+  return out;
 }
 
 }  // namespace velp

@@ -163,6 +163,26 @@ class PtySession {
   VTermScreen* screen_ = nullptr;
 };
 
+// A screen fed with what a program wrote to its terminal elsewhere (a traced run's log), read
+// back as a PtySession reads its own.
+class ReplayScreen {
+ public:
+  explicit ReplayScreen(int rows = 25, int cols = 80);
+  ~ReplayScreen();
+  ReplayScreen(const ReplayScreen&) = delete;
+  ReplayScreen& operator=(const ReplayScreen&) = delete;
+
+  void Feed(std::string_view bytes);
+  std::string Text(int row, int col, int len) const;  // `len` cells from (row, col), from 1
+  std::string ScreenText() const;                     // rows joined with '\n'
+
+ private:
+  int rows_;
+  int cols_;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+};
+
 }  // namespace velp
 
 #endif  // VELP_HAVE_VTERM
