@@ -1,15 +1,18 @@
-// Two stations on one shared table: two real velppos, each on its own pseudo-terminal and its
-// own site (stat.dat, register tape, Setup.Var, spools), whose tab directory and table file are
-// one shared folder, as a network drive is mounted: PROD and Tables.dat of both sites are
-// links to it, and it is each site's drive G, so the links lead to a directory of the site. For a
-// few rounds one station holds the table's tab on its tab screen and prints, pays, voids a line or
-// sorts, while the other rings onto the same table and corrects its entry (F8, Esc, shots,
-// modifiers); each round the ringer tries to ring while the tab is held and waits on "Tab in
-// use..... Please Wait" until it is let go.
+// Two and three stations on one shared table: real velppos, each on its own pseudo-terminal and
+// its own site (stat.dat, register tape, Setup.Var, spools), whose tab directory and table file
+// are one shared folder, as a network drive is mounted: PROD and Tables.dat of every site are
+// links to it, and it is each site's drive G, so the links lead to a directory of the site. For
+// a few rounds one station holds the table's tab on its tab screen and prints,
+// pays, voids a line or sorts, while another rings onto the same table and corrects its entry
+// (F8, Esc, shots, modifiers) and the third keeps an entry open across the hold; each round the
+// ringer tries to ring while the tab is held and waits on "Tab in use..... Please Wait" until it
+// is let go. Beside these rounds, directed cases: a payment while another station is mid-entry,
+// F8 and Esc after another station paid, a sort while another station rings, and a tab held
+// while two others wait for it.
 //
 // The test keeps its own ledger of every line each station rang, cancelled and voided, and of
 // where the shared tab's generation moved (a payment or a sort takes the lines an entry wrote
-// from it). At the end the tab and both tapes must hold every line rung exactly once, nothing
+// from it). At the end the tab and every tape must hold every line rung exactly once, nothing
 // cancelled or voided still billed, and every line as its own station left it.
 #ifdef VELP_HAVE_VTERM
 
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -144,7 +148,7 @@ struct Station {
 
     testing::WriteFileBytes(site.Path("posbar.lib"), site.ReadFile("posbar.lib") + kTabWindows);
     SetupBlock block = site.setup();
-    block.station_name = std::string("BAR") + (letter == 'A' ? "1" : "2");
+    block.station_name = std::string("BAR") + static_cast<char>('1' + (letter - 'A'));
     site.WriteSetup(block);
   }
 
@@ -173,9 +177,11 @@ const char* HoldName(Hold h) {
 }
 
 // One cycle of rounds: what the holder does, and whether station A holds (the next cycle
-// gives each station the other's part). The void comes after a payment and before the sort,
-// so the ledger knows the tab's order whenever a line is voided on the tab screen; a payment
-// follows the sort, so the cycle ends with the tab's order known again.
+// gives A and B each the other's part; station C, of the lowest access level, never holds: it
+// rings in every second round and keeps an entry open across the hold in the others). The void
+// comes after a payment and before the sort, so the ledger knows the tab's order whenever a
+// line is voided on the tab screen; a payment follows the sort, so the cycle ends with the
+// tab's order known again.
 struct Turn {
   Hold hold;
   bool a_holds;
@@ -391,7 +397,7 @@ class TwoStationsTest : public ::testing::Test {
   }
 
   // F8 on the tab screen voids the first line shown, under the cursor bar.
-  void VoidShownLine(Station& st, const Station& ringer) {
+  void VoidShownLine(Station& st, const Station& ringer, const Station* bystander) {
     ASSERT_FALSE(sorted_) << "the order of a sorted tab is not the ledger's";
     int first = -1;
     for (int n : tab_) {
@@ -403,6 +409,9 @@ class TwoStationsTest : public ::testing::Test {
     ASSERT_GE(first, 0);
     ASSERT_TRUE(lines_[first].item) << "the scenario voids an item";
     for (int n : ringer.entry) ASSERT_NE(n, first) << "the scenario voids a line of no open entry";
+    if (bystander != nullptr) {
+      for (int n : bystander->entry) ASSERT_NE(n, first) << "the scenario voids no open entry";
+    }
     ASSERT_EQ(st.s->Text(8, 14, 20), Row20(lines_[first].description)) << st.s->ScreenText();
     const int before = ShownItems();
     st.s->SendFunctionKey(8);
@@ -465,7 +474,7 @@ class TwoStationsTest : public ::testing::Test {
 
   // --- One round ---
 
-  void Round(Station& holder, Station& ringer, Hold hold) {
+  void Round(Station& holder, Station& ringer, Station* bystander, Hold hold) {
     // The ringer's first entry, sent: the table has an open tab for the holder's F6.
     ChooseTable(ringer);
     switch (hold) {
@@ -493,6 +502,12 @@ class TwoStationsTest : public ::testing::Test {
         break;
     }
     Send(ringer);
+
+    // The bystander's entry, a food line, stays open across the hold.
+    if (bystander != nullptr) {
+      ChooseTable(*bystander);
+      Ring(*bystander, 'c');
+    }
 
     // The second entry is open while the holder has the tab.
     ChooseTable(ringer);
@@ -522,7 +537,7 @@ class TwoStationsTest : public ::testing::Test {
         break;
       }
       case Hold::kVoid:
-        VoidShownLine(holder, ringer);
+        VoidShownLine(holder, ringer, bystander);
         LeaveTab(holder);
         HeldRingWritten(ringer, held);
         Shot(ringer);
@@ -536,6 +551,17 @@ class TwoStationsTest : public ::testing::Test {
         LeaveTab(holder);
         Shot(ringer);  // its line was moved: nothing changes
         Void(ringer);  // nor here: row 25 says so and the entry is let go
+        break;
+    }
+    if (bystander == nullptr) return;
+    switch (hold) {
+      case Hold::kPay:
+        Cancel(*bystander);  // its line was paid: row 25 says nothing changed
+        break;
+      case Hold::kPrint:
+      case Hold::kVoid: Send(*bystander); break;
+      case Hold::kSort:
+        Void(*bystander);  // its line was sorted: nothing changes, and row 25 says so
         break;
     }
   }
@@ -616,108 +642,239 @@ class TwoStationsTest : public ::testing::Test {
     return Records(tape, 2, count);
   }
 
+  // --- The files alone: the shared tab's lines, then each station's tape ---
+
+  // Every line of the ledger billed exactly once in the tab or on a tape, as its own station
+  // left it; nothing cancelled or voided still billed; no line nobody rang; each station's
+  // check number moved on once per payment; the tab holding, in order, what was rung since the
+  // last payment. Returns the lines rung.
+  int ExpectFilesHoldTheLedger() {
+    const std::string tab_bytes = a_.site.ReadFile(kSharedTab);
+    EXPECT_EQ(tab_bytes.size() % R::kSize, 0u) << "the tab holds whole records";
+    const std::vector<CheckLineRecord> header = Records(tab_bytes, 1, 1);
+    if (header.size() != 1) {
+      ADD_FAILURE() << "the tab has no header";
+      return 0;
+    }
+    const long next_free = header[0].Int(R::kProductPage);
+    const std::vector<CheckLineRecord> in_tab = Records(tab_bytes, 2, next_free - 1);
+    EXPECT_EQ(static_cast<long>(in_tab.size()), next_free - 2)
+        << "the tab holds every line it counts";
+
+    std::map<char, int> operators;
+    for (const Station* st : Started()) operators[st->letter] = st->op;
+    std::map<std::string, Held> held;
+    auto count = [&](const std::vector<CheckLineRecord>& records, const std::string& where) {
+      for (const CheckLineRecord& r : records) {
+        const std::string d = Trimmed(r.Text(R::kDescription));
+        SCOPED_TRACE(where + ": " + d);
+        if (d.size() <= 2 || !operators.count(d[0])) {
+          ADD_FAILURE() << "a line no station rang";
+          continue;
+        }
+        EXPECT_EQ(r.Int(R::kOperator), operators[d[0]])
+            << "each line keeps the operator of the station that rang it";
+        Held& h = held[d];
+        ++h.lines;
+        if (r.Text(R::kLineClass) == "Z") {
+          ++h.cancelled;
+          continue;
+        }
+        h.billed_quantity += r.Int(R::kQuantity);
+        h.billed_amount += r.Decimal(R::kAmount);
+        if (r.Text(R::kSent).substr(0, 4) == "SHOT") h.shot_quantity += r.Int(R::kQuantity);
+      }
+    };
+    count(in_tab, "the tab");
+    for (const Station* st : Started()) {
+      count(TapeLines(*st), std::string("station ") + st->letter + "'s tape");
+    }
+
+    std::map<std::string, Held> expected;
+    for (const Line& l : lines_) {
+      Held& h = expected[l.description];
+      ++h.lines;
+      if (!l.billed) {
+        ++h.cancelled;
+        continue;
+      }
+      h.billed_quantity += l.quantity;
+      h.billed_amount += l.amount();
+      if (l.shot) h.shot_quantity += l.quantity;
+    }
+    int rung = 0;
+    for (const auto& [description, want] : expected) {
+      SCOPED_TRACE(description);
+      const Held& got = held[description];
+      rung += want.lines;
+      EXPECT_EQ(got.billed_quantity, want.billed_quantity) << "every billed line once, none lost";
+      EXPECT_NEAR(got.billed_amount, want.billed_amount, 0.005 * want.lines)
+          << "each billed line at the price its own station left it";
+      EXPECT_EQ(got.shot_quantity, want.shot_quantity)
+          << "shots only where their station made them";
+      EXPECT_LE(got.cancelled, want.cancelled)
+          << "a cancelled or voided line is marked once or gone, and no other line is marked";
+    }
+    for (const auto& [description, got] : held) {
+      EXPECT_TRUE(expected.count(description)) << description << " was never rung";
+    }
+
+    // Since the last payment the tab holds what was rung, in the order rung.
+    if (!sorted_ && tab_order_known_) {
+      EXPECT_EQ(in_tab.size(), tab_.size());
+      for (size_t i = 0; i < std::min(tab_.size(), in_tab.size()); ++i) {
+        SCOPED_TRACE(i);
+        const Line& l = lines_[tab_[i]];
+        EXPECT_EQ(Trimmed(in_tab[i].Text(R::kDescription)), l.description);
+        EXPECT_EQ(in_tab[i].Text(R::kLineClass) == "Z", !l.billed);
+      }
+    }
+    return rung;
+  }
+
+  void ExitAll() {
+    for (Station* st : Started()) {
+      st->s->SendFunctionKey(2, true);
+      EXPECT_EQ(st->s->WaitExit(), 0) << "station " << st->letter;
+    }
+  }
+
+  std::vector<Station*> Started() {
+    std::vector<Station*> out;
+    for (Station* st : {&a_, &b_, &c_}) {
+      if (st->s) out.push_back(st);
+    }
+    return out;
+  }
+
   testing::TempDir shared_{"velp-shared"};
   Station a_{'A', 3, "abc", shared_.path()};
   Station b_{'B', 7, "zzz", shared_.path()};
-  std::vector<Line> lines_;  // every line rung, in the order written
-  std::vector<int> tab_;     // the lines the shared tab holds, in record order
+  Station c_{'C', 5, "pass5678", shared_.path()};  // BOB, of the lowest access level
+  std::vector<Line> lines_;                        // every line rung, in the order written
+  std::vector<int> tab_;  // the lines the shared tab holds, in record order
   int generation_ = 0;
-  bool sorted_ = false;  // the tab's order is the sorter's since the last payment
+  bool sorted_ = false;          // the tab's order is the sorter's since the last payment
+  bool tab_order_known_ = true;  // false once two stations waiting wrote in an order of their own
   int collisions_ = 0;
 };
 
-TEST_F(TwoStationsTest, EveryLineRungIsInTheTabOrOnATapeOnceAndEachStationsLinesStayItsOwn) {
+// The three stations' rounds: station C joins A and B.
+class ThreeStationsTest : public TwoStationsTest {
+ protected:
+  void SetUp() override {
+    TwoStationsTest::SetUp();
+    Start(c_);
+  }
+};
+
+TEST_F(ThreeStationsTest, EveryLineRungIsInTheTabOrOnATapeOnceAndEachStationsLinesStayItsOwn) {
   const int rounds = Rounds();
   for (int round = 0; round < rounds; ++round) {
     const Turn turn = kCycle[round % std::size(kCycle)];
     const bool a_holds = turn.a_holds == (round / std::size(kCycle) % 2 == 0);
     Station& holder = a_holds ? a_ : b_;
-    Station& ringer = a_holds ? b_ : a_;
+    Station& other = a_holds ? b_ : a_;
+    const bool c_rings = round % 2 == 1;
+    Station& ringer = c_rings ? c_ : other;
+    Station& bystander = c_rings ? other : c_;
     SCOPED_TRACE("round " + std::to_string(round + 1) + ": station " + holder.letter +
-                 " holds to " + HoldName(turn.hold) + ", station " + ringer.letter + " rings");
-    Round(holder, ringer, turn.hold);
+                 " holds to " + HoldName(turn.hold) + ", station " + ringer.letter +
+                 " rings, station " + bystander.letter + " keeps an entry open");
+    Round(holder, ringer, &bystander, turn.hold);
     if (HasFatalFailure()) return;
   }
   EXPECT_EQ(collisions_, rounds) << "each round rang onto the held tab and waited";
-
-  // The files alone: the shared tab's lines, then each station's tape.
-  const std::string tab_bytes = a_.site.ReadFile(kSharedTab);
-  ASSERT_EQ(tab_bytes.size() % R::kSize, 0u) << "the tab holds whole records";
-  const std::vector<CheckLineRecord> header = Records(tab_bytes, 1, 1);
-  ASSERT_EQ(header.size(), 1u);
-  const long next_free = header[0].Int(R::kProductPage);
-  const std::vector<CheckLineRecord> in_tab = Records(tab_bytes, 2, next_free - 1);
-  ASSERT_EQ(static_cast<long>(in_tab.size()), next_free - 2)
-      << "the tab holds every line it counts";
-
-  std::map<std::string, Held> held;
-  auto count = [&](const std::vector<CheckLineRecord>& records, const char* where) {
-    for (const CheckLineRecord& r : records) {
-      const std::string d = Trimmed(r.Text(R::kDescription));
-      SCOPED_TRACE(std::string(where) + ": " + d);
-      ASSERT_TRUE(d.size() > 2 && (d[0] == 'A' || d[0] == 'B')) << "a line no station rang";
-      EXPECT_EQ(r.Int(R::kOperator), d[0] == 'A' ? a_.op : b_.op)
-          << "each line keeps the operator of the station that rang it";
-      Held& h = held[d];
-      ++h.lines;
-      if (r.Text(R::kLineClass) == "Z") {
-        ++h.cancelled;
-        continue;
-      }
-      h.billed_quantity += r.Int(R::kQuantity);
-      h.billed_amount += r.Decimal(R::kAmount);
-      if (r.Text(R::kSent).substr(0, 4) == "SHOT") h.shot_quantity += r.Int(R::kQuantity);
-    }
-  };
-  count(in_tab, "the tab");
-  count(TapeLines(a_), "station A's tape");
-  count(TapeLines(b_), "station B's tape");
-
-  std::map<std::string, Held> expected;
-  for (const Line& l : lines_) {
-    Held& h = expected[l.description];
-    ++h.lines;
-    if (!l.billed) {
-      ++h.cancelled;
-      continue;
-    }
-    h.billed_quantity += l.quantity;
-    h.billed_amount += l.amount();
-    if (l.shot) h.shot_quantity += l.quantity;
-  }
-  int rung = 0;
-  for (const auto& [description, want] : expected) {
-    SCOPED_TRACE(description);
-    const Held& got = held[description];
-    rung += want.lines;
-    EXPECT_EQ(got.billed_quantity, want.billed_quantity) << "every billed line once, none lost";
-    EXPECT_NEAR(got.billed_amount, want.billed_amount, 0.005 * want.lines)
-        << "each billed line at the price its own station left it";
-    EXPECT_EQ(got.shot_quantity, want.shot_quantity) << "shots only where their station made them";
-    EXPECT_LE(got.cancelled, want.cancelled)
-        << "a cancelled or voided line is marked once or gone, and no other line is marked";
-  }
-  for (const auto& [description, got] : held) {
-    EXPECT_TRUE(expected.count(description)) << description << " was never rung";
-  }
-
-  // The last round was a payment: the tab holds what was rung since, in the order rung.
-  if (!sorted_) {
-    ASSERT_EQ(in_tab.size(), tab_.size());
-    for (size_t i = 0; i < tab_.size(); ++i) {
-      SCOPED_TRACE(i);
-      const Line& l = lines_[tab_[i]];
-      EXPECT_EQ(Trimmed(in_tab[i].Text(R::kDescription)), l.description);
-      EXPECT_EQ(in_tab[i].Text(R::kLineClass) == "Z", !l.billed);
-    }
-  }
-  std::cout << "two stations: " << rounds << " rounds, " << rung << " lines rung, " << collisions_
+  const int rung = ExpectFilesHoldTheLedger();
+  std::cout << "three stations: " << rounds << " rounds, " << rung << " lines rung, " << collisions_
             << " collisions waited out\n";
+  ExitAll();
+}
 
-  for (Station* st : {&a_, &b_}) {
-    st->s->SendFunctionKey(2, true);
-    EXPECT_EQ(st->s->WaitExit(), 0) << "station " << st->letter;
+// A pays the tab while B is in the middle of an entry on it: B's lines, sent and open, go to
+// A's tape with the payment, and B's next line starts the emptied tab.
+TEST_F(TwoStationsTest, APaymentWhileAnotherStationIsMidEntry) {
+  ChooseTable(b_);
+  Ring(b_, 'a');
+  Send(b_);  // the table has an open tab for A's F6
+  ChooseTable(b_);
+  Ring(b_, 'b');
+  OpenTab(a_);
+  Pay(a_);
+  Ring(b_, 'c');
+  Send(b_);
+  ASSERT_EQ(TapeLines(a_).size(), 2u) << "B's two lines on A's tape";
+  ExpectFilesHoldTheLedger();
+  ExitAll();
+}
+
+// F8 and Esc of an entry whose lines another station paid meanwhile change nothing, and row
+// 25 says so; the paid lines stay on the payer's tape as they were paid.
+TEST_F(TwoStationsTest, F8AndEscAfterAnotherStationPaidChangeNothing) {
+  struct Row {
+    const char* name;
+    std::function<void()> correction;  // waits for "... nothing changed" on row 25
+  } rows[] = {
+      {"F8", [this] { Cancel(b_); }},
+      {"Esc", [this] { Void(b_); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ChooseTable(b_);
+    Ring(b_, 'a');
+    Send(b_);
+    ChooseTable(b_);
+    Ring(b_, 'e');
+    OpenTab(a_);
+    Pay(a_);
+    row.correction();
+    if (HasFatalFailure()) return;
   }
+  ExpectFilesHoldTheLedger();
+  ExitAll();
+}
+
+// A sorts the tab while B's line waits for it: B's line goes on after the sort, once, and the
+// lines the sort merged keep their quantity.
+TEST_F(TwoStationsTest, ASortWhileAnotherStationRings) {
+  ChooseTable(b_);
+  Ring(b_, 'f');
+  Ring(b_, 'f');
+  Ring(b_, 'c');
+  Send(b_);
+  ChooseTable(b_);
+  OpenTab(a_);
+  RingWhileHeld(b_, 'e');
+  Sort(a_);
+  LeaveTab(a_);
+  HeldRingWritten(b_, 'e');
+  Send(b_);
+  EXPECT_EQ(collisions_, 1);
+  ExpectFilesHoldTheLedger();
+  ExitAll();
+}
+
+// A holds the tab on its tab screen while B and C both wait to ring onto it: both show "Tab in
+// use", A can still print the guest check meanwhile, and once A lets go both lines go on, each
+// once, whichever station gets there first.
+TEST_F(ThreeStationsTest, ATabHeldMakesTwoStationsWaitAndBothGoOnOnceItIsFree) {
+  ChooseTable(a_);
+  Ring(a_, 'a');
+  Send(a_);
+  ChooseTable(b_);
+  ChooseTable(c_);
+  OpenTab(a_);
+  RingWhileHeld(b_, 'b');
+  RingWhileHeld(c_, 'b');
+  Print(a_);
+  tab_order_known_ = false;
+  HeldRingWritten(b_, 'b');
+  HeldRingWritten(c_, 'b');
+  Send(b_);
+  Send(c_);
+  EXPECT_EQ(collisions_, 2);
+  ExpectFilesHoldTheLedger();
+  ExitAll();
 }
 
 }  // namespace
