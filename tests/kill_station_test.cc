@@ -336,7 +336,7 @@ std::string EndOf(const TestSite& site, const PathRun& run, bool new_tape) {
     if (cancelled) parts.push_back(std::to_string(cancelled) + " of them voided or cancelled");
   }
   for (const auto& [d, changed] : run.changing) {
-    parts.push_back(d + " at quantity " + std::to_string(quantity[d]));
+    if (quantity[d] > 0) parts.push_back(d + " at quantity " + std::to_string(quantity[d]));
   }
   if (!run.food.empty()) {
     const KitchenPrints kitchen = KitchenPrintsOf(site);
