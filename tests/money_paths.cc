@@ -238,6 +238,12 @@ void LeaveTabScreen(Driver& d) {
   d.Until([&] { return d.session().ScreenText().find("OPEN TAB") == std::string::npos; });
 }
 
+void SendAgain(Driver& d, const TestSite&, PathRun& run) {
+  ChooseTable(d);
+  Send(d);
+  run.sent_again = d.alive();
+}
+
 }  // namespace
 
 std::string CurrentTape(const TestSite& site) {
@@ -278,6 +284,20 @@ const std::vector<MoneyPath>& MoneyPaths() {
        [](Driver& d, const TestSite& site, PathRun&) { OpenDrawer(d, site); }},
       {"cash out", [](Driver& d, const TestSite& site) { CashTransaction(d, site, "3"); }},
       {"overring", [](Driver& d, const TestSite& site) { CashTransaction(d, site, "9"); }},
+      {"kitchen send",
+       [](Driver& d, const TestSite&) {
+         // Enter on a table prints its food lines on one kitchen ticket and marks them sent.
+         ChooseTable(d);
+         d.Ring("c", "Chips");
+         d.Ring("d", "Burger");
+         d.Ring("a", "Cheese");  // a modifier of the burger, on the page the burger opened
+         d.Type("+");
+         d.ShowsAnywhere("HOME PAGE");
+         d.Ring("a", "Pint");
+         d.Food({"Chips", "Burger", "Cheese"});
+         Send(d);
+       },
+       SendAgain},
       {"cancel",
        [](Driver& d, const TestSite&) {
          // F8 cancels the last line, which stays on the tape marked cancelled.

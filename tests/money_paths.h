@@ -3,8 +3,9 @@
 // and what the screen showed on the way is marked, with where the traced run stood then. After
 // the station is stopped (a kill, or a power cut rebuilt from the trace) it is started again
 // on the site, the path's own step after a stop is taken (a drawer opening for that path, the
-// tab screen for the sort), a sale of one more line is rung and tendered, and one invariant
-// reads every file of the site against what the screen showed.
+// tab screen for the sort, the table sent again for the kitchen send), a sale of one more line
+// is rung and tendered, and one invariant reads every file of the site against what the screen
+// showed.
 #ifndef VELP_TESTS_MONEY_PATHS_H_
 #define VELP_TESTS_MONEY_PATHS_H_
 
