@@ -3,7 +3,8 @@
 // block or nearly, and the station on a pseudo-terminal rings, takes payment, opens the drawer
 // or sends a kitchen ticket into it. Each ends with the general error saying the disk is full,
 // and every file on that file system keeps whole records (whole lines for a spool): a write
-// that fails leaves its file at its length before the write.
+// that fails leaves its file at its length before the write, and a new tape that did not fit
+// leaves no file.
 #ifdef VELP_HAVE_VTERM
 
 #include <gtest/gtest.h>
@@ -184,6 +185,7 @@ TEST_F(FullDiskEndToEndTest, ADrawerOpeningEndsWithTheGeneralErrorAndNoTapeCutSh
   for (const auto& e : fs::directory_iterator(site.Path("FULL.out"))) {
     SCOPED_TRACE(e.path().filename().string());
     EXPECT_EQ(fs::file_size(e.path()) % R::kSize, 0u) << fs::file_size(e.path());
+    EXPECT_EQ(e.path().filename(), TestSite::kTapeName) << "a tape beside the tape in use";
   }
   EXPECT_EQ(site.ReadFile("stat.dat"), stat);
 }

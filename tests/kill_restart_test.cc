@@ -258,23 +258,28 @@ TEST_F(KillRestartTest, AStationStoppedInASaleSaysTheCheckLeftUnfinished) {
 }
 
 // A tape that holds only its opening record and initial records is what an opening that
-// stopped before stat.dat named it leaves: the next opening of the day takes its name again.
-// A tape with any other line is never touched.
+// stopped before stat.dat named it leaves, and an empty one what an opening stopped before its
+// first write leaves: the next opening of the day takes its name again. A tape with any other
+// line is never touched.
 TEST_F(KillRestartTest, ATapeLeftBehindEmptyIsReusedAndOneWithALineIsNot) {
   struct Row {
     const char* name;
+    bool empty_file;
     bool with_a_line;
     const char* new_tape;
   } rows[] = {
-      {"left behind empty", false, "b122326.TAP"},
-      {"holding a line", true, "c122326.TAP"},
+      {"left behind empty", false, false, "b122326.TAP"},
+      {"left behind with nothing in it", true, false, "b122326.TAP"},
+      {"holding a line", false, true, "c122326.TAP"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     testing::WriteFileBytes(site.Path("stat.dat"), Stat(TestSite::kTapeName, 1, 5));
     const std::string left = site.Path("tapes/b122326.TAP");
     InitialiseTape(left);
-    {
+    if (row.empty_file) {
+      testing::WriteFileBytes(left, "");
+    } else {
       RecordFile tape = RecordFile::Open(left, R::kSize, {.write = true});
       R opening = R::Initial();
       opening.SetText(R::kLineClass, "P");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "shared/records/status_file.h"
 #include "shared/records/status_record.h"
 #include "shared/records/tab_file.h"
+#include "tests/file_size_limit.h"
 #include "tests/test_util.h"
 
 namespace velp {
@@ -99,6 +101,36 @@ TEST_F(TapeTest, InitialiseOverwritesAnUsedTape) {
   ASSERT_EQ(tape.size(), 54000u);
   for (size_t n = 0; n < 500; ++n) ASSERT_EQ(tape.substr(n * 108, 108), InitialBytes());
   EXPECT_EQ(ErrorOf([] { InitialiseTape("nodir\\a.TAP"); }), kErrPathNotFound);
+}
+
+// A new tape that does not fit (a full disk, here a cap on the file size) is not left behind
+// empty; a tape it was to write over keeps its length, and so its name.
+TEST_F(TapeTest, ANewTapeThatDoesNotFitLeavesNoFile) {
+  struct Row {
+    const char* name;
+    std::optional<std::string> before;  // the file's bytes before; none: no file
+  } rows[] = {
+      {"no file before", std::nullopt},
+      {"an empty file left behind", ""},
+      {"a tape left behind", std::string(54000, 'x')},
+  };
+  const std::string file = dir_ + "/a122326.TAP";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(file);
+    if (row.before) WriteFileBytes(file, *row.before);
+    int error = 0;
+    {
+      const ScopedFileSizeLimit cap(20000);
+      error = ErrorOf([] { InitialiseTape("a122326.TAP"); });
+    }
+    EXPECT_NE(error, 0);
+    if (row.before && !row.before->empty()) {
+      EXPECT_EQ(fs::file_size(file), row.before->size());
+    } else {
+      EXPECT_FALSE(fs::exists(file)) << "a tape file of " << fs::file_size(file) << " bytes";
+    }
+  }
 }
 
 TEST_F(TapeTest, TabFileName) {

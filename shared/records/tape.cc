@@ -2,18 +2,39 @@
 // line end.
 #include "shared/records/tape.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <vector>
 
 #include "shared/base/errors.h"
+#include "shared/base/text.h"
 #include "shared/io/record_reader.h"
+#include "shared/io/sync_close.h"
 #include "shared/records/status_file.h"
 
 namespace velp {
 namespace {
 
 constexpr OpenOptions kUpdate{.write = true, .create = false, .durable = true};
+
+// A new tape whose write failed (a full disk) is left at its length before the write: when
+// that is nothing, the file goes, removed while this open still holds its lock, so no empty
+// tape stands beside the tape in use. Should its name come back after a power cut, it is a
+// tape holding no lines, which the next drawer opening takes again (TapeHoldsNoLines).
+void RemoveIfEmpty(const RecordFile& tape) {
+  try {
+    if (tape.Count() != 0) return;
+  } catch (const Error&) {
+    return;
+  }
+  if (unlink(tape.path().c_str()) != 0) return;
+  try {
+    SyncDirectory(DirectoryOf(tape.path()));
+  } catch (const Error&) {
+  }
+}
 
 }  // namespace
 
@@ -29,7 +50,12 @@ void InitialiseTape(std::string_view dos_path, const CheckLineRecord& first) {
   }
   RecordFile tape =
       RecordFile::Open(dos_path, block.size(), {.write = true, .create = true, .durable = true});
-  tape.Write(1, block);
+  try {
+    tape.Write(1, block);
+  } catch (const Error&) {
+    RemoveIfEmpty(tape);
+    throw;
+  }
   tape.Close();
 }
 

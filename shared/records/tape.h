@@ -17,14 +17,15 @@ inline constexpr long kTapeRecords = 500;  // records of a new tape
 
 // Creates `dos_path` (or overwrites its first 500 records) with `first` as record 1 (a new
 // tape's opening record) and CheckLineRecord::Initial() records after it, 500 in all, in one
-// write, on disk before it returns, and closes it. Throws Error.
+// write, on disk before it returns, and closes it. Throws Error; a file that the failed write
+// leaves empty (a full disk) is removed first.
 void InitialiseTape(std::string_view dos_path,
                     const CheckLineRecord& first = CheckLineRecord::Initial());
 
 // Whether the tape `dos_path` holds nothing but its tape-opening record and initial records,
-// so a drawer opening stopped before stat.dat named it left it behind unused. A tape held open
-// (a station's current tape) or of any other content is not. Throws Error for a file that
-// cannot be opened.
+// or nothing at all, so a drawer opening stopped before stat.dat named it left it behind
+// unused. A tape held open (a station's current tape) or of any other content is not. Throws
+// Error for a file that cannot be opened.
 bool TapeHoldsNoLines(std::string_view dos_path);
 
 // Opens a register tape for update: locked against other stations (Error 70 at once while
