@@ -46,7 +46,7 @@ row() { printf '%-58s %16s   %s\n' "$1" "$2" "$3"; }
 section() { printf '\n%s\n' "$1"; }
 
 # --- The station's round under strace ----------------------------------------------------------
-echo "The station's round (sign on, a cash-sale line, a tab of 100 lines paid, recall, a sort) ..."
+echo "The station's round (sign on, a cash-sale line, voids, a tab of 100 lines paid, recall, a sort) ..."
 site=$(new_site round)
 "$bin/velp_drive" round "$site" -- strace -f -ttt -y -o "$work/round.trace" \
   -e trace=read,write,poll,fdatasync,fsync,openat,wait4 "$bin/velparse" velppos >"$work/round.out"
@@ -62,6 +62,8 @@ row "payment of a 100-line tab: the tape, the tab, stat.dat, its redo" "$(key pa
 row "  and the drawer's spool file (a file in the demo, no sync on a device)" "$(key pay spool_syncs)" ""
 row "ringing one line: cash sale" "$(key ring-direct syncs)" "1"
 row "ringing one line: tab" "$(key ring-tab syncs)" "2"
+row "void of a 50-line cash sale: the tape, stat.dat" "$(key void file_syncs)" "at most 2"
+row "void of 50 lines off a tab's end: its header, its records" "$(key tab-void file_syncs)" "at most 2"
 sort_syncs=$(key sort syncs)
 sort_data=$(key sort datasyncs)
 row "tab sort rewrite: file syncs (redo file, tab)" "$sort_data" "2 (the redo file once, the tab once)"

@@ -1,10 +1,12 @@
-// The register tape's owner on a tape of its own: the open that takes the count from the tape,
-// the append over the record buffer, the drop stopped at every one of its steps, the check
-// number taken up after a restart, and a new tape.
+// The register tape's owner on a tape of its own: the open that takes the count from the tape
+// and makes what lies past its lines unused, the append over the record buffer, the drop
+// stopped at every one of its steps, the check number taken up after a restart, and a new tape.
 #include "shared/records/register_tape.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -54,6 +56,14 @@ class RegisterTapeTest : public ::testing::Test {
   long StatCount() { return ReadStatus().Int(StatusRecord::kRecordCount); }
   int StatCheck() { return ReadStatus().Int(StatusRecord::kCheckNumber); }
   R TapeRecord(long r) { return RecordAt<R>(ReadFileBytes(dir_ + "/" + kTapeName), r); }
+  // The first record after `end` that is not the unused record, or 0 when there is none.
+  long LineAfter(long end) {
+    const std::string bytes = ReadFileBytes(dir_ + "/" + kTapeName);
+    for (long r = end + 1; r <= static_cast<long>(bytes.size() / R::kSize); ++r) {
+      if (!(RecordAt<R>(bytes, r) == R::Initial())) return r;
+    }
+    return 0;
+  }
 
   TempDir tmp_{"velp-register-tape"};
   const std::string dir_ = tmp_.path();
@@ -152,11 +162,16 @@ TEST_F(RegisterTapeTest, AppendFillsTheRecordBufferAndMovesTheCount) {
   EXPECT_TRUE(IsCancelled(tape.record())) << "a scan leaves the record buffer alone";
 }
 
-// A drop stopped before any one of its file steps, then the tape opened again: the drop is
-// done whole or not at all, once stat.dat's count moved back it stays back, and every record up
-// to the count is a line.
+// A drop stopped before any one of its file steps, the tape opened again and the next sale
+// appended, then opened once more as the next start does: the drop is done whole or not at
+// all, once stat.dat's count moved back it stays back, every record up to the count is a line,
+// no dropped line comes back behind the next sale, and past the count there are only unused
+// records.
 TEST_F(RegisterTapeTest, ADropStoppedAtAnyStepIsWholeOrNotDone) {
   const std::vector<R> lines = {Line("Beer"), Line("Wine"), Line("Nachos"), Line("Water")};
+  const std::vector<std::string> dropped = {Line("Wine").Text(R::kDescription),
+                                            Line("Nachos").Text(R::kDescription),
+                                            Line("Water").Text(R::kDescription)};
   for (int stop = 1;; ++stop) {
     SCOPED_TRACE(stop);
     MakeSite(lines, 5);
@@ -175,20 +190,81 @@ TEST_F(RegisterTapeTest, ADropStoppedAtAnyStepIsWholeOrNotDone) {
     }
     tape.Close();
     const long counted = StatCount();
-    RegisterTape again(tape_path_, {});
-    again.LoadStatus();
-    ASSERT_TRUE(again.Open());
-    const long count = again.Count();
-    EXPECT_TRUE(count == 5 || count == 2) << "count " << count;
-    if (counted == 2) {
-      EXPECT_EQ(count, 2) << "a count moved back stays back";
+    long count = 0;
+    {
+      RegisterTape again(tape_path_, {});
+      again.LoadStatus();
+      ASSERT_TRUE(again.Open());
+      count = again.Count();
+      EXPECT_TRUE(count == 5 || count == 2) << "count " << count;
+      if (counted == 2) {
+        EXPECT_EQ(count, 2) << "a count moved back stays back";
+      }
+      EXPECT_EQ(again.Append(Line("Soda")), count + 1) << "the next sale";
     }
-    for (long r = 2; r <= count; ++r) EXPECT_FALSE(TapeRecord(r) == R::Initial()) << r;
+    RegisterTape next_start(tape_path_, {});
+    next_start.LoadStatus();
+    ASSERT_TRUE(next_start.Open());
+    EXPECT_EQ(next_start.Count(), count + 1) << "the tape's lines end at the next sale";
+    const bool done = count == 2;
+    for (long r = 2; r <= count + 1; ++r) {
+      const R line = TapeRecord(r);
+      EXPECT_FALSE(line == R::Initial()) << r;
+      const bool was_dropped =
+          std::find(dropped.begin(), dropped.end(), line.Text(R::kDescription)) != dropped.end();
+      EXPECT_FALSE(done && was_dropped) << "record " << r << " is a dropped line";
+    }
+    EXPECT_EQ(LineAfter(count + 1), 0) << "a record past the count is not unused";
     if (!stopped) {
       EXPECT_EQ(count, 2);
-      for (long r = 3; r <= 5; ++r) EXPECT_TRUE(TapeRecord(r) == R::Initial()) << r;
       break;
     }
+  }
+}
+
+// The open makes every record past the tape's line end unused before anything is appended, in
+// one write, and writes nothing to a tape that holds none.
+TEST_F(RegisterTapeTest, OpenMakesRecordsPastTheLineEndUnused) {
+  const R unused = R::Initial();
+  struct Row {
+    const char* name;
+    std::vector<R> lines;  // records 2 on
+    bool last;             // a line in the tape's last record too
+    long count;
+    long end;  // stat.dat's count after the open
+  } rows[] = {
+      {"nothing past the lines", {Line("Beer"), Line("Wine")}, false, 3, 3},
+      {"a line past the first unused record", {Line("Beer"), unused, Line("Wine")}, false, 2, 2},
+      {"lines apart past the end, the last record one",
+       {Line("Beer"), unused, Line("Wine"), unused, Line("Soda")},
+       true,
+       2,
+       2},
+      {"no lines, lines past the end", {unused, Line("Wine")}, true, 1, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MakeSite(row.lines, row.count);
+    const std::string file = dir_ + "/" + kTapeName;
+    if (row.last) {
+      RecordFile f = OpenTape(kTapeName);
+      f.Write(kTapeRecords, Line("Tail").span());
+    }
+    const bool past_end = row.last || row.end < static_cast<long>(row.lines.size()) + 1;
+    const auto long_ago = std::filesystem::last_write_time(file) - std::chrono::hours(48);
+    std::filesystem::last_write_time(file, long_ago);
+    const std::string before = ReadFileBytes(file);
+    RegisterTape tape(tape_path_, {});
+    tape.LoadStatus();
+    ASSERT_TRUE(tape.Open());
+    EXPECT_EQ(StatCount(), row.end);
+    for (long r = 2; r <= row.end; ++r) EXPECT_FALSE(TapeRecord(r) == unused) << r;
+    EXPECT_EQ(LineAfter(row.end), 0) << "a record past the count is not unused";
+    if (!past_end) {
+      EXPECT_EQ(ReadFileBytes(file), before);
+      EXPECT_EQ(std::filesystem::last_write_time(file), long_ago) << "the tape was written";
+    }
+    EXPECT_EQ(tape.Append(Line("Water")), row.end + 1);
   }
 }
 

@@ -5,7 +5,8 @@
 // calls), so the script can give every system call of a trace to the key that caused it.
 //
 //   velp_drive round SITE -- COMMAND...     the station's round: sign on, a direct-sale line,
-//                                           a tab of 100 lines rung and paid, recall, a sort
+//                                           a void of 50 lines, a tab of 100 lines rung and
+//                                           paid, recall, a sort, a void of 50 tab lines
 //   velp_drive idle SITE SECONDS -- COMMAND...   CPU seconds of a signed-on station left alone
 //   velp_drive startup SITE RUNS -- COMMAND...   milliseconds from the title screen's key to the
 //                                           main screen's operator prompt, once per run
@@ -138,6 +139,13 @@ void Round(const std::string& site, const std::vector<std::string>& argv) {
   s->SendText("b");
   Expect(*s, s->WaitForText("Pint Lager", Ms(5000)), "direct-sale line");
   Settle(*s);
+  // A void of 50 lines: the cash-sale line and 49 more.
+  for (int i = 1; i < 50; ++i) {
+    Mark("void-lines");
+    s->SendText("b");
+    s->WaitForQuiet(Ms(40), Ms(5000));
+  }
+  Settle(*s);
   Mark("void");
   s->SendEsc();
   Settle(*s);
@@ -191,6 +199,18 @@ void Round(const std::string& site, const std::vector<std::string>& argv) {
   s->SendText("S");
   Settle(*s);
   Mark("sort-end");
+  s->SendEsc();
+  Settle(*s);
+
+  // A void of 50 lines rung onto the sorted tab.
+  ChooseTable(*s, "12");
+  for (int i = 0; i < 50; ++i) {
+    Mark("tab-void-lines");
+    s->SendText("b");
+    s->WaitForQuiet(Ms(40), Ms(5000));
+  }
+  Settle(*s);
+  Mark("tab-void");
   s->SendEsc();
   Settle(*s);
 

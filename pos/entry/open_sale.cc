@@ -6,6 +6,7 @@
 #include "pos/display/line_list.h"
 #include "pos/entry/tab_file.h"
 #include "shared/records/tab_file.h"
+#include "shared/records/tape.h"
 #include "shared/screen/colors.h"
 #include "shared/screen/prompt_line.h"
 
@@ -222,24 +223,25 @@ bool OpenSale::Drop() {
     return false;
   }
   if (EntryEndsTheTab(own, next_free)) {
+    // The header first, as the tab's end, then every record past it made unused in one
+    // write: two syncs whatever the number of lines.
     const long end = std::max(2L, next_free - static_cast<long>(own.size()));
     header.SetNextFree(end);
     WriteTabRecord(st_, tab->file, 1, tab->header);
-    const CheckLineRecord unused = CheckLineRecord::Initial();
-    for (long r = end; r < next_free; ++r) WriteTabRecord(st_, tab->file, r, unused);
+    st_.handlers.Run([&] { MakeUnused(tab->file, end, next_free - 1); });
     SaleLines left(st_, &tab->file, end, header.Generation());
     GiveBackEarlierLines(e, left);
-    return true;
+  } else {
+    // Another station has written to this shared tab since: moving the end back would drop
+    // its lines, so the entry's own lines are voided where they stand.
+    for (long r : own) {
+      CheckLineRecord& line = lines.Read(r);
+      if (IsCancelled(line)) continue;
+      MarkCancelled(line);
+      lines.Rewrite(r);
+    }
+    GiveBackEarlierLines(e, lines);
   }
-  // Another station has written to this shared tab since: moving the end back would drop its
-  // lines, so the entry's own lines are voided where they stand.
-  for (long r : own) {
-    CheckLineRecord& line = lines.Read(r);
-    if (IsCancelled(line)) continue;
-    MarkCancelled(line);
-    lines.Rewrite(r);
-  }
-  GiveBackEarlierLines(e, lines);
   return true;
 }
 

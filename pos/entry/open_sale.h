@@ -99,11 +99,11 @@ class OpenSale {
   // Drops the entry's lines. A direct sale moves the tape record count back by them; a tab
   // moves its next free record number back, or, when another station has written to the
   // shared tab since, voids the entry's own lines where they stand (MarkCancelled). The end
-  // never moves back past the first line, and each record left past it is written over with
-  // the unused record of a new tape, so no dropped line reads as a sale. A line of an earlier
-  // entry that the entry's modifiers raised gets back its price, tax and amount from before.
-  // False, with nothing changed, when the tab's header is damaged (its message on row 25) or
-  // when every line of the entry is gone from the tab (ShowLinesGone).
+  // never moves back past the first line, and the records left past it are written over with
+  // the unused record of a new tape in one write, so no dropped line reads as a sale. A line
+  // of an earlier entry that the entry's modifiers raised gets back its price, tax and amount
+  // from before. False, with nothing changed, when the tab's header is damaged (its message on
+  // row 25) or when every line of the entry is gone from the tab (ShowLinesGone).
   bool Drop();
 
   // Row 25 when a tab's lines of this entry are gone (paid or sorted at this station or

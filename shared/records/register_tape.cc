@@ -71,6 +71,9 @@ bool RegisterTape::Open() {
   if (count < 1 || count > records) return true;
   long end = 0;
   Run([&] { end = TapeLineEnd(*tape_); });
+  // A record left past the lines (a drop or a write stopped part-way, a power cut) would
+  // become a line again once the next line is appended in front of it.
+  Run([&] { ClearPastLineEnd(*tape_, end); });
   if (end != count) {
     status.SetInt(StatusRecord::kRecordCount, end);
     WriteStatusRecord(status);
@@ -121,14 +124,12 @@ long RegisterTape::DropLast(long lines) {
   StatusRecord status = ReadStatusRecord();
   const long count = status.Int(StatusRecord::kRecordCount);
   const long end = std::max(1L, count - lines);
-  const CheckLineRecord unused = CheckLineRecord::Initial();
-  auto make_unused = [&](long r) { Run([&] { tape_->Write(r, unused.span()); }); };
-  // The first dropped line is made unused first, on disk before the count moves: the tape's
-  // lines end there from then on (TapeLineEnd), whatever a stop leaves of the rest.
-  if (end + 1 <= count) make_unused(end + 1);
+  // Every dropped line made unused in one write, on disk before the count moves: a stop
+  // leaves the drop done on the tape or not begun, and the tape's lines end at the count or
+  // at `end` (TapeLineEnd).
+  Run([&] { MakeUnused(*tape_, end + 1, count); });
   status.SetInt(StatusRecord::kRecordCount, end);
   WriteStatusRecord(status);
-  for (long r = end + 2; r <= count; ++r) make_unused(r);
   return end;
 }
 

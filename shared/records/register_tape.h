@@ -3,9 +3,11 @@
 // number, and while the station runs it is the only code that reads or writes either file for
 // it. The rules that keep the money right after a kill or a power cut are kept here once:
 //   - a line is on disk before stat.dat's count names it (Append);
-//   - a drop makes its first dropped line unused on disk before the count moves back, and the
-//     lines after it next (DropLast), so the tape's lines end at the count or at that line;
-//   - the open takes the count from where the tape's lines end (Open);
+//   - a drop makes every dropped line unused in one write, on disk before the count moves
+//     back (DropLast), so the tape's lines end at the count or before the first dropped line;
+//   - past the tape's lines there are only unused records: the open makes any other record
+//     there unused before anything is appended, and takes the count from where the lines end
+//     (Open);
 //   - a tab's payment reaches the tape only through its redo record (PayTab);
 //   - the check number moves on only when a sale closes (AdvanceCheckNumber, PayTab).
 // Below the owner, a line reaches a tape only in PutLines (tape.h) and a check number moves on
@@ -60,9 +62,11 @@ class RegisterTape {
 
   // Opens the tape stat.dat named for update. False, with no tape open, when another station
   // holds it: a station keeps its tape open for its whole run, so that is not waited for. A
-  // missing tape goes to the step as Error 53. stat.dat's count, which is written after each
-  // line without a sync of its own, is set to where the tape's lines end (TapeLineEnd) when the
-  // two differ; a count that names no record of the tape at all is left alone.
+  // missing tape goes to the step as Error 53. Every record past where the tape's lines end
+  // (TapeLineEnd) that is not unused is made unused, in one write and one sync, only when
+  // there is one (ClearPastLineEnd); stat.dat's count, which is written after each line
+  // without a sync of its own, is then set to that end when the two differ. A count that names
+  // no record of the tape at all leaves the tape and the count alone.
   bool Open();
   // Closes the tape (a child program or another open is to have it, or the program ends).
   void Close();
@@ -98,9 +102,9 @@ class RegisterTape {
   long Append(const CheckLineRecord& record);
 
   // Drops the last `lines` lines: the count moves back by them, never past the opening record.
-  // The first dropped record is written over with the unused record of a new tape, on disk,
-  // before the count moves; the others after, so no dropped line reads as a sale. Returns the
-  // new count.
+  // Every dropped record is written over with the unused record of a new tape in one write, on
+  // disk before the count moves, so no dropped line reads as a sale: two syncs whatever the
+  // number of lines. Returns the new count.
   long DropLast(long lines);
 
   // Pays the open, locked tab `tab`: its lines go to the tape with the check number and

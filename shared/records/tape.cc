@@ -1,5 +1,5 @@
-// Tape initialisation, the one write that puts lines on a tape, the append and the tape's own
-// line end.
+// Tape initialisation, the one write that puts lines on a tape, the append, the tape's own
+// line end and the unused records past it.
 #include "shared/records/tape.h"
 
 #include <unistd.h>
@@ -112,6 +112,17 @@ long AppendToTape(RecordFile& tape, CheckLineRecord& line, int check_number) {
   return r;
 }
 
+void MakeUnused(RecordFile& file, long first, long last) {
+  if (last < first) return;
+  const CheckLineRecord unused = CheckLineRecord::Initial();
+  std::vector<uint8_t> block;
+  block.reserve(static_cast<size_t>(last - first + 1) * CheckLineRecord::kSize);
+  for (long r = first; r <= last; ++r) {
+    block.insert(block.end(), unused.bytes.begin(), unused.bytes.end());
+  }
+  file.WriteRecords(first, block);
+}
+
 long TapeLineEnd(const RecordFile& tape) {
   const CheckLineRecord unused = CheckLineRecord::Initial();
   RecordReader reader(tape, 2);
@@ -121,6 +132,21 @@ long TapeLineEnd(const RecordFile& tape) {
     end = reader.record();
   }
   return end;
+}
+
+bool ClearPastLineEnd(RecordFile& tape, long end) {
+  const CheckLineRecord unused = CheckLineRecord::Initial();
+  long first = 0;
+  long last = 0;
+  RecordReader reader(tape, end + 1);
+  for (auto bytes = reader.Next(); !bytes.empty(); bytes = reader.Next()) {
+    if (std::equal(bytes.begin(), bytes.end(), unused.bytes.begin())) continue;
+    if (first == 0) first = reader.record();
+    last = reader.record();
+  }
+  if (first == 0) return false;
+  MakeUnused(tape, first, last);
+  return true;
 }
 
 }  // namespace velp

@@ -46,11 +46,22 @@ void PutLines(RecordFile& tape, long first, std::span<const CheckLineRecord> lin
 // Error 6 (nothing written) when r would not fit the count.
 long AppendToTape(RecordFile& tape, CheckLineRecord& line, int check_number);
 
+// Writes the unused record of a new tape (CheckLineRecord::Initial()) over records `first` to
+// `last` of a tape or tab file, in one write, on disk before it returns for a durable file.
+// Nothing when `last` < `first`.
+void MakeUnused(RecordFile& file, long first, long last);
+
 // The last line of a tape: the record before its first unused record (the record a new tape is
 // filled with) after record 1, or the file's last record. Lines are only ever added at that
-// end and dropped from it, the first dropped one made unused first, so this is where the lines
-// end whatever a stop left of stat.dat's count. 1 for a tape without lines.
+// end and dropped from it, every dropped one made unused in one write, so this is where the
+// lines end whatever a stop left of stat.dat's count. 1 for a tape without lines.
 long TapeLineEnd(const RecordFile& tape);
+
+// Makes every record after `end` (the tape's line end) unused, so that a line appended at the
+// end never joins records left past it to the tape's lines: one write, from the first record
+// past `end` that is not unused to the last, on disk before it returns; nothing is written
+// when there is none. Returns whether it wrote.
+bool ClearPastLineEnd(RecordFile& tape, long end);
 
 }  // namespace velp
 
