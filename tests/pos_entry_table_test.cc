@@ -199,6 +199,48 @@ TEST_F(PosEntryOtherStationTest, LinesMergedByASortAreLeftToIt) {
   EXPECT_EQ(Shown(25, 3, 55), "Tab paid or sorted at another station - nothing changed");
 }
 
+// Lines rung on both sides of another station's payment: Esc voids only the line rung since
+// (taken off the end of the tab, or voided in place when the other station rang after it),
+// leaves the other station's lines alone, and row 25 says the rest of the entry was paid
+// before the entry is let go.
+TEST_F(PosEntryOtherStationTest, EscAfterAPaymentBetweenTheLinesSaysTheRestWasPaid) {
+  const std::string soda = TabLine(Line("m", 7, "Soda", " 1", " 0", " 1", "777"));
+  const std::string unused = testing::RecordBytes(CheckLineRecord::Initial());
+  struct Row {
+    const char* name;
+    bool other_rings_after;
+  } rows[] = {
+      {"the line rung since ends the tab", false},
+      {"the other station rang after it", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::WriteFileBytes(site.Path("PROD/tab1.chk"), "");
+    Restart(site.setup());
+    Ring(Join({kTable1, {"g"}}));  // Water, which the other station pays
+    AnotherStationPaysAndRings({soda});
+    More({"b"});  // Beer, rung since the payment
+    if (row.other_rings_after) AnotherStationRings();
+    std::string beer = RecordAt(Tab(1), 3);
+    ASSERT_EQ(beer.substr(60, 4), "Beer");
+    More({kEscKey, "k"});  // Esc, then any key once row 25 has said why
+    EXPECT_EQ(Shown(25, 3, 68),
+              "Tab paid or sorted at another station - only lines rung since voided");
+    EXPECT_EQ(st().entry.table(), 0) << "the entry is let go";
+    EXPECT_EQ(RecordAt(Tab(1), 2), soda) << "the other station's line is left as it was";
+    if (row.other_rings_after) {
+      beer[7] = 'Z';
+      beer.replace(95, 2, "05");
+      EXPECT_EQ(RecordAt(Tab(1), 3), beer) << "the beer is voided in place";
+      EXPECT_EQ(RecordAt(Tab(1), 4), other);
+      EXPECT_EQ(static_cast<unsigned char>(Tab(1)[8]), 5);
+    } else {
+      EXPECT_EQ(RecordAt(Tab(1), 3), unused) << "the beer is taken off the end";
+      EXPECT_EQ(static_cast<unsigned char>(Tab(1)[8]), 3);
+    }
+  }
+}
+
 class PosEntrySharedTabTest : public PosEntryOtherStationTest,
                               public ::testing::WithParamInterface<bool> {};
 

@@ -49,6 +49,8 @@ using R = CheckLineRecord;
 constexpr double kTaxRate = 0.06;  // the test site's Tax Rate
 constexpr char kTabInUseText[] = "Tab in use..... Please Wait";
 constexpr char kLinesGone[] = "Tab paid or sorted at another station - nothing changed";
+constexpr char kEarlierLinesGone[] =
+    "Tab paid or sorted at another station - only lines rung since voided";
 constexpr char kSharedTab[] = "PROD/tab1.chk";
 
 // A product of the home page; each station's names begin with its letter, so every line in
@@ -336,7 +338,7 @@ class TwoStationsTest : public ::testing::Test {
   void Cancel(Station& st) {
     Line& last = lines_[st.entry.back()];
     st.s->SendFunctionKey(8);
-    if (last.generation != generation_) return LinesGone(st);
+    if (last.generation != generation_) return LinesGone(st, kLinesGone);
     if (last.billed && last.raised >= 0) {
       lines_[last.raised].price -= last.raised_price;
       lines_[last.raised].tax -= last.raised_tax;
@@ -348,17 +350,19 @@ class TwoStationsTest : public ::testing::Test {
 
   // Esc: the entry's lines still where it wrote them are dropped; the end of the tab moves
   // back over them when nothing was written after them, otherwise they are voided in place.
+  // When the entry's earlier lines went with a payment, row 25 says so until a key.
   void Void(Station& st) {
     std::vector<int> own;
     for (int n : st.entry) {
       if (lines_[n].generation == generation_) own.push_back(n);
     }
     st.s->SendEsc();
-    if (own.empty()) return LinesGone(st);
+    if (own.empty()) return LinesGone(st, kLinesGone);
     const bool at_end =
         own.size() <= tab_.size() && std::equal(own.begin(), own.end(), tab_.end() - own.size());
     if (at_end) tab_.resize(tab_.size() - own.size());
     for (int n : own) lines_[n].billed = false;
+    if (own.size() < st.entry.size()) return LinesGone(st, kEarlierLinesGone);
     LetGo(st);
   }
 
@@ -367,8 +371,8 @@ class TwoStationsTest : public ::testing::Test {
     LetGo(st);
   }
 
-  void LinesGone(Station& st) {
-    ASSERT_TRUE(st.s->WaitForRowText(25, kLinesGone)) << st.s->ScreenText();
+  void LinesGone(Station& st, const char* message) {
+    ASSERT_TRUE(st.s->WaitForRowText(25, message)) << st.s->ScreenText();
     st.s->SendText("k");
     LetGo(st);
   }

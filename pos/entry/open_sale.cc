@@ -16,6 +16,8 @@ namespace {
 using R = CheckLineRecord;
 
 constexpr char kLinesGone[] = "Tab paid or sorted at another station - nothing changed";
+constexpr char kEarlierLinesGone[] =
+    "Tab paid or sorted at another station - only lines rung since voided";
 
 // Whether the entry's own records are the tab's last records, in order: nothing was written
 // after them.
@@ -222,6 +224,9 @@ bool OpenSale::Drop() {
     ShowLinesGone();
     return false;
   }
+  // The lines rung before a payment or a sort since are gone with it: the operator is told
+  // the rest of the entry was paid, once its own lines left are dropped.
+  const bool earlier_gone = static_cast<int>(own.size()) < e.line_count();
   if (EntryEndsTheTab(own, next_free)) {
     // The header first, as the tab's end, then every record past it made unused in one
     // write: two syncs whatever the number of lines.
@@ -242,14 +247,17 @@ bool OpenSale::Drop() {
     }
     GiveBackEarlierLines(e, lines);
   }
-  return true;
+  if (earlier_gone) ShowOnMessageLine(kEarlierLinesGone);
+  return !earlier_gone;
 }
 
-void OpenSale::ShowLinesGone() {
+void OpenSale::ShowLinesGone() { ShowOnMessageLine(kLinesGone); }
+
+void OpenSale::ShowOnMessageLine(const char* text) {
   Console& c = st_.console;
   c.Color(color::kNormal);
   prompt::Clear(c, prompt::kMessage);
-  prompt::Show(c, kLinesGone, color::kRed);
+  prompt::Show(c, text, color::kRed);
   c.Color(color::kNormal);
 }
 

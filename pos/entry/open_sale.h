@@ -102,8 +102,10 @@ class OpenSale {
   // never moves back past the first line, and the records left past it are written over with
   // the unused record of a new tape in one write, so no dropped line reads as a sale. A line
   // of an earlier entry that the entry's modifiers raised gets back its price, tax and amount
-  // from before. False, with nothing changed, when the tab's header is damaged (its message on
-  // row 25) or when every line of the entry is gone from the tab (ShowLinesGone).
+  // from before. False when row 25 holds a message for the operator to read before the entry
+  // is let go: the tab's header is damaged or every line of the entry is gone from the tab
+  // (ShowLinesGone), with nothing changed; or only the lines rung before a payment or a sort
+  // are gone, and those rung since were dropped.
   bool Drop();
 
   // Row 25 when a tab's lines of this entry are gone (paid or sorted at this station or
@@ -116,6 +118,9 @@ class OpenSale {
   void ShowTotals();
 
  private:
+  // `text` on row 25 in red, over the message line's stretch.
+  void ShowOnMessageLine(const char* text);
+
   Station& st_;
 };
 
