@@ -1,7 +1,7 @@
 // The station killed at every write of its money paths (tests/money_paths.h): a cash sale with
 // tender, a table from the first item through send, guest check and payment, the drawer opening,
-// a cash out and an overring, the corrections (F8, the new quantity), the tab screen's void,
-// one more and split, the kitchen send and operator maintenance's save. Each run is
+// a cash out and an overring, the corrections (F8, Esc, the new quantity), the tab screen's
+// void, one more and split, the kitchen send and operator maintenance's save. Each run is
 // stopped by strace at the Nth pwrite64 or fdatasync of the path, the station is started again
 // on the same site, a sale is rung (after the path's own step: a tape opened for the drawer
 // opening, the table sent again for the kitchen send), and one invariant function reads every

@@ -284,6 +284,19 @@ const std::vector<MoneyPath>& MoneyPaths() {
        [](Driver& d, const TestSite& site, PathRun&) { OpenDrawer(d, site); }},
       {"cash out", [](Driver& d, const TestSite& site) { CashTransaction(d, site, "3"); }},
       {"overring", [](Driver& d, const TestSite& site) { CashTransaction(d, site, "9"); }},
+      {"void",
+       [](Driver& d, const TestSite&) {
+         // Esc voids the whole sale: its lines leave the tape's end.
+         for (const auto& [key, description] :
+              Items{{"a", "Pint"}, {"b", "Beer"}, {"c", "Chips"}}) {
+           d.Ring(key, description);
+         }
+         for (const char* line : {"Pint", "Beer", "Chips"}) d.Dropping(line);
+         d.Esc();
+         if (d.Shows(8, 10, std::string(5, ' '))) {
+           for (const char* line : {"Pint", "Beer", "Chips"}) d.Mark(Mark::kGone, line);
+         }
+       }},
       {"kitchen send",
        [](Driver& d, const TestSite&) {
          // Enter on a table prints its food lines on one kitchen ticket and marks them sent.
