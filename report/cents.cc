@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "shared/base/numtext.h"
@@ -15,6 +16,16 @@ std::string Cents(double amount) {
   if (text.starts_with("-.")) text.insert(1, "0");
   if (text == "-0.00") text = "0.00";
   return text;
+}
+
+std::string CentsText(int64_t cents) {
+  const uint64_t whole =
+      cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s%llu.%02llu", cents < 0 ? "-" : "",
+                static_cast<unsigned long long>(whole / 100),
+                static_cast<unsigned long long>(whole % 100));
+  return buf;
 }
 
 namespace {

@@ -12,6 +12,9 @@ namespace velp::report {
 // (a sum of 2.675 shows 2.68, though the double is just below it).
 std::string Cents(double amount);
 
+// Whole cents as the same text, exactly: 2550 is "25.50", -105 is "-1.05".
+std::string CentsText(int64_t cents);
+
 // A check's total in whole cents as the station's cash sale and PAYMENT windows show it to the
 // guest: the single-precision sum of its lines through a picture of two decimals (8.904 is
 // 890, 2.675 is 268).

@@ -31,6 +31,9 @@ class Rows {
   void Add(const std::string& section, const std::string& key, const Tally& t) {
     Add(section, key, std::to_string(t.lines), std::to_string(t.quantity), Cents(t.amount));
   }
+  void Add(const std::string& section, const std::string& key, const CentsTally& t) {
+    Add(section, key, std::to_string(t.count), "", CentsText(t.cents));
+  }
   std::string Take() { return std::move(out_); }
 
  private:
@@ -52,12 +55,33 @@ std::string CsvText(const Report& report) {
   rows.Add("total", "drawer", "", "", Cents(f.Drawer()));
   rows.Add("total", "checks", std::to_string(f.checks), "", Cents(f.ChecksAmount()));
   rows.Add("total", "rounding", "", "", Cents(f.Rounding()));
+  rows.Add("total", "drawer_cash", "", "", Cents(f.DrawerCash()));
+  if (!f.DrawerCashComplete()) rows.Add("total", "drawer_cash_incomplete", f.unknown);
+  rows.Add("total", "tips", f.tips);
+  rows.Add("total", "unfinished", f.unfinished_total);
   if (report.open_tabs) {
     for (const OpenTab& tab : report.open_tabs->tabs) {
       const std::string table = std::to_string(tab.table);
       rows.Add("open_tab", tab.directory == kNetworkTabs ? "G:" + table : table,
                Tally{.lines = tab.lines, .quantity = tab.quantity, .amount = tab.amount});
     }
+  }
+  for (const auto& [name, t] : f.tenders) rows.Add("tender", name, t);
+  for (const TapeFigures& t : f.tapes) {
+    if (!t.journal) rows.Add("tender_unknown", t.name, CentsTally{t.checks, t.checks_cents});
+  }
+  for (const auto& [op, t] : f.tips_by_operator) rows.Add("tip", std::to_string(op), t);
+  for (const UnfinishedCheck& u : f.unfinished) {
+    rows.Add("unfinished", u.tape + " " + std::to_string(u.check), std::to_string(u.lines),
+             std::to_string(u.quantity), CentsText(u.cents));
+  }
+  for (ExceptionKind kind : kAllExceptions) {
+    const CentsTally& t = f.exceptions[static_cast<size_t>(kind)];
+    if (t.count > 0) rows.Add("exception", std::string(ExceptionName(kind)), t);
+  }
+  for (const auto& [key, t] : f.operator_exceptions) {
+    rows.Add("exception_operator",
+             std::to_string(key.first) + " " + std::string(ExceptionName(key.second)), t);
   }
   for (const auto& [op, t] : f.operators) rows.Add("operator", std::to_string(op), t);
   for (size_t c = 0; c < f.classes.size(); ++c) {

@@ -12,10 +12,14 @@
 namespace velp::report {
 
 // The header row, then the totals (sales, tax, opening, cash_out, overring, cancelled,
-// drawer, checks, rounding), the open tabs when the report covers the current tape (section
-// open_tab, key the table number, "G:" before it for a tab of the network drive), then the
-// rows of every operator, class, product, hour and tape, in the order the text form shows
-// them. A figure that is no count leaves lines or quantity empty.
+// drawer, checks, rounding, drawer_cash, drawer_cash_incomplete when a tape without a journal
+// has checks, tips, unfinished), the open tabs when the report covers the current tape
+// (section open_tab, key the table number, "G:" before it for a tab of the network drive),
+// the journals' figures (tender by name, tender_unknown by tape for each tape without a
+// journal, tip by operator, unfinished by "TAPE CHECK", exception by kind for the kinds that
+// happened, exception_operator by "OPERATOR KIND"), then the rows of every operator, class,
+// product, hour and tape, in the order the text form shows them. A figure that is no count
+// leaves lines or quantity empty.
 std::string CsvText(const Report& report);
 
 }  // namespace velp::report

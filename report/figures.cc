@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "report/cents.h"
+#include "report/journal_figures.h"
 #include "shared/base/numtext.h"
 #include "shared/records/checkline_record.h"
 
@@ -69,6 +71,28 @@ int HourOf(std::span<const uint8_t> record) {
   return hour <= 23 ? hour : -1;
 }
 
+void CentsTally::Add(long things, int64_t amount) {
+  count += things;
+  if (__builtin_add_overflow(cents, amount, &cents)) {
+    cents = amount < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+  }
+}
+
+std::string_view ExceptionName(ExceptionKind kind) {
+  switch (kind) {
+    case ExceptionKind::kVoid: return "void";
+    case ExceptionKind::kCancel: return "cancel";
+    case ExceptionKind::kNoSale: return "no_sale";
+    case ExceptionKind::kQuantityChange: return "quantity_change";
+    case ExceptionKind::kSpecial: return "special";
+    case ExceptionKind::kCoupon: return "coupon";
+    case ExceptionKind::kPriceLevel: return "price_level";
+    case ExceptionKind::kOverring: return "overring";
+    case ExceptionKind::kCashOut: return "cash_out";
+  }
+  return "";
+}
+
 std::string_view ProductName(const Description& d) {
   const std::string_view text(d.data(), d.size());
   const size_t end = text.find_last_not_of(' ');
@@ -104,7 +128,7 @@ std::array<int, 25> HourOrder() {
 }
 
 FigureBuilder::FigureBuilder()
-    : product_slots_(kSlots), operator_slots_(kSlots), checks_seen_(65536), check_totals_(65536) {}
+    : product_slots_(kSlots), operator_slots_(kSlots), checks_seen_(65536), check_sums_(65536) {}
 
 Tally& FigureBuilder::ProductRow(std::span<const uint8_t> record) {
   Description d;
@@ -127,7 +151,7 @@ void FigureBuilder::BeginTape(std::string name, std::optional<BusinessDate> date
   figures_.tapes.push_back(std::move(tape));
   for (uint16_t check : tape_checks_) {
     checks_seen_[check] = false;
-    check_totals_[check] = 0;
+    check_sums_[check] = {};
   }
   tape_checks_.clear();
 }
@@ -158,14 +182,31 @@ void FigureBuilder::Add(std::span<const uint8_t> record, long number) {
     checks_seen_[check] = true;
     tape_checks_.push_back(check);
   }
-  check_totals_[check] += AsSingle(amount);
+  CheckSum& sum = check_sums_[check];
+  sum.total += AsSingle(amount);
+  if (counted) {
+    ++sum.lines;
+    sum.quantity += quantity;
+  }
 }
 
-void FigureBuilder::EndTape() {
-  const long count = static_cast<long>(tape_checks_.size());
-  figures_.tapes.back().checks = count;
-  figures_.checks += count;
-  for (uint16_t check : tape_checks_) figures_.checks_cents += AskedCents(check_totals_[check]);
+void FigureBuilder::EndTape(std::optional<std::span<const JournalRecord>> journal) {
+  TapeFigures& tape = figures_.tapes.back();
+  tape.checks = static_cast<long>(tape_checks_.size());
+  for (uint16_t check : tape_checks_) tape.checks_cents += AskedCents(check_sums_[check].total);
+  figures_.checks += tape.checks;
+  figures_.checks_cents += tape.checks_cents;
+  if (!journal) {
+    figures_.unknown.Add(tape.checks, tape.checks_cents);
+    return;
+  }
+  tape.journal = true;
+  TapeChecks checks;
+  for (uint16_t check : tape_checks_) {
+    const CheckSum& sum = check_sums_[check];
+    checks[static_cast<int16_t>(check)] = {AskedCents(sum.total), sum.lines, sum.quantity};
+  }
+  AddJournal(*journal, checks, tape.name, figures_);
 }
 
 }  // namespace velp::report

@@ -1,6 +1,9 @@
 // The figures of a report: what the counted lines of the tapes add up to, as sums and counts
-// per key. Memory grows with the number of products, operators and tapes, never with the
-// number of lines, so a year of tapes costs what one week does.
+// per key, and what the journals beside them add: how each check was paid, the tips, the
+// checks left unfinished and the exceptions an owner looks for. They are made from records
+// alone (a tape's records, then its journal's), whatever they were read from. Memory grows
+// with the number of products, operators, tenders and tapes, never with the number of lines,
+// so a year of tapes costs what one week does.
 #ifndef VELP_REPORT_FIGURES_H_
 #define VELP_REPORT_FIGURES_H_
 
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "report/business_date.h"
+#include "shared/records/journal_record.h"
 
 namespace velp::report {
 
@@ -44,7 +48,47 @@ struct TapeFigures {
   std::string name;  // the file name, without its folder
   std::optional<BusinessDate> date;
   Tally sales;
-  long checks = 0;  // distinct check numbers among its sale lines
+  long checks = 0;           // distinct check numbers among its sale lines
+  int64_t checks_cents = 0;  // their totals, each as the guest was asked for it
+  bool journal = false;      // its journal was read: its tenders are known
+};
+
+// Money from the journals in whole cents, and how many things it counts (checks, tips,
+// events). A sum past what 64 bits hold stays at the largest it can.
+struct CentsTally {
+  long count = 0;
+  int64_t cents = 0;
+  void Add(int64_t amount) { Add(1, amount); }
+  void Add(long things, int64_t amount);
+};
+
+// What an owner looks for in the journals, in the order the report lists them.
+enum class ExceptionKind : uint8_t {
+  kVoid,            // an entry voided with Esc: one event, the sum of its lines
+  kCancel,          // a line cancelled with F8 or voided on the tab screen: its amount
+  kNoSale,          // the drawer opened on an empty entry: no money
+  kQuantityChange,  // a line's quantity changed: the difference of its amounts
+  kSpecial,         // a special price: the special
+  kCoupon,          // a coupon, comp or promotion: its amount
+  kPriceLevel,      // the price level changed: no money
+  kOverring,        // an overring: its amount
+  kCashOut,         // a cash out: its amount
+};
+inline constexpr size_t kExceptionKinds = 9;
+inline constexpr std::array<ExceptionKind, kExceptionKinds> kAllExceptions = {
+    ExceptionKind::kVoid,           ExceptionKind::kCancel,   ExceptionKind::kNoSale,
+    ExceptionKind::kQuantityChange, ExceptionKind::kSpecial,  ExceptionKind::kCoupon,
+    ExceptionKind::kPriceLevel,     ExceptionKind::kOverring, ExceptionKind::kCashOut};
+// The kind as the CSV keys it: "void", "no_sale", ...
+std::string_view ExceptionName(ExceptionKind kind);
+
+// A check a start-up found left unfinished, with what its tape holds of it.
+struct UnfinishedCheck {
+  std::string tape;  // the tape's file name
+  int check = 0;
+  long lines = 0;  // its counted lines on the tape and their quantity
+  int64_t quantity = 0;
+  int64_t cents = 0;  // their total as the checks count it
 };
 
 // A description as a record holds it: 20 bytes, blank-padded, so the lines of one product
@@ -76,12 +120,38 @@ struct Figures {
   std::array<Tally, 25> hours{};  // 0-23, and 24 for a line without an hour
   std::vector<TapeFigures> tapes;
 
+  // From the journals. A check counts in the tender of its first tender record, with its
+  // total as its tape's checks count it (the amount due the record holds when the tape has
+  // no lines of it), tips apart. A tape without a journal adds its checks to `unknown` and
+  // nothing else here.
+  std::map<std::string, CentsTally> tenders;   // by the tender's name as read back, trimmed
+  CentsTally cash;                             // the checks of cash sales and of tenders named CASH
+  CentsTally tips;                             // the payments with a tip
+  std::map<int, CentsTally> tips_by_operator;  // by the operator who took the payment
+  std::vector<UnfinishedCheck> unfinished;     // in the order of the tapes and journals
+  CentsTally unfinished_total;
+  std::array<CentsTally, kExceptionKinds> exceptions{};  // by ExceptionKind, money positive
+  std::map<std::pair<int, ExceptionKind>, CentsTally> operator_exceptions;
+  CentsTally unknown;  // the checks of tapes without a journal: their tenders are unknown
+  // Records the figures could not take as they stand, and what was done with them.
+  std::vector<std::string> remarks;
+
   double ChecksAmount() const { return static_cast<double>(checks_cents) / 100; }
   // What the drawer should hold if every check was paid in cash: opening + the checks as
-  // asked - cash outs + overrings (an overring is stored negative).
+  // asked, but for those left unfinished - cash outs + overrings (an overring is stored
+  // negative).
   double Drawer() const {
-    return opening.amount + ChecksAmount() - cash_out.amount + overring.amount;
+    return opening.amount + static_cast<double>(checks_cents - unfinished_total.cents) / 100 -
+           cash_out.amount + overring.amount;
   }
+  // What the drawer should hold in cash by the journals: opening + cash tenders - cash outs +
+  // overrings. It misses whatever of `unknown` was paid in cash: complete only without such
+  // checks.
+  double DrawerCash() const {
+    return opening.amount + static_cast<double>(cash.cents) / 100 - cash_out.amount +
+           overring.amount;
+  }
+  bool DrawerCashComplete() const { return unknown.count == 0; }
   // The checks as asked less the sum of their lines' amounts: what rounding each check to
   // cents gave or took.
   double Rounding() const { return ChecksAmount() - sales.amount; }
@@ -106,7 +176,9 @@ class FigureBuilder {
   void BeginTape(std::string name, std::optional<BusinessDate> date);
   // Adds record `number` (from 1) of the tape begun last.
   void Add(std::span<const uint8_t> record, long number);
-  void EndTape();
+  // Ends the tape begun last, with the records of its journal in journal order, or nullopt
+  // for a tape without one.
+  void EndTape(std::optional<std::span<const JournalRecord>> journal);
 
   const Figures& figures() const { return figures_; }
   Figures Take() { return std::move(figures_); }
@@ -130,11 +202,16 @@ class FigureBuilder {
   Figures figures_;
   std::vector<ProductSlot> product_slots_;
   std::vector<OperatorSlot> operator_slots_;
-  // By the two bytes of the check number, for this tape: whether a sale line has it, and its
+  // By the two bytes of the check number, for this tape: whether a sale line has it, its
   // lines' amounts summed in single precision, in the order of the tape, as the station sums
-  // the total it shows.
+  // the total it shows, and its counted lines and their quantity.
+  struct CheckSum {
+    float total = 0;
+    int32_t lines = 0;
+    int64_t quantity = 0;
+  };
   std::vector<bool> checks_seen_;
-  std::vector<float> check_totals_;
+  std::vector<CheckSum> check_sums_;
   std::vector<uint16_t> tape_checks_;  // the check numbers met on this tape
 };
 

@@ -1,12 +1,9 @@
 #include "report/journal_listing.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
-
+#include "report/cents.h"
+#include "report/tape_journal.h"
 #include "shared/base/cp437.h"
 #include "shared/base/text.h"
-#include "shared/records/journal.h"
 #include "shared/records/journal_check.h"
 
 namespace velp::report {
@@ -14,17 +11,6 @@ namespace {
 
 using R = JournalRecord;
 using H = JournalHeader;
-
-// Whole cents as "25.50", "-1.05".
-std::string Money(int64_t cents) {
-  const uint64_t whole =
-      cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%s%llu.%02llu", cents < 0 ? "-" : "",
-                static_cast<unsigned long long>(whole / 100),
-                static_cast<unsigned long long>(whole % 100));
-  return buf;
-}
 
 // "12-23-2026 20:01:15" from the journal's "20261223200115"; the text as it is otherwise.
 std::string Moment(const std::string& text) {
@@ -59,11 +45,6 @@ std::string OperatorDetail(uint64_t detail) {
 }
 
 std::string Trimmed(const std::string& field) { return Cp437ToUtf8(Trim(field)); }
-
-bool IsFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 std::string Heading(const JournalContents& j, const std::string& tape) {
   if (!j.header) return j.name + ": the journal of " + tape;
@@ -104,10 +85,10 @@ std::string JournalLine(const R& r) {
     add("operator", Whole(static_cast<int64_t>(r.Unsigned(R::kSubject))) + " " +
                         OperatorDetail(r.Unsigned(R::kDetail)));
   }
-  add(kind->amount, Money(r.Signed(R::kAmount)));
-  add(kind->tendered, Money(r.Signed(R::kTendered)));
-  add(kind->tip, Money(r.Signed(R::kTip)));
-  add(kind->change, Money(r.Signed(R::kChange)));
+  add(kind->amount, CentsText(r.Signed(R::kAmount)));
+  add(kind->tendered, CentsText(r.Signed(R::kTendered)));
+  add(kind->tip, CentsText(r.Signed(R::kTip)));
+  add(kind->change, CentsText(r.Signed(R::kChange)));
   add(kind->quantity, Whole(r.Signed(R::kQuantity)));
   add(kind->new_quantity, Whole(r.Signed(R::kNewQuantity)));
   const std::string text = Trimmed(r.Text(R::kText));
@@ -119,12 +100,12 @@ std::string JournalLine(const R& r) {
 JournalListing ListJournals(const std::vector<TapeSource>& tapes) {
   JournalListing listing;
   for (const TapeSource& tape : tapes) {
-    const std::string path = JournalPath(tape.path);
-    if (!IsFile(path)) {
+    const std::optional<std::string> path = JournalFileOf(tape);
+    if (!path) {
       listing.text += tape.file_name + ": no journal\n";
       continue;
     }
-    const JournalContents j = ReadJournal(path);
+    const JournalContents j = ReadJournal(*path);
     listing.text += Heading(j, tape.file_name) + "\n";
     for (const R& r : j.records) listing.text += JournalLine(r) + "\n";
     const JournalCheck check = CheckJournal(j);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "report/figures.h"
+#include "report/tape_journal.h"
 #include "shared/base/errors.h"
 #include "shared/base/sha256.h"
 #include "shared/base/text.h"
@@ -13,7 +14,6 @@
 #include "shared/io/record_reader.h"
 #include "shared/io/recordfile.h"
 #include "shared/records/checkline_record.h"
-#include "shared/records/journal.h"
 #include "shared/records/journal_check.h"
 #include "shared/records/status_file.h"
 #include "shared/records/status_record.h"
@@ -139,8 +139,8 @@ Verification VerifyJournals(const std::vector<TapeSource>& tapes,
   std::optional<JournalContents> before;  // the journal of the tape before, when it had one
   std::string before_tape;
   for (const TapeSource& tape : tapes) {
-    const std::string path = JournalPath(tape.path);
-    if (!IsFile(path)) {
+    const std::optional<std::string> found = JournalFileOf(tape);
+    if (!found) {
       if (before) {
         v.faults.push_back(tape.file_name + ": no journal, though the tape before it, " +
                            before_tape + ", has one (" + before->name + "): removed?");
@@ -150,6 +150,7 @@ Verification VerifyJournals(const std::vector<TapeSource>& tapes,
       before.reset();
       continue;
     }
+    const std::string& path = *found;
     JournalContents j = ReadJournal(path);
     JournalCheck check = CheckJournal(j);
     if (check.ok()) {

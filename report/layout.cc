@@ -38,6 +38,33 @@ std::string RowOf(const std::string& label, const Tally& t) {
   return Row(label, std::to_string(t.lines), std::to_string(t.quantity), Cents(t.amount));
 }
 
+// A count and its money from the journals: the count under Lines, the quantity blank.
+std::string RowOf(const std::string& label, const CentsTally& t) {
+  return Row(label, std::to_string(t.count), "", CentsText(t.cents));
+}
+
+std::string Checks(long n) { return std::to_string(n) + (n == 1 ? " check" : " checks"); }
+
+// `text` in lines of at most 80 columns, each after `indent`, broken at blanks.
+std::vector<std::string> Wrapped(const std::string& text, const std::string& indent) {
+  std::vector<std::string> lines;
+  const size_t width = 80 - indent.size();
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = at + width;
+    if (end >= text.size()) {
+      end = text.size();
+    } else {
+      const size_t blank = text.rfind(' ', end);
+      if (blank != std::string::npos && blank > at) end = blank;
+    }
+    lines.push_back(indent + text.substr(at, end - at));
+    at = end;
+    while (at < text.size() && text[at] == ' ') ++at;
+  }
+  return lines;
+}
+
 std::string OperatorLabel(const Report& r, int op) {
   char number[16];
   std::snprintf(number, sizeof number, "%4d  ", op);
@@ -59,8 +86,17 @@ Section Summary(const Report& r) {
   s.lines.push_back(Row("Checks (each as asked, in cents)", std::to_string(f.checks), "",
                         Cents(f.ChecksAmount())));
   s.lines.push_back(Row("Rounding (checks less sales)", "", "", Cents(f.Rounding())));
+  s.lines.push_back(RowOf("Checks left unfinished", f.unfinished_total));
+  s.lines.push_back(RowOf("Tips (in no drawer figure)", f.tips));
   s.lines.push_back(Row("Drawer should hold", "", "", Cents(f.Drawer())));
-  s.lines.push_back("  opening + checks - cash outs + overrings, if every check was paid in cash");
+  s.lines.push_back(
+      "  opening + checks - unfinished - cash outs + overrings: if every check was cash");
+  s.lines.push_back(Row("Drawer should hold in cash", "", "", Cents(f.DrawerCash())));
+  s.lines.push_back("  opening + cash tenders - cash outs + overrings: from the journals' tenders");
+  if (!f.DrawerCashComplete()) {
+    s.lines.push_back("  INCOMPLETE: the tenders of " + Checks(f.unknown.count) + " (" +
+                      CentsText(f.unknown.cents) + ") are unknown (no journal)");
+  }
   if (!r.open_tabs) return s;
   s.lines.push_back("");
   const std::vector<OpenTab>& tabs = r.open_tabs->tabs;
@@ -87,6 +123,106 @@ Section Summary(const Report& r) {
 
 void NoSales(Section& s) {
   if (s.lines.empty()) s.lines.push_back("No sales.");
+}
+
+// What the journals cannot tell: said at the end of each of their sections.
+void TapesWithoutJournal(const Figures& f, Section& s) {
+  long tapes = 0;
+  for (const TapeFigures& t : f.tapes) tapes += t.journal ? 0 : 1;
+  if (tapes == 0) return;
+  s.lines.push_back("Unknown for " + std::to_string(tapes) + (tapes == 1 ? " tape" : " tapes") +
+                    " without a journal (see Tenders).");
+}
+
+Section Tenders(const Report& r) {
+  const Figures& f = r.figures;
+  Section s{"Tenders", Row("Tender", "Checks", "", "Amount"), {}};
+  for (const auto& [name, t] : f.tenders)
+    s.lines.push_back(RowOf(name.empty() ? "(no name)" : name, t));
+  for (const TapeFigures& t : f.tapes) {
+    if (!t.journal) {
+      s.lines.push_back(
+          RowOf(t.name + ": no journal, unknown", CentsTally{t.checks, t.checks_cents}));
+    }
+  }
+  if (s.lines.empty()) s.lines.push_back("No tenders.");
+  s.lines.push_back("  each check as the guest was asked for it; tips apart");
+  if (!r.journal_faults.empty()) {
+    s.lines.push_back("");
+    s.lines.push_back("Journals not as written (velpreport --verify says more):");
+    for (const std::string& fault : r.journal_faults) {
+      for (std::string& line : Wrapped(fault, "  ")) s.lines.push_back(std::move(line));
+    }
+  }
+  return s;
+}
+
+Section Tips(const Report& r) {
+  const Figures& f = r.figures;
+  Section s{"Tips by operator", Row("  No  Name", "Tips", "", "Amount"), {}};
+  for (const auto& [op, t] : f.tips_by_operator) s.lines.push_back(RowOf(OperatorLabel(r, op), t));
+  if (s.lines.empty()) s.lines.push_back("No tips.");
+  TapesWithoutJournal(f, s);
+  return s;
+}
+
+Section Unfinished(const Report& r) {
+  const Figures& f = r.figures;
+  Section s{"Checks left unfinished, in neither drawer figure", Heading("Tape          Check"), {}};
+  for (const UnfinishedCheck& u : f.unfinished) {
+    s.lines.push_back(Row(Pad(u.tape, 14) + std::to_string(u.check), std::to_string(u.lines),
+                          std::to_string(u.quantity), CentsText(u.cents)));
+  }
+  if (s.lines.empty()) s.lines.push_back("No check left unfinished.");
+  TapesWithoutJournal(f, s);
+  return s;
+}
+
+const char* ExceptionMeaning(ExceptionKind kind) {
+  switch (kind) {
+    case ExceptionKind::kVoid: return "entries voided";
+    case ExceptionKind::kCancel: return "lines cancelled";
+    case ExceptionKind::kNoSale: return "drawer, no sale";
+    case ExceptionKind::kQuantityChange: return "quantities changed";
+    case ExceptionKind::kSpecial: return "special prices";
+    case ExceptionKind::kCoupon: return "coupons, comps";
+    case ExceptionKind::kPriceLevel: return "price level changes";
+    case ExceptionKind::kOverring: return "overrings";
+    case ExceptionKind::kCashOut: return "cash outs";
+  }
+  return "";
+}
+
+std::string ExceptionLabel(ExceptionKind kind) {
+  return Pad(std::string(ExceptionName(kind)), 17) + ExceptionMeaning(kind);
+}
+
+Section Exceptions(const Report& r) {
+  const Figures& f = r.figures;
+  Section s{"Exceptions", Row("Kind", "Events", "", "Amount"), {}};
+  for (ExceptionKind kind : kAllExceptions) {
+    const CentsTally& t = f.exceptions[static_cast<size_t>(kind)];
+    if (t.count > 0) s.lines.push_back(RowOf(ExceptionLabel(kind), t));
+  }
+  if (s.lines.empty()) s.lines.push_back("No exceptions.");
+  TapesWithoutJournal(f, s);
+  return s;
+}
+
+Section OperatorExceptions(const Report& r) {
+  const Figures& f = r.figures;
+  Section s{"Exceptions by operator", Row("  No  Name", "Events", "", "Amount"), {}};
+  std::optional<int> shown;
+  for (const auto& [key, t] : f.operator_exceptions) {
+    if (key.first != shown) {
+      s.lines.push_back(OperatorLabel(r, key.first));
+      shown = key.first;
+    }
+    s.lines.push_back(RowOf("      " + std::string(ExceptionName(key.second)), t));
+  }
+  if (s.lines.empty()) s.lines.push_back("No exceptions.");
+  TapesWithoutJournal(f, s);
+  return s;
 }
 
 Section Operators(const Report& r) {
@@ -162,8 +298,10 @@ Section Tapes(const Report& r) {
 }  // namespace
 
 std::vector<Section> LayOut(const Report& report, char bar) {
-  return {Summary(report),  Operators(report),  Classes(report),
-          Products(report), Hours(report, bar), Tapes(report)};
+  return {Summary(report),    Tenders(report),    Tips(report),
+          Unfinished(report), Exceptions(report), OperatorExceptions(report),
+          Operators(report),  Classes(report),    Products(report),
+          Hours(report, bar), Tapes(report)};
 }
 
 std::string ScopeText(const Report& report) {

@@ -1,7 +1,7 @@
-// The report as text: a summary and one section per key (operator, class, product, hour,
-// tape), each a title, a line of column headings and its lines, at most 80 columns of code
-// page 437. The screen shows the sections page by page; the plain text prints them one after
-// the other.
+// The report as text: a summary, the journals' sections (tenders, tips, checks left
+// unfinished, exceptions) and one section per key (operator, class, product, hour, tape), each
+// a title, a line of column headings and its lines, at most 80 columns of code page 437. The screen
+// shows the sections page by page; the plain text prints them one after the other.
 #ifndef VELP_REPORT_LAYOUT_H_
 #define VELP_REPORT_LAYOUT_H_
 
@@ -21,10 +21,13 @@ struct Section {
   std::vector<std::string> lines;
 };
 
-// The summary (totals, the drawer, the checks and, when the report covers the current tape,
-// the open tabs), then operators by number with their names, classes, products best first
-// (by amount), hours in the order of a business day (05 to 04, then the lines without a time)
-// as a bar chart scaled to the busiest hour drawn with `bar`, and the tapes in the order read.
+// The summary (totals, the checks, the two drawer figures and, when the report covers the
+// current tape, the open tabs); the journals' figures: tenders by name with the tapes whose
+// tenders are unknown and the journals that do not hold, tips by operator, the checks left
+// unfinished, exceptions by kind and by operator; then operators by number with their names,
+// classes, products best first (by amount), hours in the order of a business day (05 to 04,
+// then the lines without a time) as a bar chart scaled to the busiest hour drawn with `bar`,
+// and the tapes in the order read.
 std::vector<Section> LayOut(const Report& report, char bar);
 
 // What the report covers: "a122326.TAP (12-23-26)", "3 tapes, 12-23-26 to 12-25-26".

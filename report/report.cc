@@ -46,15 +46,19 @@ Report BuildReport(const std::vector<std::string>& names, const DateRange& range
       count = current->count;
       report.current_tape = tape.file_name;
     }
-    ScanTape(tape, count, builder, &report.notes);
+    ScanTape(tape, count, builder, &report.notes, &report.journal_faults);
   }
   report.figures = builder.Take();
+  for (const std::string& fault : report.journal_faults) report.notes.push_back(fault);
+  for (const std::string& remark : report.figures.remarks) report.notes.push_back(remark);
   if (report.current_tape) {
     report.open_tabs = ReadOpenTabs();
     for (const std::string& note : report.open_tabs->notes) report.notes.push_back(note);
   }
   std::vector<int> numbers;
   for (const auto& [op, tally] : report.figures.operators) numbers.push_back(op);
+  for (const auto& [op, tally] : report.figures.tips_by_operator) numbers.push_back(op);
+  for (const auto& [key, tally] : report.figures.operator_exceptions) numbers.push_back(key.first);
   if (report.open_tabs) {
     for (const OpenTab& tab : report.open_tabs->tabs) numbers.push_back(tab.op);
   }

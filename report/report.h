@@ -23,11 +23,14 @@ struct Report {
   std::map<int, std::string> operator_names;  // the operators PASSWORD.DAT holds
   std::optional<std::string> current_tape;    // stat.dat's tape, when the report covers it
   std::optional<OpenTabs> open_tabs;          // read when the report covers the current tape
-  std::vector<std::string> notes;             // for stderr, one line each
+  // The journals that do not hold as written, each its first fault and what the report did.
+  std::vector<std::string> journal_faults;
+  std::vector<std::string> notes;  // for stderr, one line each
 };
 
-// Reads the tapes `names` give (SelectTapes) into a report. stat.dat in the site's directory
-// names the current tape and its record count; without a readable one no tape is current.
+// Reads the tapes `names` give (SelectTapes), each with its journal, into a report. stat.dat in
+// the site's directory names the current tape and its record count; without a readable one no
+// tape is current. The journal faults and the figures' remarks are notes too.
 // Throws Error and ReportError as SelectTapes and ScanTape do, before anything is written.
 Report BuildReport(const std::vector<std::string>& names, const DateRange& range, const Site& site);
 

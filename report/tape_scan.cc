@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "report/tape_journal.h"
 #include "shared/base/errors.h"
 #include "shared/io/file_shape.h"
 #include "shared/io/record_reader.h"
@@ -29,7 +30,7 @@ RecordFile OpenWholeTape(const TapeSource& tape) {
 }  // namespace
 
 void ScanTape(const TapeSource& tape, std::optional<long> count, FigureBuilder& builder,
-              std::vector<std::string>* notes) {
+              std::vector<std::string>* notes, std::vector<std::string>* journal_faults) {
   const RecordFile file = OpenWholeTape(tape);
   long last = 0;  // to the end of the file
   if (count) {
@@ -53,7 +54,13 @@ void ScanTape(const TapeSource& tape, std::optional<long> count, FigureBuilder& 
   } catch (const Error& e) {
     throw Error(e.number(), tape.shown, e.system_errno());
   }
-  builder.EndTape();
+  const TapeJournal journal = ReadTapeJournal(tape);
+  if (!journal.fault.empty()) journal_faults->push_back(journal.fault);
+  if (!journal.records) {
+    builder.EndTape(std::nullopt);
+  } else {
+    builder.EndTape(std::span<const JournalRecord>(*journal.records));
+  }
 }
 
 }  // namespace velp::report

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The evening of the manual's example: a tape counted to record 7 (record 8 is a line voided
-// past the count) and the open tab of table 12.
+// past the count), its journal, and the open tab of table 12.
 class ReportEveningTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -54,11 +54,39 @@ class ReportEveningTest : public ::testing::Test {
     site.WriteOperators(
         {{1, "Maria Manager"}, {2, "Sam Supervisor"}, {3, "Alex Bartender"}, {4, "Jo Server"}});
     site.WriteTab(12, 4, {MakeLine({.op = 4, .time = "2250", .table = 12})});
+    using K = JournalKind;
+    using E = JournalEntry;
+    site.WriteJournal(
+        "a122326.TAP",
+        {{E(K::kTapeOpened).Operator(1).Amount(15000).Text("a122326.TAP")},
+         {E(K::kCashSaleTender).Operator(3).Check(1).Amount(742).Text("CASH"),
+          E(K::kDrawerKick).Operator(3).Check(1).Reason(DrawerReason::kSale)},
+         {E(K::kTabPayment)
+              .Operator(4)
+              .Check(2)
+              .Table(12)
+              .Amount(1007)
+              .Tendered(1200)
+              .Tip(150)
+              .Change(43)
+              .Text("VISA"),
+          E(K::kDrawerKick).Operator(4).Check(2).Reason(DrawerReason::kPayment)},
+         {E(K::kCashOut).Operator(2).Amount(2000).Text("To the safe"),
+          E(K::kDrawerKick).Operator(2).Reason(DrawerReason::kCashOut)},
+         {E(K::kOverring).Operator(3).Amount(-500).Text("Wrong key"),
+          E(K::kDrawerKick).Operator(3).Reason(DrawerReason::kOverring)},
+         {E(K::kCancel).Operator(3).Check(3).Quantity(1).Amount(371).Text("Pint Lager")},
+         {E(K::kVoid).Operator(3).Check(3).Amount(371).Quantity(1),
+          E(K::kVoidLine).Operator(3).Check(3).Quantity(1).Amount(371).Text("Pint Lager")},
+         {E(K::kDrawerKick).Operator(2).Reason(DrawerReason::kNoSale)}});
   }
 
   ReportSite site;
 };
 
+// By hand: the drawer 150 + 17.49 - 20 + (-5) = 142.49 if both checks were cash; in cash by
+// the journal only check 1 was: 150 + 7.42 - 20 + (-5) = 132.42. The pint cancelled with F8 and
+// the one voided with Esc are operator 3's, the drawer opened without a sale operator 2's.
 const char kEvening[] = R"(Sales report: a122326.TAP (12-23-26)
 
 Summary
@@ -71,13 +99,49 @@ Overrings                                   1          1          -5.00
 Cancelled lines (not in sales)              1          1           3.71
 Checks (each as asked, in cents)            2                     17.49
 Rounding (checks less sales)                                       0.00
+Checks left unfinished                      0                      0.00
+Tips (in no drawer figure)                  1                      1.50
 Drawer should hold                                               142.49
-  opening + checks - cash outs + overrings, if every check was paid in cash
+  opening + checks - unfinished - cash outs + overrings: if every check was cash
+Drawer should hold in cash                                       132.42
+  opening + cash tenders - cash outs + overrings: from the journals' tenders
 
 Open tabs, their money not on the tape yet:
 Table     No  Operator                  Lines   Quantity         Amount
 Table 12   4  Jo Server                     1          1           3.71
 1 tab                                       1          1           3.71
+
+Tenders
+Tender                                 Checks                    Amount
+CASH                                        1                      7.42
+VISA                                        1                     10.07
+  each check as the guest was asked for it; tips apart
+
+Tips by operator
+  No  Name                               Tips                    Amount
+   4  Jo Server                             1                      1.50
+
+Checks left unfinished, in neither drawer figure
+Tape          Check                     Lines   Quantity         Amount
+No check left unfinished.
+
+Exceptions
+Kind                                   Events                    Amount
+void             entries voided             1                      3.71
+cancel           lines cancelled            1                      3.71
+no_sale          drawer, no sale            1                      0.00
+overring         overrings                  1                      5.00
+cash_out         cash outs                  1                     20.00
+
+Exceptions by operator
+  No  Name                             Events                    Amount
+   2  Sam Supervisor
+      no_sale                               1                      0.00
+      cash_out                              1                     20.00
+   3  Alex Bartender
+      void                                  1                      3.71
+      cancel                                1                      3.71
+      overring                              1                      5.00
 
 Sales by operator
   No  Name                              Lines   Quantity         Amount

@@ -1,5 +1,6 @@
 // velpreport on a terminal, as a person pages through it: a summary page and the pages of
-// each section (the products over two), the hour chart's bars, the keys on row 25, Esc.
+// each section (the journal's tenders and exceptions, the products over two), the hour chart's
+// bars, the keys on row 25, Esc.
 #ifdef VELP_HAVE_VTERM
 
 #include <gtest/gtest.h>
@@ -41,11 +42,23 @@ TEST(ReportScreenTest, PagesThroughTheSectionsUntilEsc) {
   site.WriteTape("a122326.TAP", tape);
   site.WriteStatus("a122326.TAP", 26);
   site.WriteOperators({{3, "Alex Bartender"}});
+  // Checks 1 to 20 (210.00) were cash sales, 21 to 25 (115.00) paid by card, each with a tip
+  // of 1.00; the drawer opened once without a sale.
+  using K = JournalKind;
+  std::vector<std::vector<JournalEntry>> journal{
+      {JournalEntry(K::kTapeOpened).Amount(15000).Text("a122326.TAP")}};
+  for (int n = 1; n <= 25; ++n) {
+    journal.push_back({n <= 20 ? JournalEntry(K::kCashSaleTender).Text("CASH")
+                               : JournalEntry(K::kTabPayment).Tip(100).Text("VISA")});
+    journal.back()[0].Operator(3).Check(n).Amount(n * 100);
+  }
+  journal.push_back({JournalEntry(K::kDrawerKick).Operator(3).Reason(DrawerReason::kNoSale)});
+  site.WriteJournal("a122326.TAP", journal);
   const std::string before = testing::ReadFileBytes(site.Path("tapes/a122326.TAP"));
 
   PtySession s({std::string(VELP_BIN_DIR) + "/velpreport", "tapes/a122326.TAP"}, site.dir());
   ASSERT_TRUE(s.started()) << s.error();
-  ASSERT_TRUE(s.WaitForRowText(1, "Page 1 of 7")) << s.ScreenText();
+  ASSERT_TRUE(s.WaitForRowText(1, "Page 1 of 12")) << s.ScreenText();
   EXPECT_EQ(s.Text(1, 1, 37), "Sales report: a122326.TAP (12-23-26) ");
   EXPECT_EQ(s.Text(3, 1, 8), "Summary ");
   ASSERT_TRUE(s.WaitForRowText(25, "Esc ends"));
@@ -57,18 +70,23 @@ TEST(ReportScreenTest, PagesThroughTheSectionsUntilEsc) {
     const char* page;
     const char* title;
   } steps[] = {
-      {"PgDn", "Page 2 of 7", "Sales by operator"},
-      {"PgDn", "Page 3 of 7", "Sales by class"},
-      {"PgDn", "Page 4 of 7", "Sales by product, best first"},
-      {"PgDn", "Page 5 of 7", "Sales by product, best first (continued)"},
-      {"PgDn", "Page 6 of 7", "Sales by hour"},
-      {"End", "Page 7 of 7", "Sales by tape"},
-      {"PgDn", "Page 7 of 7", "Sales by tape"},
-      {"PgUp", "Page 6 of 7", "Sales by hour"},
-      {"Home", "Page 1 of 7", "Summary"},
-      {"PgUp", "Page 1 of 7", "Summary"},
-      {"x", "Page 1 of 7", "Summary"},
-      {"End", "Page 7 of 7", "Sales by tape"},
+      {"PgDn", "Page 2 of 12", "Tenders"},
+      {"PgDn", "Page 3 of 12", "Tips by operator"},
+      {"PgDn", "Page 4 of 12", "Checks left unfinished, in neither drawer figure"},
+      {"PgDn", "Page 5 of 12", "Exceptions"},
+      {"PgDn", "Page 6 of 12", "Exceptions by operator"},
+      {"PgDn", "Page 7 of 12", "Sales by operator"},
+      {"PgDn", "Page 8 of 12", "Sales by class"},
+      {"PgDn", "Page 9 of 12", "Sales by product, best first"},
+      {"PgDn", "Page 10 of 12", "Sales by product, best first (continued)"},
+      {"PgDn", "Page 11 of 12", "Sales by hour"},
+      {"End", "Page 12 of 12", "Sales by tape"},
+      {"PgDn", "Page 12 of 12", "Sales by tape"},
+      {"PgUp", "Page 11 of 12", "Sales by hour"},
+      {"Home", "Page 1 of 12", "Summary"},
+      {"PgUp", "Page 1 of 12", "Summary"},
+      {"x", "Page 1 of 12", "Summary"},
+      {"End", "Page 12 of 12", "Sales by tape"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string(step.key) + " to " + step.page);
@@ -83,13 +101,28 @@ TEST(ReportScreenTest, PagesThroughTheSectionsUntilEsc) {
     ASSERT_TRUE(s.WaitForRowText(3, std::string(step.title) + " ")) << s.ScreenText();
     EXPECT_EQ(s.Text(3, 1, 1), std::string(step.title).substr(0, 1));
     const std::string page = step.page;
-    if (page == "Page 4 of 7") {
+    if (page == "Page 2 of 12") {
+      EXPECT_TRUE(s.WaitForRowText(5, "CASH ")) << s.ScreenText();
+      EXPECT_NE(s.Row(5).find("   20 "), std::string::npos) << s.ScreenText();
+      EXPECT_NE(s.Row(5).find(" 210.00"), std::string::npos) << s.ScreenText();
+      EXPECT_TRUE(s.WaitForRowText(6, "VISA ")) << s.ScreenText();
+      EXPECT_NE(s.Row(6).find(" 115.00"), std::string::npos) << s.ScreenText();
+    } else if (page == "Page 3 of 12") {
+      EXPECT_TRUE(s.WaitForRowText(5, "   3  Alex Bartender ")) << s.ScreenText();
+      EXPECT_NE(s.Row(5).find(" 5.00"), std::string::npos) << s.ScreenText();
+    } else if (page == "Page 5 of 12") {
+      EXPECT_TRUE(s.WaitForRowText(5, "no_sale ")) << s.ScreenText();
+      EXPECT_EQ(s.Row(6), std::string(80, ' ')) << "only the kinds that happened";
+    } else if (page == "Page 6 of 12") {
+      EXPECT_TRUE(s.WaitForRowText(5, "   3  Alex Bartender")) << s.ScreenText();
+      EXPECT_TRUE(s.WaitForRowText(6, "      no_sale ")) << s.ScreenText();
+    } else if (page == "Page 9 of 12") {
       EXPECT_TRUE(s.WaitForRowText(5, "Product 25 ")) << s.ScreenText();
-    } else if (page == "Page 5 of 7") {
+    } else if (page == "Page 10 of 12") {
       EXPECT_TRUE(s.WaitForRowText(5, "Product 06 ")) << s.ScreenText();
       EXPECT_TRUE(s.WaitForRowText(10, "Product 01 ")) << s.ScreenText();
       EXPECT_EQ(s.Row(11), std::string(80, ' '));
-    } else if (page == "Page 6 of 7") {
+    } else if (page == "Page 11 of 12") {
       EXPECT_TRUE(s.WaitForRowText(7, "100.00")) << s.ScreenText();
       EXPECT_EQ(s.Text(5, 1, 2), "17");
       EXPECT_EQ(Blocks(s.Row(5)), 37);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "shared/io/site.h"
 #include "shared/records/operator_record.h"
 #include "shared/records/status_record.h"
 #include "tests/support/line_record.h"
@@ -50,6 +51,20 @@ ReportSite::ReportSite() {
 void ReportSite::WriteTape(const std::string& name, const std::vector<CheckLineRecord>& records,
                            std::string_view tail) const {
   testing::WriteRecords(Path("tapes/" + name), records, tail);
+}
+
+void ReportSite::WriteJournal(const std::string& tape,
+                              const std::vector<std::vector<JournalEntry>>& steps) const {
+  const testing::ScopedCwd cwd(dir_);
+  Site here;
+  here.directory = dir_;
+  const ScopedSite installed(here);
+  const std::string dos_name = "tapes\\" + tape;
+  Journal j = std::move(
+      Journal::Create(dos_name, "", "BAR1", {2026, 12, 23, 17, 0, 0}, steps.at(0)).journal);
+  for (size_t i = 1; i < steps.size(); ++i) {
+    j.Append(JournalStep(steps[i], "BAR1", {2026, 12, 23, 20, 15, 0}));
+  }
 }
 
 void ReportSite::WriteStatus(const std::string& tape, long count) const {

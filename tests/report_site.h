@@ -1,6 +1,6 @@
-// A site for the report's tests in a temporary directory: tapes in tapes/, stat.dat, tab files
-// in PROD/ and PASSWORD.DAT, all made from hand-made records, and an RFC 4180 reader to read
-// the report's CSV back with.
+// A site for the report's tests in a temporary directory: tapes in tapes/ and their journals,
+// stat.dat, tab files in PROD/ and PASSWORD.DAT, all made from hand-made records, and an RFC
+// 4180 reader to read the report's CSV back with.
 #ifndef VELP_TESTS_REPORT_SITE_H_
 #define VELP_TESTS_REPORT_SITE_H_
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shared/records/checkline_record.h"
+#include "shared/records/journal.h"
 #include "tests/test_util.h"
 
 namespace velp::report_test {
@@ -47,6 +48,11 @@ class ReportSite {
   // tapes/NAME holding `records`, then `tail` (such as a record cut short).
   void WriteTape(const std::string& name, const std::vector<CheckLineRecord>& records,
                  std::string_view tail = {}) const;
+  // The journal of tapes/TAPE made as the station makes it, at BAR1 on 23 December 2026: the
+  // first of `steps` in the new journal (its tape opening), then each other step appended in
+  // its order, one write each. It links to no journal before.
+  void WriteJournal(const std::string& tape,
+                    const std::vector<std::vector<JournalEntry>>& steps) const;
   // stat.dat naming `tape` with the record count `count`.
   void WriteStatus(const std::string& tape, long count) const;
   // PASSWORD.DAT with these operators (number, name) and free records between them.
