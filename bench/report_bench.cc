@@ -2,7 +2,10 @@
 // and, for the yardstick, read whole the way cat reads files. The report should take less
 // than five times what the reading takes, and the memory it keeps should follow the number of
 // products, operators and hours, not the number of lines: its report_bytes for a week and for
-// a year of the same bar stay alike, and so does the whole program's peak memory.
+// a year of the same bar stay alike, and so does the whole program's peak memory. The year
+// again with a journal beside each tape (a tender record for each of its 500 checks, a tip on
+// every fourth, a void and a drawer opened without a sale every 50th) gives what reading the
+// journals costs on top.
 //
 //   build/bin/velp_bench --benchmark_filter=Report
 //
@@ -28,6 +31,7 @@
 #include "report/report.h"
 #include "shared/io/site.h"
 #include "shared/records/checkline_record.h"
+#include "shared/records/journal.h"
 
 namespace {
 
@@ -74,10 +78,34 @@ R TapeLine(int day, int i) {
   return r;
 }
 
-// `days` tapes from 1 January 2026 in a directory of their own, removed at the end.
+// The journal of the tape at `tape`, its records written in one step: the opening, then the
+// tender of each check of the tape and now and then a void and a drawer opened without a sale.
+void WriteJournal(const std::string& tape) {
+  using velp::JournalEntry;
+  using K = velp::JournalKind;
+  std::vector<JournalEntry> entries{JournalEntry(K::kTapeOpened).Amount(15000)};
+  for (int check = 1; check <= kLinesPerTape / 4; ++check) {
+    if (check % 4 == 0) {
+      entries.push_back(
+          JournalEntry(K::kTabPayment).Check(check).Amount(1500).Tip(200).Text("VISA"));
+    } else {
+      entries.push_back(JournalEntry(K::kCashSaleTender).Check(check).Amount(1500).Text("CASH"));
+    }
+    entries.back().Operator(1 + check % 10);
+    if (check % 50 == 0) {
+      entries.push_back(JournalEntry(K::kVoid).Operator(3).Check(check).Amount(420).Quantity(1));
+      entries.push_back(
+          JournalEntry(K::kDrawerKick).Operator(5).Reason(velp::DrawerReason::kNoSale));
+    }
+  }
+  velp::Journal::Create(tape, "", "BAR1", {2026, 1, 1, 17, 0, 0}, entries);
+}
+
+// `days` tapes from 1 January 2026 in a directory of their own, removed at the end, each with
+// its journal when `journals` says so.
 class Tapes {
  public:
-  explicit Tapes(int days) {
+  explicit Tapes(int days, bool journals = false) {
     char dir[] = "/tmp/velp-bench-year-XXXXXX";
     if (mkdtemp(dir) == nullptr) std::abort();
     dir_ = dir;
@@ -96,7 +124,9 @@ class Tapes {
       for (const R& r : records) {
         out.write(reinterpret_cast<const char*>(r.bytes.data()), R::kSize);
       }
+      out.close();
       bytes_ += static_cast<int64_t>(records.size() * R::kSize);
+      if (journals) WriteJournal(dir_ + "/" + name);
       if (++day_of_month > month_days[month]) {
         day_of_month = 1;
         month = (month + 1) % 12;
@@ -116,6 +146,11 @@ class Tapes {
 
 const Tapes& Year() {
   static const Tapes year(365);
+  return year;
+}
+
+const Tapes& YearWithJournals() {
+  static const Tapes year(365, true);
   return year;
 }
 
@@ -158,6 +193,9 @@ void Report(benchmark::State& state, const Tapes& tapes) {
 
 void BM_ReportYear(benchmark::State& state) { Report(state, Year()); }
 BENCHMARK(BM_ReportYear)->Unit(benchmark::kMillisecond);
+
+void BM_ReportYearWithJournals(benchmark::State& state) { Report(state, YearWithJournals()); }
+BENCHMARK(BM_ReportYearWithJournals)->Unit(benchmark::kMillisecond);
 
 void BM_ReportWeek(benchmark::State& state) { Report(state, Week()); }
 BENCHMARK(BM_ReportWeek)->Unit(benchmark::kMillisecond);

@@ -99,8 +99,9 @@ std::string JournalLine(const R& r) {
 
 JournalListing ListJournals(const std::vector<TapeSource>& tapes) {
   JournalListing listing;
+  TapeJournals journals;
   for (const TapeSource& tape : tapes) {
-    const std::optional<std::string> path = JournalFileOf(tape);
+    const std::optional<std::string> path = journals.FileOf(tape);
     if (!path) {
       listing.text += tape.file_name + ": no journal\n";
       continue;

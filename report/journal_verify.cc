@@ -136,10 +136,11 @@ Verification VerifyJournals(const std::vector<TapeSource>& tapes,
   // number hold instead.
   std::vector<bool> anchored(anchors.size(), false);
   std::vector<std::string> anchor_seen(anchors.size());
+  TapeJournals journals;
   std::optional<JournalContents> before;  // the journal of the tape before, when it had one
   std::string before_tape;
   for (const TapeSource& tape : tapes) {
-    const std::optional<std::string> found = JournalFileOf(tape);
+    const std::optional<std::string> found = journals.FileOf(tape);
     if (!found) {
       if (before) {
         v.faults.push_back(tape.file_name + ": no journal, though the tape before it, " +

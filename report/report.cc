@@ -40,13 +40,14 @@ Report BuildReport(const std::vector<std::string>& names, const DateRange& range
   report.notes = std::move(selection.notes);
   const std::optional<CurrentTape> current = ReadCurrentTape(&report.notes);
   FigureBuilder builder;
+  TapeJournals journals;
   for (const TapeSource& tape : selection.tapes) {
     std::optional<long> count;
     if (current && EqualsIgnoringCase(tape.file_name, current->name)) {
       count = current->count;
       report.current_tape = tape.file_name;
     }
-    ScanTape(tape, count, builder, &report.notes, &report.journal_faults);
+    ScanTape(tape, count, journals, builder, &report.notes, &report.journal_faults);
   }
   report.figures = builder.Take();
   for (const std::string& fault : report.journal_faults) report.notes.push_back(fault);

@@ -5,6 +5,7 @@
 #ifndef VELP_REPORT_TAPE_JOURNAL_H_
 #define VELP_REPORT_TAPE_JOURNAL_H_
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,9 +14,6 @@
 #include "shared/records/journal_record.h"
 
 namespace velp::report {
-
-// The Linux path of the journal beside `tape` when a regular file is there; nullopt otherwise.
-std::optional<std::string> JournalFileOf(const TapeSource& tape);
 
 struct TapeJournal {
   // nullopt when the tenders of the tape are unknown: no journal, one that cannot be read, or
@@ -28,7 +26,27 @@ struct TapeJournal {
   std::string fault;
 };
 
-TapeJournal ReadTapeJournal(const TapeSource& tape);
+// The journals beside the tapes of one run. A journal's name is matched as every open matches
+// it (JournalPath): the name itself, else the one file of the folder equal to it ignoring case;
+// each folder is listed at most once, so a folder of a year of tapes without journals is not
+// read again for each tape.
+class TapeJournals {
+ public:
+  // The Linux path of the journal beside `tape` when a regular file is there; nullopt otherwise.
+  std::optional<std::string> FileOf(const TapeSource& tape) { return Find(tape).path; }
+  // That journal read and checked; two files that match its name ignoring case are a fault.
+  TapeJournal Read(const TapeSource& tape);
+
+ private:
+  struct Found {
+    std::optional<std::string> path;
+    std::vector<std::string> alike;  // two or more names equal ignoring case, none exactly
+  };
+  Found Find(const TapeSource& tape);
+
+  // By folder: the names of its files ending ".JNL" in any case, by their lower-case spelling.
+  std::map<std::string, std::multimap<std::string, std::string>> folders_;
+};
 
 }  // namespace velp::report
 

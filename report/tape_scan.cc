@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "report/tape_journal.h"
 #include "shared/base/errors.h"
 #include "shared/io/file_shape.h"
 #include "shared/io/record_reader.h"
@@ -29,8 +28,9 @@ RecordFile OpenWholeTape(const TapeSource& tape) {
 
 }  // namespace
 
-void ScanTape(const TapeSource& tape, std::optional<long> count, FigureBuilder& builder,
-              std::vector<std::string>* notes, std::vector<std::string>* journal_faults) {
+void ScanTape(const TapeSource& tape, std::optional<long> count, TapeJournals& journals,
+              FigureBuilder& builder, std::vector<std::string>* notes,
+              std::vector<std::string>* journal_faults) {
   const RecordFile file = OpenWholeTape(tape);
   long last = 0;  // to the end of the file
   if (count) {
@@ -54,7 +54,7 @@ void ScanTape(const TapeSource& tape, std::optional<long> count, FigureBuilder& 
   } catch (const Error& e) {
     throw Error(e.number(), tape.shown, e.system_errno());
   }
-  const TapeJournal journal = ReadTapeJournal(tape);
+  const TapeJournal journal = journals.Read(tape);
   if (!journal.fault.empty()) journal_faults->push_back(journal.fault);
   if (!journal.records) {
     builder.EndTape(std::nullopt);

@@ -12,18 +12,20 @@
 #include <vector>
 
 #include "report/figures.h"
+#include "report/tape_journal.h"
 #include "report/tape_set.h"
 
 namespace velp::report {
 
 // Adds `tape` to `builder`: record 1 (the opening) and its lines, then its journal's records
-// (ReadTapeJournal). `count` is stat.dat's record count when `tape` is the current tape. A
-// current tape that holds fewer records than its count is read as far as it goes, with a note;
-// a journal that does not hold adds its fault to `journal_faults`. Throws Error naming
+// (found and read through `journals`). `count` is stat.dat's record count when `tape` is the
+// current tape. A current tape that holds fewer records than its count is read as far as it goes,
+// with a note; a journal that does not hold adds its fault to `journal_faults`. Throws Error naming
 // tape.shown (53 missing, 62 no record 1, 75 unreadable or no regular file), ReportError for a
 // file that is not a whole number of records.
-void ScanTape(const TapeSource& tape, std::optional<long> count, FigureBuilder& builder,
-              std::vector<std::string>* notes, std::vector<std::string>* journal_faults);
+void ScanTape(const TapeSource& tape, std::optional<long> count, TapeJournals& journals,
+              FigureBuilder& builder, std::vector<std::string>* notes,
+              std::vector<std::string>* journal_faults);
 
 }  // namespace velp::report
 

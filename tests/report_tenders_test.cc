@@ -5,6 +5,7 @@
 // alone, where tape and journal disagree.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <set>
 #include <string>
@@ -443,6 +444,25 @@ TEST_F(ReportTendersTest, AJournalThatDoesNotHoldIsSaidAndNeverTrustedSilently) 
                              row.err.substr(std::string("velpreport: ").size(), 60);
     EXPECT_NE(text.out.find(said), std::string::npos) << text.out;
   }
+}
+
+TEST_F(ReportTendersTest, TheJournalIsFoundWhateverTheCaseOfItsName) {
+  namespace fs = std::filesystem;
+  const std::string lower = site.Path("tapes/a122326.jnl");
+  fs::rename(JournalFile(), lower);
+  testing::RunResult r = site.Run({"--csv", "tapes"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(JournalRows(r.out), kDayRows);
+  // Two names that differ only in case: either could be meant, so neither is taken, and the
+  // report says so.
+  fs::copy_file(lower, JournalFile());
+  fs::rename(JournalFile(), site.Path("tapes/A122326.JNL"));
+  r = site.Run({"--csv", "tapes"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\r\ntender_unknown,a122326.TAP,6,,64.61\r\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err,
+            "velpreport: A122326.JNL, a122326.jnl: 2 files match the name of its journal ignoring "
+            "case; the tenders of a122326.TAP are taken as unknown\n");
 }
 
 // The figures from records alone, as a reader of another store would hand them in: a tape's
