@@ -1,12 +1,16 @@
 // The journal's reader and its checks on any bytes: the input as one journal, and cut in two
 // as a journal and the one before it. Nothing may throw; a journal that holds has every chain
 // value follow from its bytes, its sequence numbers 1, 2, ... and every step whole; each record
-// prints as a line; a redo record's step read back gives its bytes again.
+// prints as a line; a redo record's step read back gives its bytes again; the report's figures
+// of its records, held or not, count each check in one tender at most and no money of an
+// exception below zero.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "report/figures.h"
+#include "report/journal_figures.h"
 #include "report/journal_listing.h"
 #include "shared/records/journal.h"
 #include "shared/records/journal_check.h"
@@ -37,12 +41,33 @@ void CheckHeld(const JournalContents& j) {
   }
 }
 
+// The records as the report counts them, beside a tape of checks 1 to 3.
+void CheckFigures(const JournalContents& j) {
+  report::Figures f;
+  f.tapes.push_back({});
+  const report::TapeChecks checks = {{1, {371, 1, 1}}, {2, {742, 2, 2}}, {3, {-200, 1, 1}}};
+  report::AddJournal(j.records, checks, "a122326.TAP", f);
+  long tendered = 0;
+  for (const auto& [name, t] : f.tenders) tendered += t.count;
+  if (tendered > static_cast<long>(j.records.size())) fuzz::Broken("more tenders than records");
+  if (f.cash.count > tendered) fuzz::Broken("more cash checks than checks");
+  for (const report::CentsTally& t : f.exceptions) {
+    if (t.cents < 0 || t.count < 0) fuzz::Broken("an exception's money below zero");
+  }
+  for (const auto& [key, t] : f.operator_exceptions) {
+    if (t.cents < 0) fuzz::Broken("an operator's exception money below zero");
+  }
+  (void)f.Drawer();
+  (void)f.DrawerCash();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
   const JournalContents whole = ParseJournal(bytes, "a122326.JNL");
   CheckHeld(whole);
+  CheckFigures(whole);
   (void)CheckLink(whole, nullptr);
   // Cut at a record's edge: the first part as the journal before the second.
   const size_t cut = (size / 2) - (size / 2) % kJournalRecordSize;
