@@ -196,6 +196,25 @@ TEST_F(ReportEveningTest, PrintSendsTheSameTextToADeviceWithCrLf) {
             "earlier printout\r\n" + WithCrLf(kEvening));
 }
 
+TEST_F(ReportEveningTest, CsvGivesTheSameFiguresRowByRow) {
+  const testing::RunResult r = site.Run({"--csv", "tapes/a122326.TAP"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string rows =
+      "section,key,lines,quantity,amount\r\n"
+      "total,sales,2,3,17.49\r\ntotal,tax,2,3,0.99\r\ntotal,opening,1,0,150.00\r\n"
+      "total,cash_out,1,1,20.00\r\ntotal,overring,1,1,-5.00\r\ntotal,cancelled,1,1,3.71\r\n"
+      "total,drawer,,,142.49\r\ntotal,checks,2,,17.49\r\ntotal,rounding,,,0.00\r\n"
+      "total,drawer_cash,,,132.42\r\ntotal,tips,1,,1.50\r\ntotal,unfinished,0,,0.00\r\n"
+      "open_tab,12,1,1,3.71\r\ntender,CASH,1,,7.42\r\ntender,VISA,1,,10.07\r\n"
+      "tip,4,1,,1.50\r\nexception,void,1,,3.71\r\nexception,cancel,1,,3.71\r\n"
+      "exception,no_sale,1,,0.00\r\nexception,overring,1,,5.00\r\n"
+      "exception,cash_out,1,,20.00\r\nexception_operator,2 no_sale,1,,0.00\r\n"
+      "exception_operator,2 cash_out,1,,20.00\r\nexception_operator,3 void,1,,3.71\r\n"
+      "exception_operator,3 cancel,1,,3.71\r\nexception_operator,3 overring,1,,5.00\r\n"
+      "operator,3,1,2,7.42\r\n";
+  EXPECT_EQ(r.out.substr(0, rows.size()), rows);
+}
+
 TEST_F(ReportEveningTest, CsvIsReadBackWithItsQuotesAndCodePage) {
   site.WriteTape("a122226.TAP",
                  {Opening(" 100"), MakeLine({.description = "Fish, Chips", .time = "1800"}),
