@@ -18,6 +18,7 @@
 #include "shared/records/tab_file.h"
 #include "shared/records/table_record.h"
 #include "shared/records/tape.h"
+#include "tests/temp_site_fixture.h"
 #include "tests/test_util.h"
 
 namespace velp {
@@ -38,16 +39,11 @@ R Line(const std::string& description, const std::string& line_class) {
 }
 
 // Table 2's tab of three lines (one voided) on a tape of 3 records, check number 7.
-class PaymentRedoTest : public ::testing::Test {
+class PaymentRedoTest : public testing::TempSiteFixture {
  protected:
   void SetUp() override {
-    fs::create_directory(dir_ + "/PROD");
     InitialiseTape(kTape);
-    StatusRecord s;
-    s.SetText(StatusRecord::kTapeName, kTape);
-    s.SetInt(StatusRecord::kRecordCount, 3);
-    s.SetInt(StatusRecord::kCheckNumber, 7);
-    testing::WriteRecords<StatusRecord>(dir_ + "/stat.dat", {s});
+    WriteSiteStatus(kTape, 3, 7);
     std::vector<TableRecord> tables(3);
     for (TableRecord& t : tables) t.SetText(TableRecord::kStatus, " ");
     tables[1].SetText(TableRecord::kStatus, "a");
@@ -87,16 +83,6 @@ class PaymentRedoTest : public ::testing::Test {
   void OpenAsTheNextStationDoes() { OpenTabFile("PROD\\tab2.chk").Close(); }
 
   std::string RedoPath() { return TabPaymentPath(dir_ + "/" + kTab); }
-
-  testing::TempDir tmp_{"velp-pay"};
-  const std::string dir_ = tmp_.path();
-  testing::ScopedCwd cwd_{dir_};
-  Site site_ = [this] {
-    Site site;
-    site.directory = dir_;
-    return site;
-  }();
-  ScopedSite installed_{site_};
 };
 
 TEST_F(PaymentRedoTest, AStoppedPaymentIsCompletedOnceFromEveryStage) {

@@ -8,19 +8,12 @@
 #include <vector>
 
 #include "shared/records/operator_record.h"
+#include "tests/support/site_records.h"
 #include "tests/test_util.h"
 
 namespace velp::operators_test {
 
-// An operator record as maintenance writes it: reserved blanks.
-inline OperatorRecord Operator(std::string_view password, int level, std::string_view name) {
-  OperatorRecord r;
-  r.SetText(OperatorRecord::kPassword, password);
-  r.SetInt(OperatorRecord::kAccessLevel, level);
-  r.SetText(OperatorRecord::kName, name);
-  r.SetText(OperatorRecord::kReserved, "");
-  return r;
-}
+using testing::Operator;
 
 // `n` operators in use, numbered from 1 ("OP1" ... with password "pw1" ..., level 3).
 inline std::vector<OperatorRecord> InUse(int n) {

@@ -8,15 +8,16 @@
 #include "shared/records/keyindex_record.h"
 #include "shared/records/operator_record.h"
 #include "shared/records/product_record.h"
-#include "shared/records/status_record.h"
 #include "shared/records/table_record.h"
 #include "shared/records/tape.h"
 #include "shared/screen/screen.h"
 #include "tests/support/screen_image.h"
+#include "tests/support/site_records.h"
 
 namespace velp::pos_test {
 namespace {
 
+using testing::Operator;
 using testing::WriteFileBytes;
 using testing::WriteRecords;
 
@@ -30,15 +31,6 @@ std::string ScreenImage(const std::vector<std::string>& lines) {
     s.Write(lines[i]);
   }
   return EncodeScreenImage(s);
-}
-
-OperatorRecord Operator(const std::string& password, int level, const std::string& name) {
-  OperatorRecord r;
-  r.SetText(OperatorRecord::kPassword, password);
-  r.SetInt(OperatorRecord::kAccessLevel, level);
-  r.SetText(OperatorRecord::kName, name);
-  r.SetText(OperatorRecord::kReserved, "");
-  return r;
 }
 
 ProductRecord Product(const std::string& name, const std::string& cls, float price) {
@@ -159,12 +151,7 @@ TestSite::TestSite() {
   for (int i = 2; i <= 26; ++i) products.push_back(Product("Food " + std::to_string(i), "f", 2));
   WriteRecords(Path("ProdDB.DAT"), products);
 
-  InitialiseTape(Path("tapes/") + kTapeName);
-  StatusRecord status;
-  status.SetText(StatusRecord::kTapeName, kTapeName);
-  status.SetInt(StatusRecord::kRecordCount, 1);
-  status.SetInt(StatusRecord::kCheckNumber, 1);
-  WriteRecords(Path("stat.dat"), std::vector<StatusRecord>{status});
+  WriteNewTape();
 
   OperatorRecord free = OperatorRecord::Free();
   WriteRecords(Path("PASSWORD.DAT"),
@@ -205,6 +192,11 @@ TestSite::TestSite() {
   setup_.rounding_unit = 0.25f;
   setup_.special_price_limit = 50;
   WriteSetup(setup_);
+}
+
+void TestSite::WriteNewTape() {
+  InitialiseTape(Path("tapes/") + kTapeName);
+  testing::WriteStatus(Path("stat.dat"), kTapeName, 1, 1);
 }
 
 void TestSite::WriteSetup(const SetupBlock& b) {

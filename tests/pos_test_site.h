@@ -33,6 +33,9 @@ class TestSite {
 
   // The block velparse makes of this site's Setup.Var.
   const SetupBlock& setup() const { return setup_; }
+  // A new tape of the site's tape name, and stat.dat naming it counted to its opening record
+  // with check 1: the site's sales as it starts them.
+  void WriteNewTape();
   // Rewrites Setup.Var from `block` (Setup.Var order, one value per line).
   void WriteSetup(const SetupBlock& block);
 

@@ -41,8 +41,8 @@ class RecallEndToEndTest : public ::testing::Test {
 
 TEST_F(RecallEndToEndTest, PagesTheTapeWhileAStationHoldsItAndEndsOnEsc) {
   std::vector<CheckLineRecord> lines = StandardTape();
-  lines[36] = MakeLine(
-      {.description = "Line 37", .amount = " 12.5", .condiment = "COND", .check = 9, .table = 5});
+  lines[36] = MakeTapeLine(
+      {.amount = " 12.5", .description = "Line 37", .condiment = "COND", .check = 9, .table = 5});
   site.WriteTape(lines, 37);
   std::optional<RecordFile> station_tape = OpenTape(site.TapeFile());
   std::optional<RecordFile> station_status = RecordFile::Open(

@@ -251,18 +251,18 @@ TEST_F(RecallTest, EachPageClearsTheListArea) {
 TEST(RecallLineTest, WritesEachFieldAtItsColumn) {
   Console console(std::make_unique<TestBackend>());
   recall::WriteTapeLine(console, 5,
-                        MakeLine({.description = "Pint Lager",
-                                  .op = 3,
-                                  .line_class = "b",
-                                  .quantity = 2,
-                                  .price = " 7",
-                                  .tax = " .42",
-                                  .amount = " 7.42",
-                                  .time = "2115",
-                                  .condiment = "COND",
-                                  .line_code = "00",
-                                  .check = 12,
-                                  .table = 5}),
+                        MakeTapeLine({.cls = "b",
+                                      .op = 3,
+                                      .quantity = 2,
+                                      .price = " 7",
+                                      .tax = " .42",
+                                      .amount = " 7.42",
+                                      .description = "Pint Lager",
+                                      .time = "2115",
+                                      .code = "00",
+                                      .condiment = "COND",
+                                      .check = 12,
+                                      .table = 5}),
                         37);
   EXPECT_EQ(console.screen().RowText(5),
             " Pint Lager             3   2    7.00    0.42    7.42 b 21:15   37  5 C 00  12  ");
@@ -295,8 +295,8 @@ TEST(RecallLineTest, ShowsEachFieldAsItsPicture) {
       {"blank time stamp", {.time = ""}, 57, "  :  "},
       {"quantity -1", {.quantity = -1}, 27, " -1"},
       {"operator 12", {.op = 12}, 24, "12"},
-      {"line class", {.line_class = "Z"}, 55, "Z"},
-      {"line code", {.line_code = "05"}, 73, "05"},
+      {"line class", {.cls = "Z"}, 55, "Z"},
+      {"line code", {.code = "05"}, 73, "05"},
       {"check 9999", {.check = 9999}, 75, "9999"},
       {"check 10000: % and the whole number", {.check = 10000}, 75, "%10000"},
       {"check -32768: cut at the end of the row", {.check = -32768}, 75, "%-3276"},
@@ -306,7 +306,7 @@ TEST(RecallLineTest, ShowsEachFieldAsItsPicture) {
     SCOPED_TRACE(c.name);
     Console console(std::make_unique<TestBackend>());
     console.screen().PutCell(24, 1, 'x', 7);
-    recall::WriteTapeLine(console, 23, MakeLine(c.line), 1);
+    recall::WriteTapeLine(console, 23, MakeTapeLine(c.line), 1);
     EXPECT_EQ(RowText(console.screen(), 23, c.col, static_cast<int>(std::string(c.shown).size())),
               c.shown);
     EXPECT_EQ(console.screen().at(24, 1).ch, 'x') << "the line ran on to the next row";

@@ -8,6 +8,7 @@
 #include "shared/screen/screen.h"
 #include "tests/support/line_record.h"
 #include "tests/support/screen_image.h"
+#include "tests/support/site_records.h"
 
 namespace velp::recall_test {
 namespace {
@@ -33,31 +34,10 @@ std::string RecallImage() {
 }
 
 void WriteStatusFile(const std::string& dir, std::string_view tape_name, long count) {
-  StatusRecord status;
-  status.SetText(StatusRecord::kTapeName, tape_name);
-  status.SetInt(StatusRecord::kRecordCount, static_cast<double>(count));
-  status.SetInt(StatusRecord::kCheckNumber, 1);
-  testing::WriteRecords(dir + "/" + kStatusFileName, std::vector<StatusRecord>{status});
+  testing::WriteStatus(dir + "/" + kStatusFileName, tape_name, count, 1);
 }
 
 }  // namespace
-
-CheckLineRecord MakeLine(const TapeLine& l) {
-  return testing::MakeLine({.time_stamp = l.time,
-                            .am_pm = "p",
-                            .operator_number = l.op,
-                            .line_class = l.line_class,
-                            .quantity = l.quantity,
-                            .price = l.price,
-                            .tax = l.tax,
-                            .amount = l.amount,
-                            .remark = "",
-                            .description = l.description,
-                            .condiment = l.condiment,
-                            .line_code = l.line_code,
-                            .check_number = l.check,
-                            .table = l.table});
-}
 
 std::vector<int> StandardChecks() {
   const int sizes[] = {3, 3, 3, 3, 4, 8, 6, 1, 6};
@@ -69,7 +49,8 @@ std::vector<int> StandardChecks() {
 std::vector<CheckLineRecord> TapeOfChecks(const std::vector<int>& checks) {
   std::vector<CheckLineRecord> tape;
   for (size_t i = 0; i < checks.size(); ++i) {
-    tape.push_back(MakeLine({.description = "Line " + std::to_string(i + 1), .check = checks[i]}));
+    tape.push_back(
+        MakeTapeLine({.description = "Line " + std::to_string(i + 1), .check = checks[i]}));
   }
   return tape;
 }

@@ -8,12 +8,12 @@
 #define VELP_TESTS_RECALL_SITE_H_
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "shared/records/checkline_record.h"
+#include "tests/support/line_record.h"
 #include "tests/test_util.h"
 
 namespace velp::recall_test {
@@ -23,23 +23,8 @@ inline constexpr char kTapePath[] = "C:\\TAPES\\";  // what the station passes
 inline constexpr char kHeading[] = "RECALL HEADING";
 inline constexpr char kFooter[] = "RECALL FOOTER";
 
-// The fields recall shows, with the values of an ordinary line.
-struct TapeLine {
-  std::string description = "Pint Lager";
-  int op = 3;
-  std::string line_class = "b";
-  int quantity = 1;
-  std::string price = " 3.5";
-  std::string tax = " .21";
-  std::string amount = " 3.71";
-  std::string time = "1230";
-  std::string condiment = "";
-  std::string line_code = "00";
-  std::optional<int> check = 1;             // nullopt: two blanks, as an initial record holds
-  std::optional<int> table = std::nullopt;  // nullopt: two blanks, as a direct sale writes
-};
-
-CheckLineRecord MakeLine(const TapeLine& line);
+using testing::MakeTapeLine;
+using testing::TapeLine;
 
 // Check number of each record of the standard tape, from record 1.
 std::vector<int> StandardChecks();

@@ -17,6 +17,7 @@
 #include "shared/io/site.h"
 #include "shared/records/status_file.h"
 #include "shared/records/tape.h"
+#include "tests/temp_site_fixture.h"
 #include "tests/test_util.h"
 
 namespace velp {
@@ -39,7 +40,7 @@ R Line(const std::string& description, int check = 1) {
 // Thrown by a step that stops the owner before one of its operations, as a kill would.
 struct Stopped {};
 
-class RegisterTapeTest : public ::testing::Test {
+class RegisterTapeTest : public TempSiteFixture {
  protected:
   // The tape holds `lines` after its opening record; stat.dat counts `count` and names check
   // `check`.
@@ -48,10 +49,7 @@ class RegisterTapeTest : public ::testing::Test {
     RecordFile tape = OpenTape(kTapeName);
     for (size_t i = 0; i < lines.size(); ++i) tape.Write(static_cast<long>(i) + 2, lines[i].span());
     tape.Close();
-    StatusRecord status = NewTapeStatus(kTapeName);
-    status.SetInt(StatusRecord::kRecordCount, static_cast<double>(count));
-    status.SetInt(StatusRecord::kCheckNumber, check);
-    WriteRecords<StatusRecord>(dir_ + "/stat.dat", {status});
+    WriteSiteStatus(kTapeName, count, check);
   }
   long StatCount() { return ReadStatus().Int(StatusRecord::kRecordCount); }
   int StatCheck() { return ReadStatus().Int(StatusRecord::kCheckNumber); }
@@ -65,15 +63,6 @@ class RegisterTapeTest : public ::testing::Test {
     return 0;
   }
 
-  TempDir tmp_{"velp-register-tape"};
-  const std::string dir_ = tmp_.path();
-  ScopedCwd cwd_{dir_};
-  Site site_ = [this] {
-    Site site;
-    site.directory = dir_;
-    return site;
-  }();
-  ScopedSite installed_{site_};
   const std::string tape_path_ = kTapePath;
 };
 

@@ -21,39 +21,13 @@ namespace fs = std::filesystem;
 class ReportEveningTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    site.WriteTape(
-        "a122326.TAP",
-        {Opening(" 150"),
-         MakeLine({.quantity = 2, .price = " 7", .tax = " .42", .amount = " 7.42"}),
-         MakeLine({.tax = " 0", .amount = " 0", .description = "Lime", .condiment = "COND"}),
-         MakeLine({.cls = "f",
-                   .op = 4,
-                   .price = " 9.5",
-                   .tax = " .57",
-                   .amount = " 10.07",
-                   .description = "Bar Burger",
-                   .time = "2105",
-                   .check = 2,
-                   .table = 12}),
-         MakeLine({.cls = "C",
-                   .op = 2,
-                   .tax = "0",
-                   .amount = " 20",
-                   .description = "Cash Out Drawer",
-                   .time = "2200",
-                   .code = "  "}),
-         MakeLine({.cls = "O",
-                   .tax = "0",
-                   .amount = "-5",
-                   .description = "Overring",
-                   .time = "2210",
-                   .code = "  "}),
-         MakeLine({.cls = "Z", .time = "2230", .code = "05", .check = 3}),
-         MakeLine({.time = "2240", .check = 3}), Unused()});
+    site.WriteTape("a122326.TAP",
+                   {Opening(" 150"), TwoPints(), Lime(), BarBurger(2), CashOut(), Overring(),
+                    CancelledPint(3), MakeTapeLine({.time = "2240", .check = 3}), Unused()});
     site.WriteStatus("a122326.TAP", 7);
     site.WriteOperators(
         {{1, "Maria Manager"}, {2, "Sam Supervisor"}, {3, "Alex Bartender"}, {4, "Jo Server"}});
-    site.WriteTab(12, 4, {MakeLine({.op = 4, .time = "2250", .table = 12})});
+    site.WriteTab(12, 4, {MakeTapeLine({.op = 4, .time = "2250", .table = 12})});
     using K = JournalKind;
     using E = JournalEntry;
     site.WriteJournal(
@@ -217,9 +191,9 @@ TEST_F(ReportEveningTest, CsvGivesTheSameFiguresRowByRow) {
 
 TEST_F(ReportEveningTest, CsvIsReadBackWithItsQuotesAndCodePage) {
   site.WriteTape("a122226.TAP",
-                 {Opening(" 100"), MakeLine({.description = "Fish, Chips", .time = "1800"}),
-                  MakeLine({.description = "The \"Big\" One", .time = "1815"}),
-                  MakeLine({.description = "Caf\x82 Cr\x8Ame", .time = "1830"}), Unused()});
+                 {Opening(" 100"), MakeTapeLine({.description = "Fish, Chips", .time = "1800"}),
+                  MakeTapeLine({.description = "The \"Big\" One", .time = "1815"}),
+                  MakeTapeLine({.description = "Caf\x82 Cr\x8Ame", .time = "1830"}), Unused()});
   const testing::RunResult r = site.Run({"--csv", "tapes/a122226.TAP"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto rows = ReadCsv(r.out);
@@ -235,7 +209,7 @@ TEST_F(ReportEveningTest, CsvIsReadBackWithItsQuotesAndCodePage) {
 
 TEST_F(ReportEveningTest, FromAndToPickTapesByTheDateInTheirNames) {
   for (const char* name : {"a122226.TAP", "b122326.TAP", "a122426.TAP", "old.TAP"}) {
-    site.WriteTape(name, {Opening(" 100"), MakeLine({}), Unused()});
+    site.WriteTape(name, {Opening(" 100"), MakeTapeLine({}), Unused()});
   }
   testing::WriteFileBytes(site.Path("tapes/notes.txt"), "not a tape");
   const testing::RunResult r =
@@ -254,24 +228,27 @@ TEST_F(ReportEveningTest, FromAndToPickTapesByTheDateInTheirNames) {
 }
 
 TEST_F(ReportEveningTest, OpenTabsAsTheirFilesWillReadAndNoFileWritten) {
+  VELP_SKIP_WITHOUT_KILL_POINTS();
   using R = CheckLineRecord;
-  const Line pint{.table = 7};
+  const TapeLine pint{.table = 7};
   site.WriteTab(1, 0, {});
   site.WriteTab(
       3, 3,
-      {MakeLine({.table = 3}),
-       MakeLine(
+      {MakeTapeLine({.table = 3}),
+       MakeTapeLine(
            {.tax = " 0", .amount = " 0", .description = "Lime", .condiment = "COND", .table = 3}),
-       MakeLine({.cls = "Z", .amount = " 5.3", .description = "Wine", .code = "05", .table = 3})});
+       MakeTapeLine(
+           {.cls = "Z", .amount = " 5.3", .description = "Wine", .code = "05", .table = 3})});
   site.WriteTab(7, 4,
-                {MakeLine(pint), MakeLine(pint),
-                 MakeLine({.amount = " 5.3", .description = "Wine", .table = 7})});
+                {MakeTapeLine(pint), MakeTapeLine(pint),
+                 MakeTapeLine({.amount = " 5.3", .description = "Wine", .table = 7})});
   site.WriteTab(
-      12, 8, {MakeLine({.op = 8, .amount = " 10.07", .description = "Bar Burger", .table = 12})});
+      12, 8,
+      {MakeTapeLine({.op = 8, .amount = " 10.07", .description = "Bar Burger", .table = 12})});
   R damaged = R::EmptyTabHeader();
   damaged.SetInt(R::kProductPage, 50);
   testing::WriteRecords(site.Path("PROD/tab9.chk"),
-                        std::vector<R>{damaged, MakeLine({.table = 9})});
+                        std::vector<R>{damaged, MakeTapeLine({.table = 9})});
   testing::WriteFileBytes(site.Path("PROD/tabx.chk"), "not a tab");
   // Table 12's payment stopped part-way: its record stands beside the tab.
   testing::WriteFileBytes(site.Path("PROD/tab12.chk.pay"), "a payment record");
@@ -329,7 +306,7 @@ Table 12   8  (not in PASSWORD.DAT)         1          1          10.07
 }
 
 TEST_F(ReportEveningTest, AReportOfAnotherTapeListsNoOpenTabs) {
-  site.WriteTape("a122226.TAP", {Opening(" 100"), MakeLine({}), Unused()});
+  site.WriteTape("a122226.TAP", {Opening(" 100"), MakeTapeLine({}), Unused()});
   const testing::RunResult r = site.Run({"tapes/a122226.TAP"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.find("tabs"), std::string::npos) << r.out;

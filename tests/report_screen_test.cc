@@ -32,11 +32,11 @@ TEST(ReportScreenTest, PagesThroughTheSectionsUntilEsc) {
     char name[16], time[8];
     std::snprintf(name, sizeof name, "Product %02d", n);
     std::snprintf(time, sizeof time, "%02d00", 17 + n % 3);
-    tape.push_back(MakeLine({.tax = " 0",
-                             .amount = " " + std::to_string(n),
-                             .description = name,
-                             .time = time,
-                             .check = n}));
+    tape.push_back(MakeTapeLine({.tax = " 0",
+                                 .amount = " " + std::to_string(n),
+                                 .description = name,
+                                 .time = time,
+                                 .check = n}));
   }
   tape.push_back(Unused());
   site.WriteTape("a122326.TAP", tape);

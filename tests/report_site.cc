@@ -4,43 +4,67 @@
 
 #include "shared/io/site.h"
 #include "shared/records/operator_record.h"
-#include "shared/records/status_record.h"
 #include "tests/support/line_record.h"
+#include "tests/support/site_records.h"
 
 namespace velp::report_test {
 
-CheckLineRecord MakeLine(const Line& l) {
-  return testing::MakeLine({.time_stamp = l.time,
-                            .am_pm = "p",
-                            .operator_number = l.op,
-                            .line_class = l.cls,
-                            .quantity = l.quantity,
-                            .price = l.price,
-                            .tax = l.tax,
-                            .amount = l.amount,
-                            .remark = "",
-                            .description = l.description,
-                            .condiment = l.condiment,
-                            .line_code = l.code,
-                            .check_number = l.check,
-                            .patron = l.table ? "1" : " ",
-                            .table = l.table});
+CheckLineRecord Opening(std::string_view amount, std::string_view time) {
+  CheckLineRecord r = MakeTapeLine({.cls = "P",
+                                    .op = 1,
+                                    .quantity = 0,
+                                    .price = "0",
+                                    .tax = "0",
+                                    .amount = std::string(amount),
+                                    .description = "Open Tape",
+                                    .time = std::string(time),
+                                    .code = "98",
+                                    .check = std::nullopt});
+  r.SetText(CheckLineRecord::kRemark, "Open Tape");
+  return r;
 }
 
-CheckLineRecord Opening(std::string_view amount, std::string_view time) {
-  using R = CheckLineRecord;
-  R r = MakeLine({.cls = "P",
-                  .op = 1,
-                  .quantity = 0,
-                  .price = "0",
-                  .tax = "0",
-                  .amount = std::string(amount),
-                  .description = "Open Tape",
-                  .time = std::string(time),
-                  .code = "98"});
-  r.SetText(R::kRemark, "Open Tape");
-  r.SetText(R::kCheckNumber, "  ");
-  return r;
+CheckLineRecord TwoPints() {
+  return MakeTapeLine({.quantity = 2, .price = " 7", .tax = " .42", .amount = " 7.42"});
+}
+
+CheckLineRecord Lime() {
+  return MakeTapeLine({.tax = " 0", .amount = " 0", .description = "Lime", .condiment = "COND"});
+}
+
+CheckLineRecord BarBurger(int check) {
+  return MakeTapeLine({.cls = "f",
+                       .op = 4,
+                       .price = " 9.5",
+                       .tax = " .57",
+                       .amount = " 10.07",
+                       .description = "Bar Burger",
+                       .time = "2105",
+                       .check = check,
+                       .table = 12});
+}
+
+CheckLineRecord CashOut() {
+  return MakeTapeLine({.cls = "C",
+                       .op = 2,
+                       .tax = "0",
+                       .amount = " 20",
+                       .description = "Cash Out Drawer",
+                       .time = "2200",
+                       .code = "  "});
+}
+
+CheckLineRecord Overring() {
+  return MakeTapeLine({.cls = "O",
+                       .tax = "0",
+                       .amount = "-5",
+                       .description = "Overring",
+                       .time = "2210",
+                       .code = "  "});
+}
+
+CheckLineRecord CancelledPint(int check) {
+  return MakeTapeLine({.cls = "Z", .time = "2230", .code = "05", .check = check});
 }
 
 ReportSite::ReportSite() {
@@ -68,22 +92,15 @@ void ReportSite::WriteJournal(const std::string& tape,
 }
 
 void ReportSite::WriteStatus(const std::string& tape, long count) const {
-  StatusRecord status;
-  status.SetText(StatusRecord::kTapeName, tape);
-  status.SetInt(StatusRecord::kRecordCount, static_cast<double>(count));
-  status.SetInt(StatusRecord::kCheckNumber, 1);
-  testing::WriteRecords(Path("stat.dat"), std::vector<StatusRecord>{status});
+  testing::WriteStatus(Path("stat.dat"), tape, count, 1);
 }
 
 void ReportSite::WriteOperators(const std::vector<std::pair<int, std::string>>& operators) const {
   std::vector<OperatorRecord> records;
   for (const auto& [number, name] : operators) {
     while (static_cast<int>(records.size()) < number) records.push_back(OperatorRecord::Free());
-    OperatorRecord& r = records[static_cast<size_t>(number - 1)];
-    r.SetText(OperatorRecord::kPassword, "secret" + std::to_string(number));
-    r.SetInt(OperatorRecord::kAccessLevel, 3);
-    r.SetText(OperatorRecord::kName, name);
-    r.SetText(OperatorRecord::kReserved, "");
+    records[static_cast<size_t>(number - 1)] =
+        testing::Operator("secret" + std::to_string(number), 3, name);
   }
   testing::WriteRecords(Path("PASSWORD.DAT"), records);
 }

@@ -12,29 +12,26 @@
 
 #include "shared/records/checkline_record.h"
 #include "shared/records/journal.h"
+#include "tests/support/line_record.h"
 #include "tests/test_util.h"
 
 namespace velp::report_test {
 
-// A tape line with the fields the report reads; the defaults are a pint rung at 19:30.
-struct Line {
-  std::string cls = "B";
-  int op = 3;
-  int quantity = 1;
-  std::string price = " 3.5";
-  std::string tax = " .21";
-  std::string amount = " 3.71";
-  std::string description = "Pint Lager";
-  std::string time = "1930";
-  std::string code = "00";
-  std::string condiment = "";
-  int check = 1;
-  std::optional<int> table = std::nullopt;  // two blanks, as a direct sale writes
-};
+using testing::MakeTapeLine;
+using testing::TapeLine;
 
-CheckLineRecord MakeLine(const Line& line);
 // A tape-opening record ("P", line code "98") with the starting cash `amount`.
 CheckLineRecord Opening(std::string_view amount, std::string_view time = "1700");
+// The lines of the evening the report's tests share: two pints by operator 3 at 19:30 (7.42),
+// a lime on them (a modifier line of 0), a bar burger of table 12 by operator 4 at 21:05
+// (10.07), a cash out of 20 by operator 2 at 22:00, an overring of -5 at 22:10 and a pint
+// cancelled at 22:30.
+CheckLineRecord TwoPints();
+CheckLineRecord Lime();
+CheckLineRecord BarBurger(int check);
+CheckLineRecord CashOut();
+CheckLineRecord Overring();
+CheckLineRecord CancelledPint(int check);
 // The record a new tape is filled with.
 inline CheckLineRecord Unused() { return CheckLineRecord::Initial(); }
 

@@ -26,17 +26,17 @@ using Rows = std::vector<std::vector<std::string>>;
 constexpr LocalTime kEvening{2026, 12, 23, 20, 15, 0};
 
 // A pint of 4.20 with 6 % tax: the tape keeps 4.452, the guest is asked for 4.45.
-const Line kPint452{.price = " 4.2", .tax = " .252", .amount = " 4.452"};
-const Line kTwoPints{.quantity = 2, .price = " 7", .tax = " .42", .amount = " 7.42"};
-const Line kBurger{.cls = "F",
-                   .op = 4,
-                   .price = " 9.5",
-                   .tax = " .57",
-                   .amount = " 10.07",
-                   .description = "Bar Burger",
-                   .time = "2105"};
+const TapeLine kPint452{.price = " 4.2", .tax = " .252", .amount = " 4.452"};
+const TapeLine kTwoPints{.quantity = 2, .price = " 7", .tax = " .42", .amount = " 7.42"};
+const TapeLine kBurger{.cls = "F",
+                       .op = 4,
+                       .price = " 9.5",
+                       .tax = " .57",
+                       .amount = " 10.07",
+                       .description = "Bar Burger",
+                       .time = "2105"};
 
-Line With(Line line, int op, int check, std::optional<int> table = std::nullopt) {
+TapeLine With(TapeLine line, int op, int check, std::optional<int> table = std::nullopt) {
   line.op = op;
   line.check = check;
   line.table = table;
@@ -61,52 +61,53 @@ class ReportTendersTest : public ::testing::Test {
   //   a sale (ops 3 and 5), two price level changes (op 1), an entry of two lines (13.78)
   //   voided by op 3 and one of a pint (3.71) by op 4.
   void SetUp() override {
-    site.WriteTape("a122226.TAP", {Opening(" 100"), MakeLine(With(kTwoPints, 3, 1)),
-                                   MakeLine(With(kBurger, 4, 2, 12)), CashOut(2, " 10"), Unused()});
+    site.WriteTape("a122226.TAP",
+                   {Opening(" 100"), MakeTapeLine(With(kTwoPints, 3, 1)),
+                    MakeTapeLine(With(kBurger, 4, 2, 12)), CashOut(2, " 10"), Unused()});
     site.WriteTape("a122326.TAP",
-                   {Opening(" 150"), MakeLine(With(kTwoPints, 3, 1)),
-                    MakeLine({.cls = "S",
-                              .tax = " 0",
-                              .amount = " 4.5",
-                              .description = "Special Price",
-                              .code = "08",
-                              .check = 1}),
-                    MakeLine(With(kBurger, 7, 2, 12)), MakeLine(With(kPint452, 7, 2, 12)),
-                    MakeLine({.cls = "U",
-                              .op = 7,
-                              .tax = " 0",
-                              .amount = "-2",
-                              .description = "Coupon/Comp/Promo",
-                              .code = "09",
-                              .check = 2,
-                              .table = 12}),
-                    MakeLine({.cls = "Z",
-                              .op = 7,
-                              .amount = " 6.5",
-                              .description = "Nachos",
-                              .code = "05",
-                              .check = 2,
-                              .table = 12}),
-                    MakeLine(With(kTwoPints, 7, 3, 14)),
-                    MakeLine(With({.cls = "F",
-                                   .quantity = 2,
-                                   .price = " 9.5",
-                                   .tax = " 1.14",
-                                   .amount = " 20.14",
-                                   .description = "Bar Burger",
-                                   .time = "2105"},
-                                  4, 4)),
-                    CashOut(2, " 20"), MakeLine(With({}, 4, 5, 21)),
-                    MakeLine({.cls = "Z", .op = 4, .code = "05", .check = 5, .table = 21}),
-                    MakeLine({.cls = "O",
-                              .op = 1,
-                              .tax = "0",
-                              .amount = "-5",
-                              .description = "Overring",
-                              .time = "2210",
-                              .code = "  "}),
-                    MakeLine(With(kPint452, 3, 6)), MakeLine(With(kPint452, 3, 6)),
-                    MakeLine(With({}, 4, 7)), Unused()});
+                   {Opening(" 150"), MakeTapeLine(With(kTwoPints, 3, 1)),
+                    MakeTapeLine({.cls = "S",
+                                  .tax = " 0",
+                                  .amount = " 4.5",
+                                  .description = "Special Price",
+                                  .code = "08",
+                                  .check = 1}),
+                    MakeTapeLine(With(kBurger, 7, 2, 12)), MakeTapeLine(With(kPint452, 7, 2, 12)),
+                    MakeTapeLine({.cls = "U",
+                                  .op = 7,
+                                  .tax = " 0",
+                                  .amount = "-2",
+                                  .description = "Coupon/Comp/Promo",
+                                  .code = "09",
+                                  .check = 2,
+                                  .table = 12}),
+                    MakeTapeLine({.cls = "Z",
+                                  .op = 7,
+                                  .amount = " 6.5",
+                                  .description = "Nachos",
+                                  .code = "05",
+                                  .check = 2,
+                                  .table = 12}),
+                    MakeTapeLine(With(kTwoPints, 7, 3, 14)),
+                    MakeTapeLine(With({.cls = "F",
+                                       .quantity = 2,
+                                       .price = " 9.5",
+                                       .tax = " 1.14",
+                                       .amount = " 20.14",
+                                       .description = "Bar Burger",
+                                       .time = "2105"},
+                                      4, 4)),
+                    CashOut(2, " 20"), MakeTapeLine(With({}, 4, 5, 21)),
+                    MakeTapeLine({.cls = "Z", .op = 4, .code = "05", .check = 5, .table = 21}),
+                    MakeTapeLine({.cls = "O",
+                                  .op = 1,
+                                  .tax = "0",
+                                  .amount = "-5",
+                                  .description = "Overring",
+                                  .time = "2210",
+                                  .code = "  "}),
+                    MakeTapeLine(With(kPint452, 3, 6)), MakeTapeLine(With(kPint452, 3, 6)),
+                    MakeTapeLine(With({}, 4, 7)), Unused()});
     site.WriteStatus("a122326.TAP", 15);
     site.WriteOperators({{1, "Maria Manager"},
                          {2, "Sam Supervisor"},
@@ -201,13 +202,13 @@ class ReportTendersTest : public ::testing::Test {
   }
 
   static CheckLineRecord CashOut(int op, const std::string& amount) {
-    return MakeLine({.cls = "C",
-                     .op = op,
-                     .tax = "0",
-                     .amount = amount,
-                     .description = "Cash Out Drawer",
-                     .time = "2200",
-                     .code = "  "});
+    return MakeTapeLine({.cls = "C",
+                         .op = op,
+                         .tax = "0",
+                         .amount = amount,
+                         .description = "Cash Out Drawer",
+                         .time = "2200",
+                         .code = "  "});
   }
 
   // The CSV's rows but those by operator, class, product, hour and tape (the tapes' own
@@ -478,8 +479,8 @@ TEST(ReportJournalFiguresTest, WhereTapeAndJournalDisagreeTheFiguresSaySo) {
   auto tape = [](report::FigureBuilder& b) {
     b.BeginTape("a122326.TAP", std::nullopt);
     b.Add(Opening(" 100").bytes, 1);
-    b.Add(MakeLine({.check = 1}).bytes, 2);
-    b.Add(MakeLine(With(kTwoPints, 3, 2)).bytes, 3);
+    b.Add(MakeTapeLine({.check = 1}).bytes, 2);
+    b.Add(MakeTapeLine(With(kTwoPints, 3, 2)).bytes, 3);
   };
   const struct {
     const char* name;

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "shared/db/url.h"
-#include "shared/records/status_record.h"
+#include "tests/support/site_records.h"
 
 namespace velp::sync_test {
 namespace {
@@ -139,11 +139,7 @@ void StationDir::WriteTape(const std::string& name, const std::vector<CheckLineR
 }
 
 void StationDir::WriteStatus(const std::string& tape, long count, int check) const {
-  StatusRecord status;
-  status.SetText(StatusRecord::kTapeName, tape);
-  status.SetInt(StatusRecord::kRecordCount, static_cast<double>(count));
-  status.SetInt(StatusRecord::kCheckNumber, check);
-  testing::WriteRecords(Path("stat.dat"), std::vector<StatusRecord>{status});
+  testing::WriteStatus(Path("stat.dat"), tape, count, check);
 }
 
 void StationDir::WriteTab(int table, int op, const std::vector<CheckLineRecord>& lines) const {
@@ -167,7 +163,7 @@ std::string StationDir::Contents() const {
 }
 
 CheckLineRecord SaleLine(int check, const std::string& description, const std::string& amount) {
-  return report_test::MakeLine({.amount = amount, .description = description, .check = check});
+  return testing::MakeTapeLine({.amount = amount, .description = description, .check = check});
 }
 
 void WriteDay(const StationDir& station) {

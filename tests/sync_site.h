@@ -17,8 +17,6 @@
 
 namespace velp::sync_test {
 
-using report_test::Line;
-
 // A station's directory: Setup.Var (the site template's, with this Bar Name and Station Name,
 // tapes in C:\TAPES\ and no network tables), tapes/, stat.dat and PROD/ with tab files.
 class StationDir {

@@ -7,12 +7,12 @@
 #include "shared/base/errors.h"
 #include "shared/db/url.h"
 #include "shared/io/site.h"
-#include "shared/records/status_record.h"
 #include "sync/command.h"
 #include "sync/local_tapes.h"
 #include "sync/station_setup.h"
 #include "sync/tape_rows.h"
 #include "tests/report_site.h"
+#include "tests/support/site_records.h"
 #include "tests/sync_site.h"
 #include "tests/test_util.h"
 
@@ -118,11 +118,7 @@ class SyncFinalRecordsTest : public ::testing::Test {
   }
 
   void WriteStatus(const std::string& tape, long count, int check) const {
-    StatusRecord status;
-    status.SetText(StatusRecord::kTapeName, tape);
-    status.SetInt(StatusRecord::kRecordCount, static_cast<double>(count));
-    status.SetInt(StatusRecord::kCheckNumber, check);
-    testing::WriteRecords(tmp_.path() + "/stat.dat", std::vector<StatusRecord>{status});
+    testing::WriteStatus(tmp_.path() + "/stat.dat", tape, count, check);
   }
 
   sync::LocalTape Tape(const std::string& name) const {
@@ -319,7 +315,7 @@ TEST_F(SyncFinalRecordsTest, AFileThatCannotBeReadAsATapeIsRefusedByName) {
 }
 
 TEST(SyncTapeRowsTest, ARecordKeepsItsBytesBesideItsDecodedFields) {
-  R line = report_test::MakeLine({.cls = "f",
+  R line = testing::MakeTapeLine({.cls = "f",
                                   .op = 12,
                                   .quantity = 2,
                                   .price = " 1234.5",
@@ -355,7 +351,7 @@ TEST(SyncTapeRowsTest, ARecordKeepsItsBytesBesideItsDecodedFields) {
 }
 
 TEST(SyncTapeRowsTest, TwoRecordsDifferInTheFieldsThatDiffer) {
-  const R here = report_test::MakeLine({.amount = " 9.99", .check = 3});
+  const R here = testing::MakeTapeLine({.amount = " 9.99", .check = 3});
   R there = here;
   EXPECT_TRUE(sync::Differences(here, there).empty());
   EXPECT_EQ(sync::Digest({here}, 1), sync::Digest({there}, 1));

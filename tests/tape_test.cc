@@ -17,6 +17,7 @@
 #include "shared/records/status_record.h"
 #include "shared/records/tab_file.h"
 #include "tests/file_size_limit.h"
+#include "tests/temp_site_fixture.h"
 #include "tests/test_util.h"
 
 namespace velp {
@@ -26,36 +27,14 @@ namespace fs = std::filesystem;
 using R = CheckLineRecord;
 using namespace velp::testing;
 
-// The test runs in a fresh site directory (drive C), with a PROD folder for tab files.
-class TapeTest : public ::testing::Test {
+class TapeTest : public TempSiteFixture {
  protected:
-  void SetUp() override { fs::create_directory(dir_ + "/PROD"); }
-
-  void PutStatus(const std::string& tape, int count, int check) {
-    StatusRecord s;
-    s.SetText(StatusRecord::kTapeName, tape);
-    s.SetInt(StatusRecord::kRecordCount, count);
-    s.SetInt(StatusRecord::kCheckNumber, check);
-    WriteRecords<StatusRecord>(dir_ + "/stat.dat", {s});
-  }
-
   R ReadRecord(const std::string& dos, long n) {
     RecordFile f = RecordFile::Open(dos, R::kSize, {});
     R r;
     f.ReadRequired(n, r.span());
     return r;
   }
-
-  testing::TempDir tmp_{"velp-tape"};
-  const std::string dir_ = tmp_.path();
-  testing::ScopedCwd cwd_{dir_};
-  // stat.dat is found through the site, which names the test directory.
-  Site site_ = [this] {
-    Site site;
-    site.directory = dir_;
-    return site;
-  }();
-  ScopedSite installed_{site_};
 };
 
 // The initial record written out by hand from its field list.
@@ -172,7 +151,7 @@ TEST_F(TapeTest, StatusReadAndWrite) {
 }
 
 TEST_F(TapeTest, StatusIsTheSitesNotTheCurrentDirectorys) {
-  PutStatus("a122326.TAP", 4, 9);
+  WriteSiteStatus("a122326.TAP", 4, 9);
   const std::string elsewhere = dir_ + "/elsewhere";
   fs::create_directory(elsewhere);
   ScopedCwd away(elsewhere);
@@ -187,7 +166,7 @@ TEST_F(TapeTest, StatusIsTheSitesNotTheCurrentDirectorys) {
 
 TEST_F(TapeTest, AppendToTapeWritesTheLineThenMovesTheCount) {
   InitialiseTape("a122326.TAP");
-  PutStatus("a122326.TAP", 1, 7);
+  WriteSiteStatus("a122326.TAP", 1, 7);
   RecordFile tape = OpenTape("a122326.TAP");
   R line = R::Initial();
   line.SetText(R::kDescription, "BUD LIGHT");
@@ -238,7 +217,7 @@ TEST_F(TapeTest, TapeLineEndIsBeforeTheFirstUnusedRecord) {
 
 TEST_F(TapeTest, AppendToTapeFailingLeavesTheCount) {
   InitialiseTape("a122326.TAP");
-  PutStatus("a122326.TAP", 4, 2);
+  WriteSiteStatus("a122326.TAP", 4, 2);
   const std::string status_before = ReadFileBytes(dir_ + "/stat.dat");
   // A tape that cannot be written (opened read-only): the count must not move past it.
   RecordFile readonly = RecordFile::Open("a122326.TAP", R::kSize, {});
@@ -247,7 +226,7 @@ TEST_F(TapeTest, AppendToTapeFailingLeavesTheCount) {
   EXPECT_EQ(ReadFileBytes(dir_ + "/stat.dat"), status_before);
 
   // A count at the top of its range: nothing is written at all.
-  PutStatus("a122326.TAP", 32767, 2);
+  WriteSiteStatus("a122326.TAP", 32767, 2);
   const std::string full_status = ReadFileBytes(dir_ + "/stat.dat");
   const std::string tape_before = ReadFileBytes(dir_ + "/a122326.TAP");
   RecordFile tape = OpenTape("a122326.TAP");

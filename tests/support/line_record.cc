@@ -39,6 +39,24 @@ CheckLineRecord MakeLine(const LineFields& s) {
   return r;
 }
 
+CheckLineRecord MakeTapeLine(const TapeLine& l) {
+  return MakeLine({.time_stamp = l.time,
+                   .am_pm = "p",
+                   .operator_number = l.op,
+                   .line_class = l.cls,
+                   .quantity = l.quantity,
+                   .price = l.price,
+                   .tax = l.tax,
+                   .amount = l.amount,
+                   .remark = "",
+                   .description = l.description,
+                   .condiment = l.condiment,
+                   .line_code = l.code,
+                   .check_number = l.check,
+                   .patron = l.table ? "1" : " ",
+                   .table = l.table});
+}
+
 std::string Stored(float value) { return NumberToText(value); }
 
 }  // namespace velp::testing

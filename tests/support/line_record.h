@@ -2,7 +2,8 @@
 // as written (blank-padded and cut to the field), the integers and the key index as numbers,
 // the check number and the table number as a number or, without one, two blanks. A field left
 // out keeps the unused record's value (the record a new tape is filled with), so MakeLine({})
-// is that record. The tests' own builders give their kinds of line on top of it.
+// is that record. The tests' own builders give their kinds of line on top of it; TapeLine is
+// the line of a tape as its readers (recall, the report) see it.
 #ifndef VELP_TESTS_SUPPORT_LINE_RECORD_H_
 #define VELP_TESTS_SUPPORT_LINE_RECORD_H_
 
@@ -38,6 +39,27 @@ struct LineFields {
 };
 
 CheckLineRecord MakeLine(const LineFields& fields);
+
+// A line of a register tape with the fields its readers show or count; the defaults are a pint
+// rung at 19:30 by operator 3 in a direct sale, check 1. The other fields are the unused
+// record's, the remark blank.
+struct TapeLine {
+  std::string cls = "B";
+  int op = 3;
+  int quantity = 1;
+  std::string price = " 3.5";
+  std::string tax = " .21";
+  std::string amount = " 3.71";
+  std::string description = "Pint Lager";
+  std::string time = "1930";
+  std::string code = "00";
+  std::string condiment = "";
+  std::optional<int> check = 1;             // nullopt: two blanks, as an unused record holds
+  std::optional<int> table = std::nullopt;  // nullopt: two blanks, as a direct sale writes
+};
+
+// The record of `line`; a line of a table has patron "1", a direct sale's a blank.
+CheckLineRecord MakeTapeLine(const TapeLine& line);
 
 // The decimal text a number is stored as (the number-to-text rule): 4.5 gives " 4.5".
 std::string Stored(float value);
