@@ -15,37 +15,6 @@ namespace {
 
 class PosEntryCorrectionsTest : public PosEntryFixture {};
 
-std::string SpecialLine(const char* cls, const char* amount, const char* text, const char* code,
-                        const std::string& reference_codes = "") {
-  return testing::RecordBytes(testing::MakeLine({.time_stamp = "1405",
-                                                 .am_pm = "p",
-                                                 .operator_number = 3,
-                                                 .line_class = cls,
-                                                 .quantity = 1,
-                                                 .price = amount,
-                                                 .tax = "0",
-                                                 .amount = amount,
-                                                 .remark = text,
-                                                 .description = text,
-                                                 .line_code = code,
-                                                 .check_number = 1,
-                                                 .patron = "1",
-                                                 .table = std::nullopt,
-                                                 .reference_codes = reference_codes}));
-}
-
-ProductLine PintLine() {
-  return {.line_class = "B",
-          .key_index = 1,
-          .price = " 1.5",
-          .tax = " .09",
-          .amount = " 1.59",
-          .description = "Pint",
-          .reference_number = "101",
-          .reference_flag = "R",
-          .reference_codes = "010100"};
-}
-
 TEST_F(PosEntryCorrectionsTest, SpecialPriceUpToTheLimit) {
   SetupBlock block = site.setup();
   block.special_price_limit = 25;
@@ -64,7 +33,7 @@ TEST_F(PosEntryCorrectionsTest, SpecialPriceUpToTheLimit) {
 
   Restart(block);
   Ring({F(7), "3", "0", kEnterKey, "2", "5", kEnterKey});
-  EXPECT_EQ(TapeRecord(2), SpecialLine("S", " 25", "Special Price", "08"));
+  EXPECT_EQ(TapeRecord(2), SpecialLineBytes("S", " 25", std::nullopt));
   EXPECT_EQ(Shown(8, 6, 39), "  1 Special Price" + std::string(14, ' ') + "  25.00 ");
   EXPECT_EQ(Shown(4, 67, 7), "  25.00");
   EXPECT_EQ(Shown(5, 67, 7), "   0.00");
@@ -82,7 +51,7 @@ TEST_F(PosEntryCorrectionsTest, CouponHasNoLimitAndSurvivesALimitOfZero) {
   Ring({F(7), "5", kEnterKey});
   EXPECT_EQ(TapeCount(), 1) << "a limit of 0 switches F7 off";
   More({"a", ShiftF(7), "3", "0", kEnterKey});
-  EXPECT_EQ(TapeRecord(3), SpecialLine("U", "-30", "Coupon/Comp/Promo", "09", "010100"))
+  EXPECT_EQ(TapeRecord(3), SpecialLineBytes("U", "-30", std::nullopt, "010100"))
       << "field 21 is what the tape buffer last held";
   EXPECT_EQ(Shown(8, 66, 8), "  -28.41");
   EXPECT_EQ(Shown(19, 12, 17), "  Special Price  ")
@@ -122,38 +91,6 @@ TEST_F(PosEntryCorrectionsTest, EscAtTheAmountGivesUpOnlyTheSpecialPrice) {
   EXPECT_EQ(Shown(8, 66, 8), "    4.59");
 }
 
-TEST_F(PosEntryCorrectionsTest, CancelTheLastLine) {
-  Ring({"a", F(8), F(8)});
-  std::string cancelled = ProductLineBytes(PintLine());
-  cancelled[7] = 'Z';
-  cancelled.replace(95, 2, "05");
-  EXPECT_EQ(TapeRecord(2), cancelled);
-  EXPECT_EQ(TapeCount(), 2);
-  EXPECT_EQ(st().entry.line_count(), 1);
-  EXPECT_EQ(Shown(8, 10, 14), "CANCELLED ITEM");
-  EXPECT_EQ(Shown(8, 66, 8), "    0.00");
-  EXPECT_EQ(Shown(6, 67, 7), "   0.00");
-
-  Restart(site.setup());
-  Ring({"a", "b", F(8)});
-  EXPECT_EQ(TapeRecord(4).substr(7, 1), "Z");
-  EXPECT_EQ(Shown(4, 67, 7), "   1.50") << "the last line standing";
-  EXPECT_EQ(Shown(6, 67, 7), "   1.59");
-  EXPECT_EQ(Shown(8, 66, 8), "    1.59");
-}
-
-TEST_F(PosEntryCorrectionsTest, VoidMovesTheTapeBack) {
-  Ring({"a", "b", "c", kEscKey});
-  EXPECT_EQ(TapeCount(), 1);
-  EXPECT_EQ(st().entry.line_count(), 0);
-  const std::string unused = testing::RecordBytes(CheckLineRecord::Initial());
-  EXPECT_EQ(TapeRecord(2) + TapeRecord(3) + TapeRecord(4), unused + unused + unused)
-      << "a voided line never reads as a sale";
-  More({"a"});
-  EXPECT_EQ(TapeCount(), 2);
-  EXPECT_EQ(TapeRecord(2), ProductLineBytes(PintLine())) << "written over the first voided";
-}
-
 // The count is written after each line without a sync of its own; a count a power cut lost is
 // found again from the tape when the station opens it, and a voided sale stays voided.
 TEST_F(PosEntryCorrectionsTest, ALostCountIsFoundAgainFromTheTape) {
@@ -174,12 +111,12 @@ TEST_F(PosEntryCorrectionsTest, ChangeQuantityAndTotal) {
   EXPECT_EQ(Shown(25, 3, 21), "Enter New Quantity - ");
   Restart(site.setup());
   Ring(Join({{"a", ShiftF(4)}, Type("x\r2\r9.99\r")}));
-  ProductLine changed = PintLine();
+  ProductLine changed = Rung('a');
   changed.quantity = 2;
   changed.amount = " 9.99";
   changed.check_number = 2;  // the restart moved the number on from the sale left unfinished
   EXPECT_EQ(TapeRecord(3), ProductLineBytes(changed)) << "the line of the second sale";
-  EXPECT_EQ(TapeRecord(2), ProductLineBytes(PintLine()));
+  EXPECT_EQ(TapeRecord(2), ProductLineBytes(Rung('a')));
   EXPECT_EQ(Shown(8, 6, 39), "  2 Pint" + std::string(23, ' ') + "   9.99 ");
   EXPECT_EQ(Shown(8, 66, 8), "    9.99") << "the running total follows what the guest pays";
   EXPECT_EQ(Shown(6, 67, 7), "   9.99");
@@ -190,14 +127,14 @@ TEST_F(PosEntryCorrectionsTest, ChangeQuantityAndTotal) {
 
 TEST_F(PosEntryCorrectionsTest, ChangeQuantityOnlyForOneLineAndNotEscaped) {
   Ring(Join({{"a", ShiftF(4)}, Type("2\r"), {kEscKey}}));
-  EXPECT_EQ(TapeRecord(2), ProductLineBytes(PintLine())) << "Esc changes nothing";
+  EXPECT_EQ(TapeRecord(2), ProductLineBytes(Rung('a'))) << "Esc changes nothing";
   Restart(site.setup());
   Ring({"a", "b"});
   // Row 25 says the sale the restart found unfinished; Shift+F4 asks nothing over it.
   const std::string row25 = Shown(25, 1, 80);
   More(Join({{ShiftF(4)}, Type("2\r")}));
   EXPECT_EQ(Shown(25, 1, 80), row25);
-  ProductLine second_sale = PintLine();
+  ProductLine second_sale = Rung('a');
   second_sale.check_number = 2;  // the restart moved the number on from the sale left unfinished
   EXPECT_EQ(TapeRecord(3), ProductLineBytes(second_sale));
 }

@@ -15,74 +15,8 @@ namespace {
 
 class PosEntryDirectTest : public PosEntryFixture {};
 
-const std::string kInsert = ExtendedKey(scan::kInsert);
 const std::string kPgUp = ExtendedKey(scan::kPageUp);
 const std::string kPgDn = ExtendedKey(scan::kPageDown);
-
-ProductLine Pint(int16_t quantity, const char* price, const char* tax, const char* amount) {
-  return {.line_class = "B",
-          .key_index = 1,
-          .quantity = quantity,
-          .price = price,
-          .tax = tax,
-          .amount = amount,
-          .description = "Pint",
-          .reference_number = "101",
-          .reference_flag = "R",
-          .reference_codes = "010100"};
-}
-
-TEST_F(PosEntryDirectTest, QuantityThreeOfATaxedProduct) {
-  Ring({"3", "a"});
-  EXPECT_EQ(TapeRecord(2), ProductLineBytes(Pint(3, " 4.5", " .27", " 4.77")));
-  EXPECT_EQ(TapeCount(), 2);
-  EXPECT_EQ(Shown(8, 6, 39), "  3 Pint" + std::string(23, ' ') + "   4.50 ");
-  EXPECT_EQ(Shown(4, 67, 7), "   4.50");
-  EXPECT_EQ(Shown(5, 67, 7), "   0.27");
-  EXPECT_EQ(Shown(6, 67, 7), "   4.77");
-  EXPECT_EQ(Shown(8, 66, 8), "    4.77");
-  EXPECT_EQ(st().entry.quantity, 1) << "the quantity goes back to 1";
-  const auto initial = CheckLineRecord::Initial().bytes;
-  EXPECT_EQ(TapeRecord(3), std::string(initial.begin(), initial.end())) << "nothing else written";
-}
-
-TEST_F(PosEntryDirectTest, FractionalQuantities) {
-  struct Row {
-    const char* name;
-    float rounding_unit;
-    std::vector<std::string> keys;
-    ProductLine line;
-  };
-  auto chips = [](const char* price, const char* amount, const char* code, int16_t q) {
-    return ProductLine{.line_class = "F",
-                       .key_index = 3,
-                       .quantity = q,
-                       .price = price,
-                       .tax = q == 0 ? " 0" : " .0645",
-                       .amount = amount,
-                       .description = "Chips",
-                       .reference_number = "201",
-                       .line_code = code,
-                       .reference_codes = "030600"};
-  };
-  const Row rows[] = {
-      {"minus quantity rounded up", 0.25f, {"-", "c"}, chips(" 1.25", " 1.3145", "02", 1)},
-      {"rounding unit 0 leaves it", 0, {"-", "c"}, chips(" 1.075", " 1.1395", "02", 1)},
-      {"Insert rings a line of price 0", 0.25f, {kInsert, "c"}, chips(" 0", " 0", "00", 0)},
-  };
-  int16_t check = 1;  // each restart moves the number on from the sale left unfinished
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    SetupBlock block = site.setup();
-    block.rounding_unit = row.rounding_unit;
-    Restart(block);
-    Ring(row.keys);
-    ProductLine line = row.line;
-    line.check_number = check++;
-    EXPECT_EQ(TapeRecord(TapeCount()), ProductLineBytes(line));
-  }
-  EXPECT_EQ(Shown(8, 6, 39), "    Chips" + std::string(30, ' ')) << "price 0: the name alone";
-}
 
 TEST_F(PosEntryDirectTest, KeysThatRingNothing) {
   struct Row {

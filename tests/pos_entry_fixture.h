@@ -15,6 +15,8 @@
 namespace velp::pos_test {
 
 inline const std::string kTapeFile = std::string("tapes/") + TestSite::kTapeName;
+// F10, table 1, Enter: the entry's sale goes onto table 1.
+inline const std::vector<std::string> kTable1 = {F(10), "1", kEnterKey};
 
 class PosEntryFixture : public PosFixture {
  protected:

@@ -13,28 +13,6 @@ namespace {
 
 class PosEntryModifiersTest : public PosEntryFixture {};
 
-ProductLine Burger() {
-  return {.line_class = "F",
-          .key_index = 4,
-          .price = " 5",
-          .tax = " .3",
-          .amount = " 5.3",
-          .description = "Burger",
-          .reference_number = "226",
-          .reference_codes = "030700"};
-}
-
-ProductLine Beer() {
-  return {.line_class = "B",
-          .key_index = 2,
-          .price = " 3",
-          .tax = " .18",
-          .amount = " 3.18",
-          .description = "Beer",
-          .reference_number = "102",
-          .reference_codes = "010200"};
-}
-
 ProductLine Modifier(const char* cls, float key, const char* name, const char* refnum,
                      const char* refcodes) {
   return {.line_class = cls,
@@ -58,7 +36,7 @@ TEST_F(PosEntryModifiersTest, AFoodItemOpensItsModifierPage) {
 
 TEST_F(PosEntryModifiersTest, TwoModifiersOnAFiveDollarItem) {
   Ring({"d", "c", "a", kEscKey, "b", F(2)});
-  ProductLine burger = Burger();
+  ProductLine burger = Rung('d');
   burger.price = " 6";
   burger.tax = " .36";
   burger.amount = " 6.36";
@@ -86,7 +64,7 @@ TEST_F(PosEntryModifiersTest, AModifierAddsItsOwnTax) {
     ProductLine raised;
     const char* total;
   };
-  ProductLine burger = Burger();
+  ProductLine burger = Rung('d');
   burger.price = " 6";
   burger.tax = " .3";
   burger.amount = " 6.3";
@@ -112,23 +90,6 @@ TEST_F(PosEntryModifiersTest, AModifierAddsItsOwnTax) {
     EXPECT_EQ(TapeRecord(first), ProductLineBytes(raised));
     EXPECT_EQ(Shown(8, 66, 8), row.total);
   }
-}
-
-// F8 on a modifier line takes the modifier's price and tax back off the line it raised; the
-// running total and totals panel follow, and a second F8 gives nothing back twice.
-TEST_F(PosEntryModifiersTest, ACancelledModifierGivesItsPriceBack) {
-  Ring({"d", "a", "b", "+", F(8)});
-  ProductLine burger = Burger();
-  burger.price = " 5.5";
-  burger.tax = " .33";
-  burger.amount = " 5.83";
-  EXPECT_EQ(TapeRecord(2), ProductLineBytes(burger)) << "the bacon's price is taken back";
-  EXPECT_EQ(TapeRecord(4).substr(7, 1), "Z");
-  EXPECT_EQ(Shown(8, 66, 8), "    5.83");
-  EXPECT_EQ(Shown(6, 6, 39), "  1 Burger" + std::string(21, ' ') + "   5.50 ");
-  More({F(8)});
-  EXPECT_EQ(TapeRecord(2), ProductLineBytes(burger)) << "cancelled once, given back once";
-  EXPECT_EQ(Shown(8, 66, 8), "    5.83");
 }
 
 // An item of class B opens the modifier pages of category 1 when its index has them.
@@ -193,42 +154,6 @@ TEST_F(PosEntryModifiersTest, ClassesWithoutModifierPages) {
   Restart(site.setup());
   Ring({"+"});
   EXPECT_EQ(st().entry.category, 5) << "no lines, no modifier pages";
-}
-
-TEST_F(PosEntryModifiersTest, ABeerBecomesAShot) {
-  Ring({"b", "`"});
-  ProductLine shot = Beer();
-  shot.price = " 4.5";
-  shot.tax = " .27";
-  shot.amount = " 4.77";
-  shot.remark = "Beer" + std::string(14, ' ') + " S";
-  shot.sent = "SHOT";
-  shot.line_code = "06";
-  EXPECT_EQ(TapeRecord(2), ProductLineBytes(shot));
-  EXPECT_EQ(TapeCount(), 2);
-  EXPECT_EQ(Shown(8, 10, 20), shot.remark);
-  EXPECT_EQ(Shown(8, 37, 7), "   4.50");
-  EXPECT_EQ(backend().presented().at(8, 43).attr, MakeAttribute(4, 0));
-  EXPECT_EQ(Shown(4, 67, 7), "   4.50");
-  EXPECT_EQ(Shown(5, 67, 7), "   0.27");
-  EXPECT_EQ(Shown(6, 67, 7), "   4.77");
-  EXPECT_EQ(Shown(8, 66, 8), "    4.77");
-  More({"`", "="});
-  EXPECT_EQ(TapeRecord(2), ProductLineBytes(shot)) << "a line becomes a shot once";
-  EXPECT_EQ(Shown(8, 66, 8), "    4.77");
-}
-
-TEST_F(PosEntryModifiersTest, EqualsWritesQuantityTwoAndAddsThePriceOnce) {
-  Ring({"b", "="});
-  ProductLine shot = Beer();
-  shot.quantity = 2;
-  shot.price = " 5";
-  shot.tax = " .3";
-  shot.amount = " 5.3";
-  shot.remark = "Beer" + std::string(14, ' ') + " R";
-  shot.sent = "SHOT";
-  shot.line_code = "07";
-  EXPECT_EQ(TapeRecord(2), ProductLineBytes(shot));
 }
 
 TEST_F(PosEntryModifiersTest, LinesThatNeverBecomeShots) {

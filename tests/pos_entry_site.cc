@@ -1,5 +1,8 @@
 #include "tests/pos_entry_site.h"
 
+#include <gtest/gtest.h>
+
+#include <cctype>
 #include <optional>
 #include <vector>
 
@@ -103,6 +106,100 @@ std::string ProductLineBytes(const ProductLine& l) {
                                                  .patron = l.patron,
                                                  .table = table,
                                                  .reference_codes = l.reference_codes}));
+}
+
+ProductLine Rung(char key, bool direct_sale) {
+  ProductLine line;
+  switch (key) {
+    case 'a':
+      line = {.line_class = "b",
+              .key_index = 1,
+              .price = " 1.5",
+              .tax = " .09",
+              .amount = " 1.59",
+              .description = "Pint",
+              .reference_number = "101",
+              .reference_flag = "R",
+              .reference_codes = "010100"};
+      break;
+    case 'b':
+      line = {.line_class = "b",
+              .key_index = 2,
+              .price = " 3",
+              .tax = " .18",
+              .amount = " 3.18",
+              .description = "Beer",
+              .reference_number = "102",
+              .reference_codes = "010200"};
+      break;
+    case 'd':
+      line = {.line_class = "f",
+              .key_index = 4,
+              .price = " 5",
+              .tax = " .3",
+              .amount = " 5.3",
+              .description = "Burger",
+              .reference_number = "226",
+              .reference_codes = "030700"};
+      break;
+    case 'g':
+      line = {.line_class = "m",
+              .key_index = 7,
+              .price = " 1",
+              .tax = " 0",
+              .amount = " 1",
+              .description = "Water",
+              .reference_number = "270"};
+      break;
+    default: ADD_FAILURE() << "no product line for key " << key;
+  }
+  if (direct_sale) line.line_class[0] = static_cast<char>(std::toupper(line.line_class[0]));
+  return line;
+}
+
+std::string TabLineBytes(ProductLine line) {
+  line.patron = "1";
+  std::string bytes = ProductLineBytes(line);
+  bytes.replace(97, 2, "  ");
+  bytes.replace(100, 2, std::string(2, '\0'));
+  bytes.replace(102, 6, "000000");
+  return bytes;
+}
+
+std::string TabHeaderBytes(int op, int next_free) {
+  return testing::RecordBytes(
+      testing::MakeLine({.operator_number = op, .product_page = next_free}));
+}
+
+std::string SpecialLineBytes(const std::string& cls, const std::string& amount,
+                             std::optional<int> table, const std::string& reference_codes) {
+  const std::string text = cls == "U" ? "Coupon/Comp/Promo" : "Special Price";
+  testing::LineFields fields{.time_stamp = "1405",
+                             .am_pm = "p",
+                             .operator_number = 3,
+                             .line_class = cls,
+                             .quantity = 1,
+                             .price = amount,
+                             .tax = table ? " 0" : "0",
+                             .amount = amount,
+                             .remark = text,
+                             .description = text,
+                             .line_code = cls == "U" ? "09" : "08",
+                             .check_number = 1,
+                             .patron = "1",
+                             .table = table,
+                             .reference_codes = reference_codes};
+  if (table) {
+    fields.check_number = std::nullopt;
+    fields.reference_codes = "000000";
+  }
+  return testing::RecordBytes(testing::MakeLine(fields));
+}
+
+std::string Cancelled(std::string line) {
+  line[7] = 'Z';
+  line.replace(95, 2, "05");
+  return line;
 }
 
 }  // namespace velp::pos_test

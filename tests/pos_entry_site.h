@@ -12,6 +12,7 @@
 #define VELP_TESTS_POS_ENTRY_SITE_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "shared/records/checkline_record.h"
@@ -41,6 +42,29 @@ struct ProductLine {
 };
 
 std::string ProductLineBytes(const ProductLine& line);
+
+// The line of product `key` of page 0 (a Pint, b Beer, d Burger, g Water) rung once at its first
+// price: the class upper-cased as a direct sale writes it, or as the product file stores it, as a
+// tab line has it.
+ProductLine Rung(char key, bool direct_sale = true);
+
+// `line` as a tab holds it: patron "1"; fields 18, 20 and 21 are the header's (check number two
+// blanks, table 0, reference codes "000000").
+std::string TabLineBytes(ProductLine line);
+
+// The header of a tab as item entry leaves it: a never-used tab's fields, with the operator who
+// last added a line and the next free record.
+std::string TabHeaderBytes(int op, int next_free);
+
+// A special price (class "S", line code "08") or coupon ("U", "09") of `amount` as item entry
+// writes it at 14:05 by operator 3. In a direct sale (no `table`) the tax is "0", the check
+// number 1 and field 21 what the tape buffer last held; on a table the tax is " 0", field 20 the
+// table's number and fields 18 and 21 the header's.
+std::string SpecialLineBytes(const std::string& cls, const std::string& amount,
+                             std::optional<int> table, const std::string& reference_codes = "");
+
+// The record `line` cancelled where it stands: class "Z", line code "05".
+std::string Cancelled(std::string line);
 
 }  // namespace velp::pos_test
 

@@ -14,24 +14,6 @@
 namespace velp::pos_test {
 namespace {
 
-const std::vector<std::string> kTable1 = {F(10), "1", kEnterKey};
-
-// The header of a tab: a never-used tab's fields, with its operator and next free record.
-std::string Header(int16_t op, int16_t next_free) {
-  return testing::RecordBytes(
-      testing::MakeLine({.operator_number = op, .product_page = next_free}));
-}
-
-// A line as a tab holds it: fields 18, 20 and 21 are the header's.
-std::string TabLine(ProductLine line) {
-  line.patron = "1";
-  std::string bytes = ProductLineBytes(line);
-  bytes.replace(97, 2, "  ");
-  bytes.replace(100, 2, std::string(2, '\0'));
-  bytes.replace(102, 6, "000000");
-  return bytes;
-}
-
 ProductLine Line(const char* cls, float key, const char* name, const char* price, const char* tax,
                  const char* amount, const char* refnum) {
   return {.line_class = cls,
@@ -45,61 +27,9 @@ ProductLine Line(const char* cls, float key, const char* name, const char* price
 
 class PosEntryTableTest : public PosEntryFixture {};
 
-TEST_F(PosEntryTableTest, TheFirstLineMakesTheTab) {
-  Ring(Join({kTable1, {"3", "a"}}));
-  ProductLine pint = Line("b", 1, "Pint", " 4.5", " .27", " 4.77", "101");
-  pint.quantity = 3;
-  pint.reference_flag = "R";
-  EXPECT_EQ(Tab(1), Header(3, 3) + TabLine(pint));
-  EXPECT_EQ(TapeCount(), 1) << "nothing went to the tape";
-  EXPECT_EQ(Shown(8, 6, 39), "  3 Pint" + std::string(23, ' ') + "   4.50 ");
-  EXPECT_EQ(Shown(8, 66, 8), std::string(8, ' ')) << "a tab shows no running total";
-  EXPECT_EQ(st().entry.quantity, 1);
-}
-
-TEST_F(PosEntryTableTest, FractionalQuantitiesAndQuantityZero) {
-  Ring(Join({kTable1, {"-", "c", ExtendedKey(scan::kInsert), "a"}}));
-  ProductLine chips = Line("f", 3, "Chips", " 1.25", " .0645", " 1.3145", "201");
-  chips.line_code = "02";
-  ProductLine free_pint = Line("b", 1, "Pint", " 0", " 0", " 0", "101");
-  free_pint.quantity = 0;
-  free_pint.reference_flag = "R";
-  EXPECT_EQ(Tab(1), Header(3, 4) + TabLine(chips) + TabLine(free_pint));
-  EXPECT_EQ(Shown(8, 6, 39), "    Pint" + std::string(31, ' '));
-}
-
-TEST_F(PosEntryTableTest, SpecialPriceAndCoupon) {
-  Ring(Join({kTable1, {F(7)}, Type("12.5\r"), {ShiftF(7)}, Type("2\r")}));
-  auto special = [](const char* cls, const char* amount, const char* text, const char* code) {
-    return testing::RecordBytes(testing::MakeLine({.time_stamp = "1405",
-                                                   .am_pm = "p",
-                                                   .operator_number = 3,
-                                                   .line_class = cls,
-                                                   .quantity = 1,
-                                                   .price = amount,
-                                                   .tax = " 0",
-                                                   .amount = amount,
-                                                   .remark = text,
-                                                   .description = text,
-                                                   .line_code = code,
-                                                   .patron = "1",
-                                                   .table = 1}));
-  };
-  EXPECT_EQ(Tab(1), Header(3, 4) + special("S", " 12.5", "Special Price", "08") +
-                        special("U", "-2", "Coupon/Comp/Promo", "09"));
-  EXPECT_EQ(Shown(8, 52, 5), "TOTAL");
-  EXPECT_EQ(Shown(8, 66, 8), std::string(8, ' ')) << "the amount typed goes once its line is";
-}
-
-TEST_F(PosEntryTableTest, CancelMarksTheTabLine) {
-  Ring(Join({kTable1, {"a", "g", F(8)}}));
-  std::string water = TabLine(Line("m", 7, "Water", " 1", " 0", " 1", "270"));
-  water[7] = 'Z';
-  water.replace(95, 2, "05");
-  EXPECT_EQ(RecordAt(Tab(1), 3), water);
-  EXPECT_EQ(Shown(8, 10, 14), "CANCELLED ITEM");
-
-  // F8 before anything is rung onto the table cancels nothing and keeps the table.
+// F8 before anything is rung onto the table cancels nothing and keeps the table.
+TEST_F(PosEntryTableTest, F8WithNothingRungKeepsTheTable) {
+  Ring(Join({kTable1, {"a", "g", F(8)}}));  // an earlier entry's pint and cancelled water
   Restart(site.setup());
   const std::string tab = Tab(1);
   Ring(Join({kTable1, {F(8)}}));
@@ -112,25 +42,11 @@ TEST_F(PosEntryTableTest, CancelMarksTheTabLine) {
   EXPECT_EQ(RecordAt(Tab(1), 4).substr(60, 4), "Pint") << "the next item goes onto the table";
 }
 
-TEST_F(PosEntryTableTest, VoidMovesTheTabBackAndLetsTheTableGo) {
-  Ring(Join({kTable1, {"a", "g", kEscKey}}));
-  EXPECT_EQ(RecordAt(Tab(1), 1), Header(3, 2));
-  const std::string unused = testing::RecordBytes(CheckLineRecord::Initial());
-  EXPECT_EQ(RecordAt(Tab(1), 2) + RecordAt(Tab(1), 3), unused + unused)
-      << "no line past the tab's end reads as a sale";
-  EXPECT_EQ(st().entry.table(), 0);
-  EXPECT_EQ(Shown(2, 7, 20), std::string(14, ' ') + "THE TE") << "the banner is gone";
-  More(Join({kTable1, {"b"}}));
-  EXPECT_EQ(RecordAt(Tab(1), 2), TabLine(Line("b", 2, "Beer", " 3", " .18", " 3.18", "102")))
-      << "the next line goes over the first voided one";
-  EXPECT_EQ(RecordAt(Tab(1), 1), Header(3, 3));
-}
-
 // Another station rings onto the same shared tab after this entry's line: F8 and Esc act on
 // this entry's own line and leave the other station's line where it is.
 class PosEntryOtherStationTest : public PosEntryFixture {
  protected:
-  std::string other = TabLine(Line("m", 9, "Other", " 2", " 0", " 2", "999"));
+  std::string other = TabLineBytes(Line("m", 9, "Other", " 2", " 0", " 2", "999"));
 
   void AnotherStationRings() {
     std::string tab = Tab(1);
@@ -156,8 +72,8 @@ class PosEntryOtherStationTest : public PosEntryFixture {
 // wrote them: after another station paid the tab and rang anew, nothing is changed, row 25
 // says so, and Esc and F8 let the entry go.
 TEST_F(PosEntryOtherStationTest, LinesPaidAtAnotherStationAreLeftToIt) {
-  const std::string lager = TabLine(Line("b", 1, "Lager", " 1.5", " .09", " 1.59", "888"));
-  const std::string soda = TabLine(Line("m", 7, "Soda", " 1", " 0", " 1", "777"));
+  const std::string lager = TabLineBytes(Line("b", 1, "Lager", " 1.5", " .09", " 1.59", "888"));
+  const std::string soda = TabLineBytes(Line("m", 7, "Soda", " 1", " 0", " 1", "777"));
   struct Row {
     const char* name;
     std::string key;
@@ -204,7 +120,7 @@ TEST_F(PosEntryOtherStationTest, LinesMergedByASortAreLeftToIt) {
 // leaves the other station's lines alone, and row 25 says the rest of the entry was paid
 // before the entry is let go.
 TEST_F(PosEntryOtherStationTest, EscAfterAPaymentBetweenTheLinesSaysTheRestWasPaid) {
-  const std::string soda = TabLine(Line("m", 7, "Soda", " 1", " 0", " 1", "777"));
+  const std::string soda = TabLineBytes(Line("m", 7, "Soda", " 1", " 0", " 1", "777"));
   const std::string unused = testing::RecordBytes(CheckLineRecord::Initial());
   struct Row {
     const char* name;
@@ -221,7 +137,7 @@ TEST_F(PosEntryOtherStationTest, EscAfterAPaymentBetweenTheLinesSaysTheRestWasPa
     AnotherStationPaysAndRings({soda});
     More({"b"});  // Beer, rung since the payment
     if (row.other_rings_after) AnotherStationRings();
-    std::string beer = RecordAt(Tab(1), 3);
+    const std::string beer = RecordAt(Tab(1), 3);
     ASSERT_EQ(beer.substr(60, 4), "Beer");
     More({kEscKey, "k"});  // Esc, then any key once row 25 has said why
     EXPECT_EQ(Shown(25, 3, 68),
@@ -229,9 +145,7 @@ TEST_F(PosEntryOtherStationTest, EscAfterAPaymentBetweenTheLinesSaysTheRestWasPa
     EXPECT_EQ(st().entry.table(), 0) << "the entry is let go";
     EXPECT_EQ(RecordAt(Tab(1), 2), soda) << "the other station's line is left as it was";
     if (row.other_rings_after) {
-      beer[7] = 'Z';
-      beer.replace(95, 2, "05");
-      EXPECT_EQ(RecordAt(Tab(1), 3), beer) << "the beer is voided in place";
+      EXPECT_EQ(RecordAt(Tab(1), 3), Cancelled(beer)) << "the beer is voided in place";
       EXPECT_EQ(RecordAt(Tab(1), 4), other);
       EXPECT_EQ(static_cast<unsigned char>(Tab(1)[8]), 5);
     } else {
@@ -246,14 +160,12 @@ class PosEntrySharedTabTest : public PosEntryOtherStationTest,
 
 TEST_P(PosEntrySharedTabTest, CancelAndVoidKeepTheOtherStationsLine) {
   const bool esc = GetParam();
-  std::string water = TabLine(Line("m", 7, "Water", " 1", " 0", " 1", "270"));
-  water[7] = 'Z';
-  water.replace(95, 2, "05");
+  const std::string water = Cancelled(TabLineBytes(Line("m", 7, "Water", " 1", " 0", " 1", "270")));
 
   Ring(Join({kTable1, {"g"}}));
   AnotherStationRings();
   More({esc ? kEscKey : F(8)});
-  EXPECT_EQ(RecordAt(Tab(1), 1), Header(3, 4)) << "the end stays after the other line";
+  EXPECT_EQ(RecordAt(Tab(1), 1), TabHeaderBytes(3, 4)) << "the end stays after the other line";
   EXPECT_EQ(RecordAt(Tab(1), 2), water) << "this entry's line is voided in place";
   EXPECT_EQ(RecordAt(Tab(1), 3), other);
   EXPECT_EQ(st().entry.table(), esc ? 0 : 1);
@@ -262,7 +174,7 @@ TEST_P(PosEntrySharedTabTest, CancelAndVoidKeepTheOtherStationsLine) {
 INSTANTIATE_TEST_SUITE_P(EscOrF8, PosEntrySharedTabTest, ::testing::Bool());
 
 TEST_F(PosEntryOtherStationTest, AShotGoesOnThisStationsLine) {
-  other = TabLine(Line("b", 2, "Beer", " 3", " .18", " 3.18", "102"));
+  other = TabLineBytes(Line("b", 2, "Beer", " 3", " .18", " 3.18", "102"));
   Ring(Join({kTable1, {"b"}}));
   AnotherStationRings();
   More({"`"});
@@ -270,12 +182,12 @@ TEST_F(PosEntryOtherStationTest, AShotGoesOnThisStationsLine) {
   grave.remark = "Beer" + std::string(14, ' ') + " S";
   grave.sent = "SHOT";
   grave.line_code = "06";
-  EXPECT_EQ(RecordAt(Tab(1), 2), TabLine(grave));
+  EXPECT_EQ(RecordAt(Tab(1), 2), TabLineBytes(grave));
   EXPECT_EQ(RecordAt(Tab(1), 3), other) << "the other station's beer is left as it was";
 }
 
 TEST_F(PosEntryOtherStationTest, AModifierGoesOnThisStationsLine) {
-  other = TabLine(Line("f", 3, "Chips", " 2.15", " .13", " 2.28", "225"));
+  other = TabLineBytes(Line("f", 3, "Chips", " 2.15", " .13", " 2.28", "225"));
   Ring(Join({kTable1, {"d", "+"}}));  // the burger opens its modifier pages; "+" leaves them
   const std::string burger = RecordAt(Tab(1), 2);
   AnotherStationRings();
@@ -298,7 +210,7 @@ TEST_F(PosEntryTableTest, ModifiersGoToTheLastLineThatIsNoCondiment) {
   ProductLine cheese = Line("f", 1, "Cheese", " 0", " 0", " 0", "362");
   cheese.product_page = 1;
   cheese.condiment = "COND";
-  std::string cheese_bytes = TabLine(cheese);
+  std::string cheese_bytes = TabLineBytes(cheese);
   cheese_bytes.replace(102, 6, "031600");
   struct Row {
     const char* name;
@@ -308,48 +220,23 @@ TEST_F(PosEntryTableTest, ModifiersGoToTheLastLineThatIsNoCondiment) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Restart(site.setup());
-    testing::WriteFileBytes(site.Path("PROD/tab1.chk"), Header(7, 3) + TabLine(before));
+    testing::WriteFileBytes(site.Path("PROD/tab1.chk"),
+                            TabHeaderBytes(7, 3) + TabLineBytes(before));
     std::vector<std::string> keys = kTable1;
     for (int k = 0; k < row.ketchups; ++k) keys.push_back("h");
     Ring(Join({keys, {"+", "a", "c", "+"}}));
-    std::string lines = TabLine(burger);
-    for (int k = 0; k < row.ketchups; ++k) lines += TabLine(ketchup);
-    EXPECT_EQ(Tab(1), Header(3, static_cast<int16_t>(4 + row.ketchups)) + lines + cheese_bytes);
+    std::string lines = TabLineBytes(burger);
+    for (int k = 0; k < row.ketchups; ++k) lines += TabLineBytes(ketchup);
+    EXPECT_EQ(Tab(1),
+              TabHeaderBytes(3, static_cast<int16_t>(4 + row.ketchups)) + lines + cheese_bytes);
     EXPECT_EQ(st().entry.line_count(), row.ketchups + 1);
     EXPECT_EQ(Shown(8, 10, 6), "Cheese");
   }
 }
 
-TEST_F(PosEntryTableTest, ShotOnATabLine) {
-  Ring(Join({kTable1, {"b", "`", "`"}}));
-  ProductLine grave = Line("b", 2, "Beer", " 4.5", " .27", " 4.77", "102");
-  grave.remark = "Beer" + std::string(14, ' ') + " S";
-  grave.sent = "SHOT";
-  grave.line_code = "06";
-  EXPECT_EQ(RecordAt(Tab(1), 2), TabLine(grave)) << "shot once";
-  Restart(site.setup());
-  Ring(Join({kTable1, {"b", "="}}));
-  ProductLine shot = Line("b", 2, "Beer", " 5", " .3", " 5.3", "102");
-  shot.remark = "Beer" + std::string(14, ' ') + " R";
-  shot.sent = "SHOT";
-  shot.line_code = "07";
-  EXPECT_EQ(RecordAt(Tab(1), 3), TabLine(shot)) << "a tab line keeps its quantity";
-  EXPECT_EQ(Shown(8, 37, 7), "   5.00");
-  Restart(site.setup());
-  testing::WriteFileBytes(site.Path("PROD/tab1.chk"), "");
-  Ring(Join({kTable1, {"b", "3", "`", "a"}}));
-  EXPECT_EQ(RecordAt(Tab(1), 3).substr(14, 2), std::string("\x01\x00", 2))
-      << "after the shot the next item rings at quantity 1";
-}
-
-// On a tab too, F8 on a modifier gives the raised line back its price; and Esc gives a line of
-// an earlier entry back the price, tax and amount it had before the entry's modifiers.
-TEST_F(PosEntryTableTest, CancelledAndVoidedModifiersGiveThePriceBack) {
-  const std::string burger = TabLine(Line("f", 4, "Burger", " 5", " .3", " 5.3", "226"));
-  Ring(Join({kTable1, {"d", "a", "+", F(8)}}));
-  EXPECT_EQ(RecordAt(Tab(1), 2).substr(0, 89), burger.substr(0, 89));
-  Restart(site.setup());
-  testing::WriteFileBytes(site.Path("PROD/tab1.chk"), "");
+// Esc gives a line of an earlier entry back the price, tax and amount it had before the
+// entry's modifiers.
+TEST_F(PosEntryTableTest, VoidedModifiersGiveAnEarlierLineItsPriceBack) {
   Ring(Join({kTable1, {"d", "+", kEnterKey}}));  // sent: the burger is an earlier entry's line
   const std::string sent = RecordAt(Tab(1), 2);
   More(Join({kTable1, {"h", "+", "a", "+", kEscKey}}));  // ketchup, cheese on the burger, void
@@ -372,10 +259,10 @@ TEST_F(PosEntryTableTest, ADamagedHeaderIsNeverWritten) {
     std::string tab;
   };
   const Row rows[] = {
-      {"next free record below 2", Header(0, 0)},
+      {"next free record below 2", TabHeaderBytes(0, 0)},
       {"more than one past the last record",
-       Header(0, 4) + TabLine(Line("b", 2, "Beer", " 3", " .18", " 3.18", "102"))},
-      {"a header cut short before its next free record", Header(0, 2).substr(0, 8)},
+       TabHeaderBytes(0, 4) + TabLineBytes(Line("b", 2, "Beer", " 3", " .18", " 3.18", "102"))},
+      {"a header cut short before its next free record", TabHeaderBytes(0, 2).substr(0, 8)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -392,6 +279,7 @@ TEST_F(PosEntryTableTest, ADamagedHeaderIsNeverWritten) {
 // completed (or dropped) before the line is written, so the line is in the tab exactly once,
 // after the tab's lines as they were or as sorted.
 TEST_F(PosEntryTableTest, ALineRungAfterAStoppedSortIsKeptOnce) {
+  VELP_SKIP_WITHOUT_KILL_POINTS();
   // The lines of a tab: records 2 to the header's next free record - 1.
   auto lines_of = [](const std::string& tab) {
     const long next_free = static_cast<unsigned char>(tab[8]);

@@ -114,6 +114,9 @@ class PosFixture : public ::testing::Test {
     });
   }
 
+  // The station gone, its files let go; MakeStation makes the next.
+  void EndStation() { station_.reset(); }
+
   void Keys(const std::vector<std::string>& keys) { backend_->AddKeys(keys); }
 
   // Runs the station from its start-up with `keys` queued until the script ends or the
