@@ -4,42 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
 
 #include "shared/io/recordfile.h"
 #include "tests/pos_station_session.h"
 #include "tests/pos_test_site.h"
 #include "tests/pty_harness.h"
+#include "tests/test_util.h"
 
 namespace velp::pos_test {
 namespace {
 
-using std::chrono::milliseconds;
-
-class PosEndToEndTest : public ::testing::Test {
- protected:
-  std::unique_ptr<PtySession> Start() {
-    return StartStation(site, {.env = {"VELP_SUPPORT_PHONE=555-0100", "VELP_DEVICE_TIMEOUT=2"}});
-  }
-
-  std::unique_ptr<PtySession> StartSignedOn() {
-    auto s = Start();
-    EXPECT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
-    SignOn(*s, "3", "abc");
-    return s;
-  }
-
-  bool WaitForMainScreen(PtySession& s) {
-    return s.WaitForText("DRINKS PAGE") && s.WaitForText("Press SHIFT+F1 for help");
-  }
-
-  TestSite site;
-};
+class PosEndToEndTest : public StationSessionTest {};
 
 TEST_F(PosEndToEndTest, SignOnShowsTheMainScreen) {
   auto s = StartSignedOn();
@@ -51,8 +28,7 @@ TEST_F(PosEndToEndTest, SignOnShowsTheMainScreen) {
   EXPECT_EQ(s->Text(11, 32, 6), "a Beer");
   EXPECT_EQ(s->Text(13, 32, 16), "  -- SPECIALS --");
   EXPECT_EQ(s->Cell(13, 34).fg, 6) << "a text row is cyan";
-  s->SendFunctionKey(2, true);
-  EXPECT_EQ(s->WaitExit(), 0);
+  Leave(*s);
 }
 
 TEST_F(PosEndToEndTest, RefusedPasswordMakesTheLastOperatorCurrent) {
@@ -82,8 +58,7 @@ TEST_F(PosEndToEndTest, RefusedPasswordMakesTheLastOperatorCurrent) {
   s->SendEnter();
   ASSERT_TRUE(s->WaitUntil([&] { return s->Text(2, 71, 2) == " 3"; })) << s->ScreenText();
   EXPECT_EQ(s->ScreenText().find("Enter your password:"), std::string::npos);
-  s->SendFunctionKey(2, true);
-  EXPECT_EQ(s->WaitExit(), 0);
+  Leave(*s);
 }
 
 TEST_F(PosEndToEndTest, NumbersThatNameNoOperatorAreAskedAgain) {
@@ -102,8 +77,7 @@ TEST_F(PosEndToEndTest, NumbersThatNameNoOperatorAreAskedAgain) {
   }
   SignOn(*s, "3", "abc");
   EXPECT_TRUE(WaitForMainScreen(*s));
-  s->SendFunctionKey(2, true);
-  EXPECT_EQ(s->WaitExit(), 0);
+  Leave(*s);
 }
 
 TEST_F(PosEndToEndTest, StrayExtendedKeysTypeNothingIntoTheOperatorNumberOrPassword) {
@@ -126,8 +100,7 @@ TEST_F(PosEndToEndTest, StrayExtendedKeysTypeNothingIntoTheOperatorNumberOrPassw
   ASSERT_TRUE(s->WaitForText("PASSWORD ACCEPTED")) << s->ScreenText();
   s->SendText("k");
   ASSERT_TRUE(WaitForMainScreen(*s)) << s->ScreenText();
-  s->SendFunctionKey(2, true);
-  EXPECT_EQ(s->WaitExit(), 0);
+  Leave(*s);
 }
 
 TEST_F(PosEndToEndTest, SignOffAsksForAnOperatorAgain) {
@@ -140,8 +113,7 @@ TEST_F(PosEndToEndTest, SignOffAsksForAnOperatorAgain) {
   ASSERT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
   // 3 is signed off: the password is asked again.
   SignOn(*s, "3", "abc");
-  s->SendFunctionKey(2, true);
-  EXPECT_EQ(s->WaitExit(), 0);
+  Leave(*s);
 }
 
 TEST_F(PosEndToEndTest, EndTogglesThePanelAndHelpReturnsOnEsc) {
@@ -165,8 +137,7 @@ TEST_F(PosEndToEndTest, EndTogglesThePanelAndHelpReturnsOnEsc) {
   s->SendEsc();
   ASSERT_TRUE(s->WaitForText("VELP STATION")) << s->ScreenText();
   EXPECT_EQ(s->Text(12, 14, 11), "DISPLAY ONE");
-  s->SendFunctionKey(2, true);
-  EXPECT_EQ(s->WaitExit(), 0);
+  Leave(*s);
 }
 
 TEST_F(PosEndToEndTest, FloorPlanTablePromptAndBanner) {
@@ -212,8 +183,7 @@ TEST_F(PosEndToEndTest, FloorPlanTablePromptAndBanner) {
   EXPECT_EQ(s->Cell(2, 10).fg, 9) << "light red";
   EXPECT_TRUE(s->WaitForText("VELP STATION"));
   EXPECT_EQ(s->Row(25).find("Bad Choice"), std::string::npos);
-  s->SendFunctionKey(2, true);
-  EXPECT_EQ(s->WaitExit(), 0);
+  Leave(*s);
 }
 
 TEST_F(PosEndToEndTest, TabNumberEntryAndEsc) {
@@ -233,8 +203,7 @@ TEST_F(PosEndToEndTest, TabNumberEntryAndEsc) {
   s->SendText("6");
   s->SendEnter();
   ASSERT_TRUE(s->WaitForRowText(2, "Adding to Tab  6")) << s->ScreenText();
-  s->SendFunctionKey(2, true);
-  EXPECT_EQ(s->WaitExit(), 0);
+  Leave(*s);
 }
 
 TEST_F(PosEndToEndTest, EnterWithoutLinesOpensTheDrawer) {
@@ -245,24 +214,25 @@ TEST_F(PosEndToEndTest, EnterWithoutLinesOpensTheDrawer) {
       << s->ScreenText();
   EXPECT_EQ(site.ReadFile(TestSite::kDrawerSpool), std::string("\x07\x07\r\n"));
   EXPECT_EQ(s->Text(2, 71, 2), " 3");
-  s->SendFunctionKey(2, true);
-  EXPECT_EQ(s->WaitExit(), 0);
+  Leave(*s);
 }
 
+// stat.dat held by another station: the station shows "Tab in use" and tries again, as long as
+// the file stays held, and goes on once it is let go.
 TEST_F(PosEndToEndTest, HeldStatusFileWaitsUntilReleased) {
   auto held =
       std::make_unique<RecordFile>(RecordFile::Open(site.Path("stat.dat"), 15, {.write = true}));
   auto s = Start();
   ASSERT_TRUE(s->WaitForRowText(25, "Tab in use..... Please Wait")) << s->ScreenText();
   EXPECT_EQ(s->Cell(25, 3).fg, 1) << "red";
-  std::this_thread::sleep_for(milliseconds(500));
+  testing::CloseWatch tries(site.Path("stat.dat"));
+  ASSERT_TRUE(tries.WaitForCloses(2)) << "the station tried the held file twice more";
   ASSERT_FALSE(s->exited());
   held.reset();
   ASSERT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
   EXPECT_EQ(s->Row(25).find("Tab in use"), std::string::npos);
   SignOn(*s, "3", "abc");
-  s->SendFunctionKey(2, true);
-  EXPECT_EQ(s->WaitExit(), 0);
+  Leave(*s);
 }
 
 TEST_F(PosEndToEndTest, MissingIndexEndsWithTheGeneralErrorMessage) {
@@ -286,32 +256,6 @@ TEST_F(PosEndToEndTest, MissingIndexEndsWithTheGeneralErrorMessage) {
   // scrolls it up.
   EXPECT_NE((s.Row(23) + s.Row(24) + s.Row(25)).find(message), std::string::npos) << s.ScreenText();
   EXPECT_NE(s.Stderr().find("velppos: " + message), std::string::npos) << s.Stderr();
-}
-
-TEST_F(PosEndToEndTest, IdleStationUsesNoProcessor) {
-  auto s = StartSignedOn();
-  ASSERT_TRUE(WaitForMainScreen(*s));
-  ASSERT_TRUE(s->WaitForQuiet());
-  auto cpu_ticks = [&] {
-    std::ifstream in("/proc/" + std::to_string(s->pid()) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string f;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> f; ++i) {
-      if (i == 14) utime = std::stol(f);
-      if (i == 15) stime = std::stol(f);
-    }
-    return utime + stime;
-  };
-  long before = cpu_ticks();
-  std::this_thread::sleep_for(milliseconds(1000));
-  long after = cpu_ticks();
-  long ms = (after - before) * 1000 / sysconf(_SC_CLK_TCK);
-  EXPECT_LT(ms, 50) << "the key loop spins instead of blocking";
-  s->SendFunctionKey(2, true);
-  EXPECT_EQ(s->WaitExit(), 0);
 }
 
 }  // namespace

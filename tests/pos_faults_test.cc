@@ -27,35 +27,7 @@ namespace {
 
 const std::string kBin = VELP_BIN_DIR;
 
-class PosFaultsTest : public ::testing::Test {
- protected:
-  std::unique_ptr<PtySession> Start() {
-    return StartStation(site, {.env = {"VELP_SUPPORT_PHONE=555-0100", "VELP_DEVICE_TIMEOUT=2"}});
-  }
-
-  std::unique_ptr<PtySession> StartSignedOn() {
-    auto s = Start();
-    EXPECT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
-    SignOn(*s, "3", "abc");
-    EXPECT_TRUE(WaitForMainScreen(*s)) << s->ScreenText();
-    return s;
-  }
-
-  static bool WaitForMainScreen(PtySession& s) {
-    return s.WaitForText("DRINKS PAGE") && s.WaitForText("Press SHIFT+F1 for help");
-  }
-
-  static bool Shows(const PtySession& s, const std::string& text) {
-    return s.ScreenText().find(text) != std::string::npos;
-  }
-
-  static void Leave(PtySession& s) {
-    s.SendFunctionKey(2, true);
-    EXPECT_EQ(s.WaitExit(), 0) << s.ScreenText();
-  }
-
-  TestSite site;
-};
+class PosFaultsTest : public StationSessionTest {};
 
 // Home deselects the table before the main screen is saved under the floor plan, so Esc there
 // must not bring the old banner back with the saved screen.

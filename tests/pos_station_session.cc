@@ -38,6 +38,31 @@ void SignOn(PtySession& s, const std::string& number, const std::string& passwor
   })) << s.ScreenText();
 }
 
+std::unique_ptr<PtySession> StationSessionTest::Start() {
+  return StartStation(site, {.env = {"VELP_SUPPORT_PHONE=555-0100", "VELP_DEVICE_TIMEOUT=2"}});
+}
+
+std::unique_ptr<PtySession> StationSessionTest::StartSignedOn() {
+  auto s = Start();
+  EXPECT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
+  SignOn(*s, "3", "abc");
+  EXPECT_TRUE(WaitForMainScreen(*s)) << s->ScreenText();
+  return s;
+}
+
+bool StationSessionTest::WaitForMainScreen(PtySession& s) {
+  return s.WaitForText("DRINKS PAGE") && s.WaitForText("Press SHIFT+F1 for help");
+}
+
+bool StationSessionTest::Shows(const PtySession& s, const std::string& text) {
+  return s.ScreenText().find(text) != std::string::npos;
+}
+
+void StationSessionTest::Leave(PtySession& s) {
+  s.SendFunctionKey(2, true);
+  EXPECT_EQ(s.WaitExit(), 0) << s.ScreenText();
+}
+
 }  // namespace velp::pos_test
 
 #endif  // VELP_HAVE_VTERM

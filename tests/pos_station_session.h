@@ -1,10 +1,13 @@
 // The station of a TestSite on a pseudo-terminal as the end-to-end tests start it: `velparse
 // velppos` in the site directory, under faketime when a test puts it at a chosen moment, and
-// an operator signed on the way a person does it.
+// an operator signed on the way a person does it; and the fixture of the tests that start it
+// on the test site as it is.
 #ifndef VELP_TESTS_POS_STATION_SESSION_H_
 #define VELP_TESTS_POS_STATION_SESSION_H_
 
 #ifdef VELP_HAVE_VTERM
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -29,6 +32,23 @@ std::unique_ptr<PtySession> StartStation(const TestSite& site, const StationStar
 // unless it fills its field), passes the password screen with a key and waits until row 2
 // names the operator.
 void SignOn(PtySession& s, const std::string& number, const std::string& password);
+
+// The station of a fresh TestSite on the real clock, with the support phone 555-0100 and a
+// device timeout of 2 seconds.
+class StationSessionTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<PtySession> Start();
+  // Started, operator 3 signed on and the main screen shown.
+  std::unique_ptr<PtySession> StartSignedOn();
+
+  // The main screen of the test site: its first product page and its footer.
+  static bool WaitForMainScreen(PtySession& s);
+  static bool Shows(const PtySession& s, const std::string& text);
+  // Shift+F2: the station ends with status 0.
+  static void Leave(PtySession& s);
+
+  TestSite site;
+};
 
 }  // namespace velp::pos_test
 

@@ -473,9 +473,11 @@ TEST_F(TabSorterFileTest, ATabHeldByAnotherStationIsWaitedForAWhile) {
   EXPECT_EQ(RunSort("c:\\PROD\\tab6.chk", err, std::chrono::milliseconds(300)), 1);
   EXPECT_EQ(err.str(), "velptsrt: PROD/tab6.chk: error 70 (file held by another station)\n");
   EXPECT_EQ(ReadFileBytes(dir_ + "/PROD/tab6.chk"), before);
-  // Held only for a moment, as a station holds a tab for one step: the sort waits and runs.
+  // Held only for a moment, as a station holds a tab for one step: the station lets it go once
+  // the sort has found it held, and the sort, trying again, runs.
+  CloseWatch tries(dir_ + "/PROD/tab6.chk");
   std::thread station([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(tries.WaitForCloses(1)) << "the sort never tried the tab";
     other.reset();
   });
   std::ostringstream later;

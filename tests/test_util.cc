@@ -3,9 +3,11 @@
 #include "tests/test_util.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,6 +136,37 @@ bool HoldsOpen(const std::string& path) {
     if (!ec && std::filesystem::equivalent(target, path, ec)) return true;
   }
   return false;
+}
+
+CloseWatch::CloseWatch(const std::string& path) : fd_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+  if (fd_ < 0 || inotify_add_watch(fd_, path.c_str(), IN_CLOSE_WRITE) < 0) {
+    const int e = errno;
+    if (fd_ >= 0) close(fd_);
+    throw std::runtime_error("cannot watch " + path + ": " + strerror(e));
+  }
+}
+
+CloseWatch::~CloseWatch() { close(fd_); }
+
+bool CloseWatch::WaitForCloses(int count, std::chrono::milliseconds timeout) {
+  const auto give_up = std::chrono::steady_clock::now() + timeout;
+  alignas(inotify_event) char buf[4096];
+  while (count > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        give_up - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{.fd = fd_, .events = POLLIN, .revents = 0};
+    const int ready = poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    const ssize_t n = read(fd_, buf, sizeof buf);
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buf + at);
+      if ((event->mask & IN_CLOSE_WRITE) != 0) --count;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  return true;
 }
 
 std::string ReadFd(int fd) {

@@ -122,6 +122,24 @@ std::string ReadFd(int fd);
 // Whether this process holds the file at `path` open (a descriptor of it in /proc/self/fd).
 bool HoldsOpen(const std::string& path);
 
+// Sees the opens of a file that end: made before whoever opens it starts, WaitForCloses returns
+// true once `count` opens of the file for writing (this process's own among them) have been
+// closed since the watch was made or last waited on, false when `timeout` passes first. An open
+// that found the file held by another (a lock refused) is closed at once, so a test that holds
+// a file sees the other side try it. Throws std::runtime_error when the file cannot be watched.
+class CloseWatch {
+ public:
+  explicit CloseWatch(const std::string& path);
+  ~CloseWatch();
+  CloseWatch(const CloseWatch&) = delete;
+  CloseWatch& operator=(const CloseWatch&) = delete;
+
+  bool WaitForCloses(int count, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+ private:
+  int fd_ = -1;
+};
+
 // Skips the running test when the programs were built without the kill tests' hook
 // (VELP_TEST_HOOKS off, as in a plain CMake build).
 #if VELP_TEST_HOOKS
