@@ -71,13 +71,32 @@ TEST_F(DeviceTest, SpoolFileAppendsAcrossOpens) {
   EXPECT_EQ(ReadFileBytes(spool), first + second);
 }
 
+// How many descriptors of this process name /dev/null.
+int OpenOnDevNull() {
+  int n = 0;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(fd.path(), ec) == "/dev/null") ++n;
+  }
+  return n;
+}
+
+// NUL is /dev/null under every spelling: it takes the whole text within a short deadline, and
+// no spool of that name is made where a path would go.
 TEST_F(DeviceTest, NulTakesEverything) {
+  const testing::ScopedCwd cwd(dir_);
+  setenv("VELP_DEVICE_TIMEOUT", "0.01", 1);
+  ReadEnvironment();
   for (const char* name : {"NUL", "nul:", " Nul "}) {
     SCOPED_TRACE(name);
+    const int before = OpenOnDevNull();
     Device d = Device::Open(name);
+    EXPECT_EQ(OpenOnDevNull(), before + 1) << "the device opened is /dev/null";
     d.Write(std::string(100000, 'x'));
     d.Close();
+    EXPECT_EQ(OpenOnDevNull(), before) << "and closed";
   }
+  EXPECT_TRUE(std::filesystem::is_empty(dir_)) << "no spool named NUL";
 }
 
 TEST_F(DeviceTest, DosDeviceNames) {
