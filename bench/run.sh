@@ -272,7 +272,9 @@ row "  records sent; tapes opened of 365" "$inc_sent; $inc_opened" "3; 1 (the cu
 section "The station"
 site=$(new_site idle)
 idle=$("$bin/velp_drive" idle "$site" 10 -- "$bin/velparse" velppos | awk '$1 == "idle-cpu-seconds" { print $2 }')
-row "CPU of a signed-on station left alone for 10 s" "$idle s" "0"
+# The key loop blocks while no key comes: the budget is 50 ms of processor a second, a loop that
+# polls or spins takes the whole second.
+row "CPU of a signed-on station left alone for 10 s" "$idle s" "0 (budget: at most 0.50 s)"
 site=$(new_site startup)
 startup=$("$bin/velp_drive" startup "$site" "$runs" -- "$bin/velparse" velppos | awk '$1 == "startup-ms" { print $2 }' | median)
 row "start-up: key on the title screen to the main screen (median)" "$startup ms" "(no goal set)"
