@@ -44,10 +44,8 @@ class DeviceStallEndToEndTest : public ::testing::Test {
     site.WriteTables(
         {{5, 10, 'a'}, {5, 20, ' '}, {8, 10, ' '}, {8, 20, 'X'}, {11, 10, ' '}, {11, 20, ' '}});
     env.insert(env.end(), {"TZ=UTC", "VELP_DEVICE_TIMEOUT=0.3", "FAKETIME_DONT_FAKE_MONOTONIC=1"});
-    auto s = StartStation(site, {.env = env, .faketime = "2026-12-24 14:05:09"});
-    EXPECT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
-    SignOn(*s, "3", "abc");
-    EXPECT_TRUE(s->WaitForText("HOME PAGE")) << s->ScreenText();
+    auto s =
+        StartSignedOnStation(site, {.env = env, .faketime = "2026-12-24 14:05:09"}, "HOME PAGE");
     s->SendFunctionKey(6);
     EXPECT_TRUE(s->WaitForText("OPEN TAB")) << s->ScreenText();
     s->SendText("P");

@@ -40,16 +40,11 @@ class KillRestartTest : public ::testing::Test {
  protected:
   KillRestartTest() { WriteEntryProducts(site); }
 
-  std::unique_ptr<PtySession> Start() {
-    return StartStation(
-        site, {.env = {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2"}, .faketime = "@2026-12-23 19:45:00"});
-  }
+  const StationStart kStart = {.env = {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2"},
+                               .faketime = "@2026-12-23 19:45:00"};
+  std::unique_ptr<PtySession> Start() { return StartStation(site, kStart); }
   std::unique_ptr<PtySession> StartSignedOn() {
-    auto s = Start();
-    EXPECT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
-    SignOn(*s, "3", "abc");
-    EXPECT_TRUE(s->WaitForText("HOME PAGE")) << s->ScreenText();
-    return s;
+    return StartSignedOnStation(site, kStart, "HOME PAGE");
   }
   // Rings the item of `key` and ends the sale with 50 handed over.
   void CashSale(PtySession& s, const std::string& key, const std::string& description) {

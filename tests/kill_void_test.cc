@@ -127,9 +127,7 @@ class KillVoidTest : public ::testing::TestWithParam<std::tuple<bool, const char
   // The next sale after the restart, then the station started once more.
   void RingTheNextSale(const TestSite& site) const {
     {
-      auto s = StartStation(site, {.env = {"VELP_DEVICE_TIMEOUT=2"}});
-      ASSERT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
-      SignOn(*s, "3", "abc");
+      auto s = StartSignedOnStation(site, {.env = {"VELP_DEVICE_TIMEOUT=2"}}, "HOME PAGE");
       if (table()) ChooseTable1(*s);
       Ring(*s, "g", kNext);
       if (table()) {
@@ -145,9 +143,7 @@ class KillVoidTest : public ::testing::TestWithParam<std::tuple<bool, const char
       s->SendFunctionKey(2, true);
       ASSERT_EQ(s->WaitExit(), 0) << s->ScreenText();
     }
-    auto s = StartStation(site, {.env = {"VELP_DEVICE_TIMEOUT=2"}});
-    ASSERT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
-    SignOn(*s, "3", "abc");
+    auto s = StartSignedOnStation(site, {.env = {"VELP_DEVICE_TIMEOUT=2"}}, "HOME PAGE");
     s->SendFunctionKey(2, true);
     ASSERT_EQ(s->WaitExit(), 0) << s->ScreenText();
   }

@@ -43,12 +43,12 @@ TEST(KitchenPrinterEndToEndTest, ATicketThePrinterDroppedIsAnnouncedAgainAndOnly
     return testing::RecordAt<R>(site.ReadFile("PROD/tab1.chk"), 2).Text(R::kSent)[0] == 'P';
   };
 
-  auto s = StartStation(
-      site, {.env = {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2", "VELP_DEVICE_LPT2=" + printer.Url(),
-                     "FAKETIME_DONT_FAKE_MONOTONIC=1"},
-             .faketime = "2026-12-24 14:05:09"});
-  ASSERT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
-  SignOn(*s, "3", "abc");
+  auto s = StartSignedOnStation(
+      site,
+      {.env = {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2", "VELP_DEVICE_LPT2=" + printer.Url(),
+               "FAKETIME_DONT_FAKE_MONOTONIC=1"},
+       .faketime = "2026-12-24 14:05:09"},
+      "HOME PAGE");
   s->SendFunctionKey(10);
   ASSERT_TRUE(s->WaitForText("Enter Tab Number")) << s->ScreenText();
   s->SendText("1");

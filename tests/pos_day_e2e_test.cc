@@ -40,13 +40,11 @@ class PosDayEndToEndTest : public ::testing::Test {
 
   // Starts the station with the clock at `when` (local time, running on) and signs 3 on.
   std::unique_ptr<PtySession> StartAt(const std::string& when) {
-    auto s = StartStation(
-        site, {.env = {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2", "VELP_SUPPORT_PHONE=555-0100"},
-               .faketime = "@" + when});
-    EXPECT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
-    SignOn(*s, "3", "abc");
-    EXPECT_TRUE(s->WaitForText("Press SHIFT+F1 for help")) << s->ScreenText();
-    return s;
+    return StartSignedOnStation(
+        site,
+        {.env = {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2", "VELP_SUPPORT_PHONE=555-0100"},
+         .faketime = "@" + when},
+        "Press SHIFT+F1 for help");
   }
 
   // F9, 1: the drawer-opening window, up once it shows the new tape's name.

@@ -24,12 +24,9 @@ class PosEntryEndToEndTest : public ::testing::Test {
 
   // Starts the station at 14:05 and signs operator 3 on.
   std::unique_ptr<PtySession> StartSignedOn() {
-    auto s = StartStation(
-        site, {.env = {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2"}, .faketime = "@2026-12-23 14:05:00"});
-    EXPECT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
-    SignOn(*s, "3", "abc");
-    EXPECT_TRUE(s->WaitForText("HOME PAGE")) << s->ScreenText();
-    return s;
+    return StartSignedOnStation(
+        site, {.env = {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2"}, .faketime = "@2026-12-23 14:05:00"},
+        "HOME PAGE");
   }
 
   bool ShowsAt(PtySession& s, int row, int col, const std::string& text) {

@@ -38,14 +38,22 @@ void SignOn(PtySession& s, const std::string& number, const std::string& passwor
   })) << s.ScreenText();
 }
 
-std::unique_ptr<PtySession> StationSessionTest::Start() {
-  return StartStation(site, {.env = {"VELP_SUPPORT_PHONE=555-0100", "VELP_DEVICE_TIMEOUT=2"}});
-}
-
-std::unique_ptr<PtySession> StationSessionTest::StartSignedOn() {
-  auto s = Start();
+std::unique_ptr<PtySession> StartSignedOnStation(const TestSite& site, const StationStart& start,
+                                                 const std::string& shown) {
+  auto s = StartStation(site, start);
   EXPECT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
   SignOn(*s, "3", "abc");
+  EXPECT_TRUE(s->WaitForText(shown)) << s->ScreenText();
+  return s;
+}
+
+const StationStart StationSessionTest::kStart = {
+    .env = {"VELP_SUPPORT_PHONE=555-0100", "VELP_DEVICE_TIMEOUT=2"}};
+
+std::unique_ptr<PtySession> StationSessionTest::Start() { return StartStation(site, kStart); }
+
+std::unique_ptr<PtySession> StationSessionTest::StartSignedOn() {
+  auto s = StartSignedOnStation(site, kStart, "DRINKS PAGE");
   EXPECT_TRUE(WaitForMainScreen(*s)) << s->ScreenText();
   return s;
 }

@@ -33,6 +33,11 @@ std::unique_ptr<PtySession> StartStation(const TestSite& site, const StationStar
 // names the operator.
 void SignOn(PtySession& s, const std::string& number, const std::string& password);
 
+// StartStation, then operator 3 signed on (password "abc") and the screen waited for until it
+// shows `shown` (a text of the main screen); a test failure when any of that does not come.
+std::unique_ptr<PtySession> StartSignedOnStation(const TestSite& site, const StationStart& start,
+                                                 const std::string& shown);
+
 // The station of a fresh TestSite on the real clock, with the support phone 555-0100 and a
 // device timeout of 2 seconds.
 class StationSessionTest : public ::testing::Test {
@@ -47,6 +52,7 @@ class StationSessionTest : public ::testing::Test {
   // Shift+F2: the station ends with status 0.
   static void Leave(PtySession& s);
 
+  static const StationStart kStart;
   TestSite site;
 };
 

@@ -41,11 +41,7 @@ class PosTabsEndToEndTest : public ::testing::Test {
   // Starts the station at 14:05:09 on 24 December 2026 (the clock stands) and signs 3 on.
   std::unique_ptr<PtySession> StartSignedOn(std::vector<std::string> env = {}) {
     env.insert(env.end(), {"TZ=UTC", "VELP_DEVICE_TIMEOUT=2", "FAKETIME_DONT_FAKE_MONOTONIC=1"});
-    auto s = StartStation(site, {.env = env, .faketime = "2026-12-24 14:05:09"});
-    EXPECT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
-    SignOn(*s, "3", "abc");
-    EXPECT_TRUE(s->WaitForText("HOME PAGE")) << s->ScreenText();
-    return s;
+    return StartSignedOnStation(site, {.env = env, .faketime = "2026-12-24 14:05:09"}, "HOME PAGE");
   }
 
   void ChooseTable(PtySession& s, const std::string& n) {

@@ -28,6 +28,7 @@
 #include "tabsorter/sort.h"
 #include "tapeexport/export.h"
 #include "tests/support/line_record.h"
+#include "tests/support/site_records.h"
 #include "tests/test_util.h"
 
 #ifdef VELP_HAVE_VTERM
@@ -148,13 +149,7 @@ std::string Bytes(const std::vector<R>& records) {
   return out;
 }
 
-std::string Status(int count) {
-  StatusRecord s;
-  s.SetText(StatusRecord::kTapeName, "a1.TAP");
-  s.SetInt(StatusRecord::kRecordCount, count);
-  s.SetInt(StatusRecord::kCheckNumber, 7);
-  return testing::RecordBytes(s);
-}
+std::string Status(int count) { return testing::RecordBytes(testing::Status("a1.TAP", count, 7)); }
 
 std::vector<Writer> Writers() {
   R header = R::EmptyTabHeader();
@@ -162,10 +157,7 @@ std::vector<Writer> Writers() {
   const R beer = testing::MakeLine(
       {.line_class = "b", .quantity = 1, .price = " 3", .amount = " 3", .description = "BEER"});
   R tape_opening = R::Initial();
-  OperatorRecord op = OperatorRecord::Free();
-  op.SetText(OperatorRecord::kPassword, "abc");
-  op.SetInt(OperatorRecord::kAccessLevel, 1);
-  op.SetText(OperatorRecord::kName, "ALICE");
+  const OperatorRecord op = testing::Operator("abc", 1, "ALICE");
   TableRecord table;
   table.SetText(TableRecord::kStatus, " ");
   return {
@@ -310,10 +302,7 @@ TEST(SiteLinksStationTest, ATabOrTableFileThatLinksOutEndsTheStation) {
     fs::create_symlink(target, site.Path(row.file));
     const std::string before = testing::ReadFileBytes(target);
 
-    auto s = pos_test::StartStation(site, {.env = {"VELP_DEVICE_TIMEOUT=2"}});
-    ASSERT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
-    pos_test::SignOn(*s, "3", "abc");
-    ASSERT_TRUE(s->WaitForText("HOME PAGE")) << s->ScreenText();
+    auto s = pos_test::StartSignedOnStation(site, {.env = {"VELP_DEVICE_TIMEOUT=2"}}, "HOME PAGE");
     s->SendFunctionKey(10);
     ASSERT_TRUE(s->WaitForRowText(25, "Enter Tab Number")) << s->ScreenText();
     s->SendText("1");

@@ -15,6 +15,7 @@
 #include "shared/records/checkline_record.h"
 #include "shared/records/redo_file.h"
 #include "shared/records/tab_file.h"
+#include "tests/temp_site_fixture.h"
 #include "tests/test_util.h"
 
 namespace velp {
@@ -35,10 +36,9 @@ R Line(const std::string& description, const std::string& line_class, const std:
 // tab12.chk in a fresh site (drive C): Fries unsent, a Pint already sent, Soup and a Cola unsent.
 // The send's record names the Fries and the Soup for the kitchen and the Cola for the order
 // printer, each on a spool of the site.
-class TicketRedoTest : public ::testing::Test {
+class TicketRedoTest : public testing::TempSiteFixture {
  protected:
   TicketRedoTest() {
-    fs::create_directory(dir_ + "/PROD");
     R header = R::EmptyTabHeader();
     header.SetInt(R::kProductPage, 6);
     tab_ = {header, Line("Fries", "f", ""), Line("Pint", "b", "P"), Line("Soup", "F", ""),
@@ -61,15 +61,6 @@ class TicketRedoTest : public ::testing::Test {
   std::string Sent(long r) { return RecordAt<R>(ReadFileBytes(tab_path_), r).Text(R::kSent); }
   bool Stopped() { return fs::exists(TicketRecordPath(tab_path_)); }
 
-  testing::TempDir tmp_{"velp-ticket"};
-  const std::string dir_ = tmp_.path();
-  testing::ScopedCwd cwd_{dir_};
-  Site site_ = [this] {
-    Site site;
-    site.directory = dir_;
-    return site;
-  }();
-  ScopedSite installed_{site_};
   const std::string dos_path_ = "c:\\PROD\\tab12.chk";
   const std::string tab_path_ = dir_ + "/PROD/tab12.chk";
   std::vector<R> tab_;
