@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "shared/base/errors.h"
-#include "shared/io/site.h"
 #include "shared/records/journal_check.h"
-#include "shared/records/status_record.h"
 #include "tests/file_size_limit.h"
+#include "tests/temp_site_fixture.h"
 #include "tests/test_util.h"
 
 namespace velp {
@@ -31,7 +30,7 @@ using K = JournalKind;
 constexpr LocalTime kEvening{2026, 12, 23, 19, 45, 3};
 
 // A site in a fresh directory with a tapes folder; journals are named by their tapes.
-class JournalTest : public ::testing::Test {
+class JournalTest : public testing::TempSiteFixture {
  protected:
   void SetUp() override { fs::create_directory(dir_ + "/tapes"); }
 
@@ -69,23 +68,9 @@ class JournalTest : public ::testing::Test {
 
   // stat.dat naming `tape`, put in place by a rename, so a reader never sees it half written.
   void PutStatus(const std::string& tape) {
-    StatusRecord s;
-    s.SetText(StatusRecord::kTapeName, tape);
-    s.SetInt(StatusRecord::kRecordCount, 1);
-    s.SetInt(StatusRecord::kCheckNumber, 1);
-    testing::WriteRecords<StatusRecord>(dir_ + "/stat.new", {s});
+    testing::WriteStatus(dir_ + "/stat.new", tape, 1, 1);
     fs::rename(dir_ + "/stat.new", dir_ + "/stat.dat");
   }
-
-  testing::TempDir tmp_{"velp-journal"};
-  const std::string dir_ = tmp_.path();
-  testing::ScopedCwd cwd_{dir_};
-  Site site_ = [this] {
-    Site site;
-    site.directory = dir_;
-    return site;
-  }();
-  ScopedSite installed_{site_};
 };
 
 R RecordOf(const std::string& bytes, long n) {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "shared/io/recordfile.h"
-#include "shared/io/site.h"
 #include "shared/records/checkline_record.h"
 #include "shared/records/payment_redo.h"
 #include "shared/records/status_record.h"

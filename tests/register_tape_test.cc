@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "shared/io/recordfile.h"
-#include "shared/io/site.h"
 #include "shared/records/status_file.h"
 #include "shared/records/tape.h"
 #include "tests/temp_site_fixture.h"

@@ -12,8 +12,8 @@
 #include "shared/io/site.h"
 #include "shared/records/journal.h"
 #include "shared/records/journal_check.h"
-#include "shared/records/status_record.h"
 #include "tests/report_site.h"
+#include "tests/support/site_records.h"
 #include "tests/test_util.h"
 
 namespace velp::report_test {
@@ -34,8 +34,9 @@ class ReportJournalTest : public ::testing::Test {
   std::string JournalFile(int day) { return site.Path("tapes/" + JournalName(day)); }
 
   void MakeDay(int day, bool with_journal = true) {
-    site.WriteTape(TapeName(day), {Opening(" 100"), MakeLine({.check = 1}), MakeLine({.check = 1}),
-                                   MakeLine({.op = 7, .check = 2, .table = 12}), Unused()});
+    site.WriteTape(TapeName(day),
+                   {Opening(" 100"), MakeTapeLine({.check = 1}), MakeTapeLine({.check = 1}),
+                    MakeTapeLine({.op = 7, .check = 2, .table = 12}), Unused()});
     if (!with_journal) return;
     const std::string tape = "tapes\\" + TapeName(day);
     const std::string previous = day > 0 ? "tapes\\" + TapeName(day - 1) : "";
@@ -214,9 +215,10 @@ TEST_F(ReportJournalTest, AJournalRemovedFromARunOfDaysShows) {
 TEST_F(ReportJournalTest, TheTapeAndItsJournalAgree) {
   MakeRun();
   // Day 3's tape gains a check 3 that no tender record names.
-  site.WriteTape(TapeName(2),
-                 {Opening(" 100"), MakeLine({.check = 1}), MakeLine({.check = 1}),
-                  MakeLine({.op = 7, .check = 2, .table = 12}), MakeLine({.check = 3}), Unused()});
+  site.WriteTape(
+      TapeName(2),
+      {Opening(" 100"), MakeTapeLine({.check = 1}), MakeTapeLine({.check = 1}),
+       MakeTapeLine({.op = 7, .check = 2, .table = 12}), MakeTapeLine({.check = 3}), Unused()});
   testing::RunResult r = site.Run({"--verify", "tapes/a122426.TAP"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
@@ -229,19 +231,16 @@ TEST_F(ReportJournalTest, TheTapeAndItsJournalAgree) {
   // On the current tape, the sale in progress (stat.dat's check number) has no tender yet.
   fs::remove(JournalFile(2));
   MakeDay(2);
-  site.WriteTape(TapeName(2),
-                 {Opening(" 100"), MakeLine({.check = 1}), MakeLine({.check = 1}),
-                  MakeLine({.op = 7, .check = 2, .table = 12}), MakeLine({.check = 3}), Unused()});
-  StatusRecord status;
-  status.SetText(StatusRecord::kTapeName, TapeName(2));
-  status.SetInt(StatusRecord::kRecordCount, 5);
-  status.SetInt(StatusRecord::kCheckNumber, 3);
-  testing::WriteRecords(site.Path("stat.dat"), std::vector<StatusRecord>{status});
+  site.WriteTape(
+      TapeName(2),
+      {Opening(" 100"), MakeTapeLine({.check = 1}), MakeTapeLine({.check = 1}),
+       MakeTapeLine({.op = 7, .check = 2, .table = 12}), MakeTapeLine({.check = 3}), Unused()});
+  testing::WriteStatus(site.Path("stat.dat"), TapeName(2), 5, 3);
   r = site.Run({"--verify", "tapes/a122426.TAP"});
   EXPECT_EQ(r.status, 0) << r.err;
   // A payment journaled without its lines on the tape.
-  site.WriteTape(TapeName(2),
-                 {Opening(" 100"), MakeLine({.check = 1}), MakeLine({.check = 1}), Unused()});
+  site.WriteTape(TapeName(2), {Opening(" 100"), MakeTapeLine({.check = 1}),
+                               MakeTapeLine({.check = 1}), Unused()});
   r = site.Run({"--verify", "tapes/a122426.TAP"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,

@@ -11,7 +11,6 @@
 
 #include "shared/base/errors.h"
 #include "shared/io/recordfile.h"
-#include "shared/io/site.h"
 #include "shared/records/checkline_record.h"
 #include "shared/records/redo_file.h"
 #include "shared/records/tab_file.h"
