@@ -24,6 +24,7 @@
 #include "shared/records/tape.h"
 #include "sitetools/backup.h"
 #include "tests/support/line_record.h"
+#include "tests/support/site_records.h"
 #include "tests/test_util.h"
 #ifdef VELP_HAVE_VTERM
 #include "tests/pty_harness.h"
@@ -84,11 +85,7 @@ class SiteBackupTest : public ::testing::Test {
     std::string tape = ReadFileBytes(Tape());
     for (long r = 2; r <= 5; ++r) tape.replace((r - 1) * 108, 108, Bytes(Line(r, r < 4 ? 1 : 2)));
     WriteFileBytes(Tape(), tape);
-    StatusRecord status;
-    status.SetText(StatusRecord::kTapeName, "a122326.TAP");
-    status.SetInt(StatusRecord::kRecordCount, 4);
-    status.SetInt(StatusRecord::kCheckNumber, 2);
-    testing::WriteRecords((site_ / "stat.dat").string(), std::vector<StatusRecord>{status});
+    testing::WriteStatus((site_ / "stat.dat").string(), "a122326.TAP", 4, 2);
     CheckLineRecord header = CheckLineRecord::EmptyTabHeader();
     header.SetInt(CheckLineRecord::kProductPage, 4);
     testing::WriteRecords((site_ / "PROD/tab12.chk").string(),
