@@ -9,30 +9,13 @@
 #include "report/pager.h"
 #include "report/report.h"
 #include "shared/base/clock.h"
+#include "shared/base/command_line.h"
 #include "shared/base/errors.h"
 #include "shared/io/device.h"
 #include "shared/io/site.h"
 #include "shared/screen/screen_program.h"
 
 namespace velp::report {
-namespace {
-
-// The value of option `name` at args[*i]: after "=" in the same argument, or the next one.
-std::optional<std::string> ValueOf(const std::vector<std::string>& args, size_t* i,
-                                   const std::string& name) {
-  const std::string& arg = args[*i];
-  if (arg.size() > name.size() && arg.compare(0, name.size() + 1, name + "=") == 0) {
-    return arg.substr(name.size() + 1);
-  }
-  if (arg != name || *i + 1 >= args.size()) return std::nullopt;
-  return args[++*i];
-}
-
-bool IsOption(const std::string& arg, const std::string& name) {
-  return arg == name || arg.starts_with(name + "=");
-}
-
-}  // namespace
 
 std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& args) {
   Options o;
@@ -52,7 +35,7 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
       }
       o.mode = mode;
     } else if (IsOption(arg, "--anchor")) {
-      const std::optional<std::string> value = ValueOf(args, &i, "--anchor");
+      const std::optional<std::string> value = OptionValue(args, &i, "--anchor");
       const std::optional<Anchor> anchor = value ? ParseAnchor(*value) : std::nullopt;
       if (!anchor) {
         return std::string(
@@ -61,11 +44,11 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
       }
       o.anchors.push_back(*anchor);
     } else if (IsOption(arg, "--print")) {
-      o.print = ValueOf(args, &i, "--print");
+      o.print = OptionValue(args, &i, "--print");
       if (!o.print || o.print->empty()) return std::string("--print needs a device or file");
     } else if (IsOption(arg, "--from") || IsOption(arg, "--to")) {
       const std::string name = IsOption(arg, "--from") ? "--from" : "--to";
-      const std::optional<std::string> value = ValueOf(args, &i, name);
+      const std::optional<std::string> value = OptionValue(args, &i, name);
       const std::optional<BusinessDate> date = value ? ParseDate(*value) : std::nullopt;
       if (!date) return name + " needs a date as MMDDYY (122326 for 23 December 2026)";
       (name == "--from" ? o.range.from : o.range.to) = date;

@@ -12,10 +12,12 @@
 
 #include "report/open_tabs.h"
 #include "shared/base/clock.h"
+#include "shared/base/command_line.h"
 #include "shared/base/errors.h"
 #include "shared/db/database.h"
 #include "shared/db/schema.h"
 #include "shared/io/site.h"
+#include "sync/local_journals.h"
 #include "sync/local_tapes.h"
 #include "sync/push.h"
 #include "sync/station_setup.h"
@@ -24,21 +26,6 @@
 
 namespace velp::sync {
 namespace {
-
-// The value of option `name` at args[*i]: after "=" in the same argument, or the next one.
-std::optional<std::string> ValueOf(const std::vector<std::string>& args, size_t* i,
-                                   const std::string& name) {
-  const std::string& arg = args[*i];
-  if (arg.size() > name.size() && arg.compare(0, name.size() + 1, name + "=") == 0) {
-    return arg.substr(name.size() + 1);
-  }
-  if (arg != name || *i + 1 >= args.size()) return std::nullopt;
-  return args[++*i];
-}
-
-bool IsOption(const std::string& arg, const std::string& name) {
-  return arg == name || arg.starts_with(name + "=");
-}
 
 std::string CurrentDirectory() {
   std::error_code ec;
@@ -50,6 +37,11 @@ std::string HostName() {
   char name[HOST_NAME_MAX + 1] = {};
   if (gethostname(name, sizeof name - 1) != 0) return "localhost";
   return name;
+}
+
+// "1 record", "2 records".
+std::string Count(int64_t n, const std::string& what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
 struct Run {
@@ -106,10 +98,11 @@ int PushSite(const Options& options, const Run& run) {
       refusals.push_back(std::string(e.what()) + " (the Tape Path of Setup.Var)");
     }
     try {
-      RequireStatus();
+      source.current_tape = CurrentTape();
     } catch (const Error& e) {
       source.status_problem = e.what();
     }
+    source.journals = FindJournals(source.tapes);
     source.tabs = report::ReadOpenTabs();
     if (!setup.network_tables) {
       std::erase_if(source.tabs.tabs, [](const report::OpenTab& tab) {
@@ -131,13 +124,16 @@ int PushSite(const Options& options, const Run& run) {
     refusals.insert(refusals.end(), report.refusals.begin(), report.refusals.end());
     for (const std::string& note : report.notes) run.err << kProgramName << ": " << note << "\n";
     for (const std::string& r : refusals) run.err << kProgramName << ": " << r << "\n";
-    run.out << source.site << ", station " << source.station << ": " << report.records << " record"
-            << (report.records == 1 ? "" : "s") << " of " << report.tapes << " tape"
-            << (report.tapes == 1 ? "" : "s") << " sent to " << std::get<db::Url>(url).shown << "; "
-            << report.tabs << " open tab" << (report.tabs == 1 ? "" : "s");
+    run.out << source.site << ", station " << source.station << ": "
+            << Count(report.records, "record") << " of " << Count(report.tapes, "tape") << " and "
+            << Count(report.journal_records, "record") << " of "
+            << Count(report.journals, "journal") << " sent to " << std::get<db::Url>(url).shown
+            << "; " << Count(report.tabs, "open tab");
     if (report.held > 0) {
-      run.out << "; " << report.held << " line" << (report.held == 1 ? "" : "s")
-              << " of the sale being rung wait";
+      run.out << "; " << Count(report.held, "line") << " of the sale being rung wait";
+    }
+    if (report.torn > 0) {
+      run.out << "; the torn last record of " << Count(report.torn, "journal") << " waits";
     }
     run.out << "\n";
   } catch (const SiteFileError& e) {
@@ -209,10 +205,10 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
     } else if (arg == "--") {
       names_only = true;
     } else if (IsOption(arg, "--db")) {
-      o.db = ValueOf(args, &i, "--db");
+      o.db = OptionValue(args, &i, "--db");
       if (!o.db || o.db->empty()) return std::string("--db needs a database");
     } else if (push && IsOption(arg, "--site")) {
-      o.site = ValueOf(args, &i, "--site");
+      o.site = OptionValue(args, &i, "--site");
       if (!o.site || o.site->empty()) return std::string("--site needs a name");
     } else {
       return "unknown option " + arg;

@@ -35,17 +35,6 @@ std::string CurrentTapeName(const StatusRecord& status) {
   return name;
 }
 
-// Whether the tape named `name` comes before the tape `current` by business date, then by
-// its letter; false when either name holds no date.
-bool Before(const std::string& name, const std::string& current) {
-  const std::optional<report::BusinessDate> a = report::TapeDate(name);
-  const std::optional<report::BusinessDate> b = report::TapeDate(current);
-  if (!a || !b) return false;
-  if (*a != *b) return *a < *b;
-  return std::tolower(static_cast<unsigned char>(name[0])) <
-         std::tolower(static_cast<unsigned char>(current[0]));
-}
-
 std::vector<R> ReadWholeTape(const LocalTape& tape) {
   try {
     const RecordFile file = RecordFile::Open(tape.source.path, R::kSize, {});
@@ -99,7 +88,16 @@ std::vector<LocalTape> ListTapes(const std::string& tape_path) {
   return tapes;
 }
 
-void RequireStatus() { ReadStatus(); }
+std::string CurrentTape() { return CurrentTapeName(ReadStatus()); }
+
+bool ComesBefore(const std::string& name, const std::string& current) {
+  const std::optional<report::BusinessDate> a = report::TapeDate(name);
+  const std::optional<report::BusinessDate> b = report::TapeDate(current);
+  if (!a || !b) return false;
+  if (*a != *b) return *a < *b;
+  return std::tolower(static_cast<unsigned char>(name[0])) <
+         std::tolower(static_cast<unsigned char>(current[0]));
+}
 
 FinalRecords ReadFinalRecords(const LocalTape& tape) {
   for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
@@ -122,7 +120,7 @@ FinalRecords ReadFinalRecords(const LocalTape& tape) {
              records[static_cast<size_t>(end - 1)].Int(R::kCheckNumber) == check) {
         --end;
       }
-    } else if (end == 1 && !Before(tape.source.file_name, current)) {
+    } else if (end == 1 && !ComesBefore(tape.source.file_name, current)) {
       end = 0;  // perhaps left by a drawer opening that was stopped
     }
     out.held = std::max(0L, lines - std::max(end, 1L));

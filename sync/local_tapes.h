@@ -43,8 +43,13 @@ struct FinalRecords {
 // be read, SiteFileError for a tape that is not a whole number of records.
 FinalRecords ReadFinalRecords(const LocalTape& tape);
 
-// Reads stat.dat once, so a site without one is refused before any tape is read. Throws Error.
-void RequireStatus();
+// Reads stat.dat once, so a site without one is refused before any tape is read: the tape it
+// names, without the blanks that pad it ("" for none). Throws Error.
+std::string CurrentTape();
+
+// Whether the tape named `name` comes before the tape `current` by business date, then by its
+// letter; false when either name holds no date.
+bool ComesBefore(const std::string& name, const std::string& current);
 
 }  // namespace velp::sync
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "shared/base/errors.h"
+#include "sync/journal_push.h"
 #include "sync/station_setup.h"
 #include "sync/tape_rows.h"
 
@@ -44,6 +45,12 @@ class Pusher {
         auto it = loaded.find(tape.source.file_name);
         PushTape(tape, it == loaded.end() ? std::nullopt : std::optional<Loaded>(it->second));
       }
+      PushJournals(db_,
+                   {.id = station_id_,
+                    .where = "site " + source_.site + ", station " + source_.station,
+                    .now = now_,
+                    .current = source_.current_tape},
+                   source_.journals, report_);
     }
     SendTabs();
   }

@@ -69,6 +69,14 @@ void ListStatus(db::Database& db, std::time_t now, std::ostream& out) {
                                              : "records " + std::to_string(from) + " to " +
                                                    std::to_string(to)));
   }
+  // The first bad record of each journal whose chain breaks, as the last push that read it
+  // found it.
+  std::multimap<int64_t, std::string> faults;
+  for (const db::Row& row :
+       db.Run("SELECT station_id, fault FROM journals WHERE fault IS NOT NULL ORDER BY station_id, "
+              "name")) {
+    faults.emplace(row.Int(0), row.Text(1));
+  }
   const db::Rows stations = db.Run(
       "SELECT site_id, id, name, host, directory, last_push, tabs_seen FROM stations "
       "ORDER BY site_id, name");
@@ -99,6 +107,8 @@ void ListStatus(db::Database& db, std::time_t now, std::ostream& out) {
         out << (from == to ? ", no gap in their sequences" : "");
         for (auto g = from; g != to; ++g) out << "; " << g->second;
         out << "\n";
+        const auto [first, end] = faults.equal_range(st.Int(1));
+        for (auto f = first; f != end; ++f) out << "    chain broken: " << f->second << "\n";
       }
       const auto n = tabs.find(st.Int(1));
       out << "    open tabs: " << (n == tabs.end() ? 0 : n->second) << ", seen " << When(st, 6, now)

@@ -288,9 +288,23 @@ TEST_F(JournalTest, AnotherAppenderHoldsTheLock) {
   PutStatus("a122326.TAP");
   EXPECT_EQ(testing::ErrorOf([&] { (void)AppendToCurrent("tapes\\", NoSale(3), 0); }),
             kErrFileHeld);
+  // A reader that waits for the appends does not read while one is made; once it is done, it
+  // reads the journal as the append left it.
+  const std::string path = JournalFile("a122326.TAP");
+  EXPECT_EQ(testing::ErrorOf([&] { (void)ReadJournalBetweenAppends(path, 0); }), kErrFileHeld);
   EXPECT_EQ(Bytes("a122326.TAP"), before);
+  std::string read;
+  std::thread reader([&] { read = ReadJournalBetweenAppends(path, 10000); });
+  const std::string with_record = before + std::string(kJournalRecordSize, 'r');
+  PutBytes("a122326.TAP", with_record);
   close(other);
+  reader.join();
+  EXPECT_EQ(read, with_record);
+  PutBytes("a122326.TAP", before);
   EXPECT_EQ(j.Append(NoSale(3)).first, 2u);
+  EXPECT_EQ(ReadJournalBetweenAppends(path, 0), Bytes("a122326.TAP"));
+  EXPECT_EQ(testing::ErrorOf([&] { (void)ReadJournalBetweenAppends(dir_ + "/tapes/none.JNL", 0); }),
+            kErrFileNotFound);
 }
 
 TEST_F(JournalTest, ThePreviousJournalStaysLockedUntilStatNamesTheNewTape) {
@@ -452,39 +466,97 @@ TEST_F(JournalCheckTest, NamesTheFirstBadRecordAndWhatHappenedToIt) {
   std::string header_edited = good_;
   header_edited[H::kStation.offset] = 'X';
   const std::string version2 = good_.substr(0, 8) + "\x02" + good_.substr(9);
+  using Seqs = std::vector<uint64_t>;
+  const Seqs all = {1, 2, 3, 4, 5, 6, 7};
+  // `chain_holds`: the chain alone passes (CheckChain); `chained`: the records that stand on
+  // their own (ChainedRecords).
   const struct {
     const char* name;
     std::string bytes;
     JournalFault fault;
     long place;
     const char* says;
+    bool chain_holds;
+    Seqs chained;
   } rows[] = {
-      {"edited", edited, JournalFault::kEdited, 3, "a122326.JNL: record 3: edited"},
-      {"removed", Rec(0) + Rec(1) + Rec(2) + Rec(4) + Rec(5) + Rec(6) + Rec(7),
-       JournalFault::kRemoved, 3,
-       "a122326.JNL: record 3: removed: place 3 holds record 4, after record 2"},
-      {"two removed", Rec(0) + Rec(1) + Rec(4) + Rec(5) + Rec(6) + Rec(7), JournalFault::kRemoved,
-       2, "a122326.JNL: records 2 to 3: removed"},
+      {"edited",
+       edited,
+       JournalFault::kEdited,
+       3,
+       "a122326.JNL: record 3: edited",
+       false,
+       {1, 2, 4, 5, 6, 7}},
+      {"removed",
+       Rec(0) + Rec(1) + Rec(2) + Rec(4) + Rec(5) + Rec(6) + Rec(7),
+       JournalFault::kRemoved,
+       3,
+       "a122326.JNL: record 3: removed: place 3 holds record 4, after record 2",
+       false,
+       {1, 2, 5, 6, 7}},
+      {"two removed",
+       Rec(0) + Rec(1) + Rec(4) + Rec(5) + Rec(6) + Rec(7),
+       JournalFault::kRemoved,
+       2,
+       "a122326.JNL: records 2 to 3: removed",
+       false,
+       {1, 5, 6, 7}},
       {"reordered", Rec(0) + Rec(1) + Rec(2) + Rec(4) + Rec(3) + Rec(5) + Rec(6) + Rec(7),
-       JournalFault::kReordered, 3, "a122326.JNL: record 3: reordered: it stands at place 4"},
+       JournalFault::kReordered, 3, "a122326.JNL: record 3: reordered: it stands at place 4", false,
+       all},
       {"moved to the end", Rec(0) + Rec(2) + Rec(3) + Rec(4) + Rec(5) + Rec(6) + Rec(7) + Rec(1),
-       JournalFault::kReordered, 1, "record 1: reordered: it stands at place 7"},
+       JournalFault::kReordered, 1, "record 1: reordered: it stands at place 7", false, all},
       {"copied again", good_ + Rec(7), JournalFault::kReordered, 8,
-       "record 8: reordered: place 8 holds record 7 again"},
-      {"number changed", renumbered, JournalFault::kEdited, 4,
-       "record 4: edited: it carries the number 9"},
-      {"cut short", good_.substr(0, good_.size() - 100), JournalFault::kCutShort, 7,
-       "record 7: cut short: only 156 of its 256 bytes"},
-      {"step cut short", good_.substr(0, 7 * kJournalRecordSize), JournalFault::kCutShort, 6,
-       "record 6: cut short: it begins a step of 2 records whose part 2 is not in the journal"},
-      {"unknown kind", unknown_kind, JournalFault::kEdited, 2, "record 2: edited"},
-      {"header edited", header_edited, JournalFault::kEdited, 0, "header: edited"},
-      {"unknown version", version2, JournalFault::kUnknownVersion, 0,
-       "header: unknown version: journal version 2"},
-      {"not a journal", "XXXXXXXX" + good_.substr(8), JournalFault::kNotAJournal, 0,
-       "not a journal"},
-      {"no header", good_.substr(0, 255), JournalFault::kCutShort, 0,
-       "header: cut short: the file holds 255 bytes"},
+       "record 8: reordered: place 8 holds record 7 again", false, all},
+      {"number changed",
+       renumbered,
+       JournalFault::kEdited,
+       4,
+       "record 4: edited: it carries the number 9",
+       false,
+       {1, 2, 3, 6, 7}},
+      {"cut short",
+       good_.substr(0, good_.size() - 100),
+       JournalFault::kCutShort,
+       7,
+       "record 7: cut short: only 156 of its 256 bytes",
+       true,
+       {1, 2, 3, 4, 5, 6}},
+      {"step cut short",
+       good_.substr(0, 7 * kJournalRecordSize),
+       JournalFault::kCutShort,
+       6,
+       "record 6: cut short: it begins a step of 2 records whose part 2 is not in the journal",
+       true,
+       {1, 2, 3, 4, 5, 6}},
+      {"unknown kind",
+       unknown_kind,
+       JournalFault::kEdited,
+       2,
+       "record 2: edited",
+       false,
+       {1, 3, 4, 5, 6, 7}},
+      {"header edited", header_edited, JournalFault::kEdited, 0, "header: edited", false, {}},
+      {"unknown version",
+       version2,
+       JournalFault::kUnknownVersion,
+       0,
+       "header: unknown version: journal version 2",
+       false,
+       {}},
+      {"not a journal",
+       "XXXXXXXX" + good_.substr(8),
+       JournalFault::kNotAJournal,
+       0,
+       "not a journal",
+       false,
+       {}},
+      {"no header",
+       good_.substr(0, 255),
+       JournalFault::kCutShort,
+       0,
+       "header: cut short: the file holds 255 bytes",
+       false,
+       {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -492,6 +564,21 @@ TEST_F(JournalCheckTest, NamesTheFirstBadRecordAndWhatHappenedToIt) {
     EXPECT_EQ(c.fault, row.fault) << c.message;
     EXPECT_EQ(c.place, row.place) << c.message;
     EXPECT_NE(c.message.find(row.says), std::string::npos) << c.message;
+    const JournalContents j = ParseJournal(AsBytes(row.bytes), "a122326.JNL");
+    const JournalCheck chain = CheckChain(j);
+    if (row.chain_holds) {
+      EXPECT_TRUE(chain.ok()) << chain.message;
+    } else {
+      EXPECT_EQ(chain.message, c.message) << "the chain's first fault is the journal's";
+    }
+    Seqs chained;
+    for (const R* r : ChainedRecords(j)) {
+      chained.push_back(r->Unsigned(R::kSequence));
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(r->bytes.data()), kJournalRecordSize),
+                Rec(static_cast<int>(chained.back())))
+          << "record " << chained.back() << " as written";
+    }
+    EXPECT_EQ(chained, row.chained);
   }
   EXPECT_TRUE(CheckBytes(good_).ok()) << CheckBytes(good_).message;
 }
@@ -502,9 +589,14 @@ TEST_F(JournalCheckTest, AKindOfNoVersionWithAChainThatHoldsIsNamed) {
   R& r = j.records[5];  // record 6
   r.SetUnsigned(R::kKind, 99);
   r.SetRaw(R::kChain, ChainValue(StoredChain(j.records[4].bytes), r.bytes));
+  R& next = j.records[6];  // and the record after it chained on
+  next.SetRaw(R::kChain, ChainValue(StoredChain(r.bytes), next.bytes));
   const JournalCheck c = CheckJournal(j);
   EXPECT_EQ(c.fault, JournalFault::kUnknownKind);
   EXPECT_NE(c.message.find("record 6: unknown kind: kind 99"), std::string::npos) << c.message;
+  // Its chain holds: a reader that keeps kinds as data keeps it.
+  EXPECT_TRUE(CheckChain(j).ok()) << CheckChain(j).message;
+  EXPECT_EQ(ChainedRecords(j).size(), 7u);
 }
 
 TEST_F(JournalCheckTest, EveryByteIsUnderTheChainAndEveryTornCutShows) {

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <map>
 
+#include "shared/base/sha256.h"
 #include "shared/db/schema.h"
 #include "shared/db/url.h"
 #include "tests/sync_site.h"
@@ -72,9 +73,9 @@ std::string ReferenceDump(Engine& e, const std::vector<const StationDir*>& stati
 
 void LoadsEveryFinalRecordAndTheOpenTabs(Engine& e) {
   Pushed p(e);
-  EXPECT_EQ(p.first.out, "TEST BAR, station TILL 1: 11 records of 2 tapes sent to " +
-                             ShownOf(p.url) +
-                             "; 2 open tabs; 2 lines of the sale being rung wait\n");
+  EXPECT_EQ(p.first.out,
+            "TEST BAR, station TILL 1: 11 records of 2 tapes and 8 records of 2 journals sent to " +
+                ShownOf(p.url) + "; 2 open tabs; 2 lines of the sale being rung wait\n");
   EXPECT_EQ(p.first.err, "");
   std::unique_ptr<db::Database> db = e.Connect(p.url);
   const db::Rows tapes =
@@ -129,6 +130,59 @@ void LoadsEveryFinalRecordAndTheOpenTabs(Engine& e) {
   EXPECT_EQ(tabs[0].Int(5), 2);
   EXPECT_EQ(tabs[1].Int(1), 7);
   EXPECT_EQ(tabs[1].Int(4), 424);
+
+  // Each journal with what its header says, every record beside its decoded fields.
+  const db::Rows journals = db->Run(
+      "SELECT name, tape_name, created, previous_journal, previous_sequence, previous_chain, "
+      "header, records, complete, fault FROM journals ORDER BY name");
+  ASSERT_EQ(journals.size(), 2u);
+  const std::string first = testing::ReadFileBytes(p.station.JournalFile("a122226.TAP"));
+  const std::string current = testing::ReadFileBytes(p.station.JournalFile("a122326.TAP"));
+  EXPECT_EQ(journals[0].Text(0), "a122226.JNL");
+  EXPECT_EQ(journals[0].Text(1), "a122226.TAP");
+  EXPECT_EQ(journals[0].Text(2), "2026-12-23T17:00:00");
+  EXPECT_TRUE(journals[0].IsNull(3)) << "the first of its chain";
+  EXPECT_EQ(journals[0].Int(7), 4);
+  EXPECT_EQ(journals[0].Int(8), 1) << "no longer the current tape's";
+  EXPECT_EQ(journals[1].Text(3), "a122226.JNL");
+  EXPECT_EQ(journals[1].Int(4), 4);
+  EXPECT_EQ(journals[1].Text(5),
+            HexText(std::span(reinterpret_cast<const uint8_t*>(first.data()) + 4 * 256 + 224, 32)))
+      << "the last chain value of the journal before";
+  EXPECT_EQ(journals[1].Raw(6), current.substr(0, kJournalRecordSize));
+  EXPECT_EQ(journals[1].Int(7), 4);
+  EXPECT_EQ(journals[1].Int(8), 0) << "the current tape's";
+  for (const db::Row& j : journals) EXPECT_TRUE(j.IsNull(9)) << "its chain holds";
+
+  const db::Rows entries = db->Run(
+      "SELECT r.sequence, r.kind, r.kind_name, r.detail, r.recorded_at, r.station, "
+      "r.operator_number, r.check_number, r.table_number, r.step_id, r.part, r.parts, "
+      "r.amount_cents, r.text, r.chain, r.raw FROM journal_records r "
+      "JOIN journals j ON j.id = r.journal_id WHERE j.name = $1 ORDER BY r.sequence",
+      {std::string("a122326.JNL")});
+  ASSERT_EQ(entries.size(), 4u);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string raw = current.substr((i + 1) * kJournalRecordSize, kJournalRecordSize);
+    EXPECT_EQ(entries[i].Int(0), static_cast<int64_t>(i + 1));
+    EXPECT_EQ(entries[i].Raw(15), raw) << "record " << i + 1;
+    EXPECT_EQ(entries[i].Text(14),
+              HexText(std::span(reinterpret_cast<const uint8_t*>(raw.data()) + 224, 32)));
+  }
+  const db::Row& tender = entries[2];
+  EXPECT_EQ(tender.Int(1), 1);
+  EXPECT_EQ(tender.Text(2), "cash_sale");
+  EXPECT_EQ(tender.Text(4), "2026-12-23T19:30:00");
+  EXPECT_EQ(tender.Text(5), "TILL 1");
+  EXPECT_EQ(tender.Int(6), 3);
+  EXPECT_EQ(tender.Int(7), 5);
+  EXPECT_EQ(tender.Int(8), 0);
+  EXPECT_EQ(tender.Int(9), 0x5eed0003);
+  EXPECT_EQ(tender.Int(10), 1);
+  EXPECT_EQ(tender.Int(11), 1);
+  EXPECT_EQ(tender.Int(12), 371);
+  EXPECT_EQ(tender.Text(13), "CASH");
+  EXPECT_EQ(entries[3].Text(2), "drawer");
+  EXPECT_EQ(entries[3].Int(3), 5) << "the drawer opened for no sale";
 }
 
 void ASecondPushAddsNothing(Engine& e) {
@@ -136,7 +190,9 @@ void ASecondPushAddsNothing(Engine& e) {
   const std::string before = Dump(*e.Connect(p.url));
   const testing::RunResult again = RunSync(e, p.station.dir(), {"push", "--db", p.url});
   EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_NE(again.out.find(": 0 records of 0 tapes sent"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find(": 0 records of 0 tapes and 0 records of 0 journals sent"),
+            std::string::npos)
+      << again.out;
   EXPECT_EQ(Dump(*e.Connect(p.url)), before);
 }
 
@@ -147,31 +203,55 @@ void TheLinesOfAnOpenSaleAreNeverSent(Engine& e) {
   CloseCheckSix(p.station);
   const testing::RunResult r = RunSync(e, p.station.dir(), {"push", "--db", p.url});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find(": 2 records of 1 tape sent"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(": 2 records of 1 tape and 1 record of 1 journal sent"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("; 1 line of the sale being rung wait"), std::string::npos) << r.out;
   std::unique_ptr<db::Database> db = e.Connect(p.url);
   EXPECT_EQ(CountOf(*db, checks, {int64_t{6}}), 2);
   EXPECT_EQ(CountOf(*db, checks, {int64_t{7}}), 0);
+  // The journal's new record, and only it, joined those loaded before.
+  EXPECT_EQ(Dump(*db), ReferenceDump(e, {&p.station}));
 }
 
+// A record of the closed tape and one of its journal changed after they were loaded: both are
+// refused at every push, and the current tape and its journal go on.
 void AChangedFinalRecordIsRefusedAndReported(Engine& e) {
   Pushed p(e);
   std::vector<CheckLineRecord> lines = {SaleLine(1), SaleLine(1, "Cola", " 9.99"),
                                         SaleLine(2), SaleLine(2, "Crisps", " 1.06"),
                                         SaleLine(3), SaleLine(3)};
   p.station.WriteTape("a122226.TAP", lines);
+  const std::string journal = p.station.JournalFile("a122226.TAP");
+  std::string edited = testing::ReadFileBytes(journal);
+  edited[2 * kJournalRecordSize + JournalRecord::kAmount.offset] = static_cast<char>(999 % 256);
+  edited[2 * kJournalRecordSize + JournalRecord::kAmount.offset + 1] = static_cast<char>(999 / 256);
+  testing::WriteFileBytes(journal, edited);
   CloseCheckSix(p.station);
+  const std::string at = "velpsync: site TEST BAR, station TILL 1, ";
   for (int push = 1; push <= 2; ++push) {
     SCOPED_TRACE("push " + std::to_string(push) + " after the change");
     const testing::RunResult r = RunSync(e, p.station.dir(), {"push", "--db", p.url});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "velpsync: site TEST BAR, station TILL 1, tape a122226.TAP, record 3 differs from "
-              "the database's: amount \" 9.99   \" here, \" 2.12   \" in the database\n"
-              "velpsync: site TEST BAR, station TILL 1, tape a122226.TAP: not loaded; 1 final "
-              "record of the file differs from the database's\n");
-    // The other tape is loaded all the same.
-    EXPECT_NE(r.out.find(push == 1 ? ": 2 records of 1 tape sent" : ": 0 records of 0 tapes"),
+              at +
+                  "tape a122226.TAP, record 3 differs from the database's: amount \" 9.99   \" "
+                  "here, \" 2.12   \" in the database\n" +
+                  at +
+                  "tape a122226.TAP: not loaded; 1 final record of the file differs from the "
+                  "database's\n" +
+                  at +
+                  "journal a122226.JNL: record 2: edited: its chain value does not follow from "
+                  "its bytes and record 1's (this record was changed, or the one before it and "
+                  "its chain value); 1 record of its 4 is left without a chain and not loaded\n" +
+                  at +
+                  "journal a122226.JNL, record 2 differs from the database's: amount 9.99 here, "
+                  "5.83 in the database\n" +
+                  at +
+                  "journal a122226.JNL: not loaded; 1 record of the database differs from the "
+                  "file's final ones\n");
+    // The other tape and journal are loaded all the same.
+    EXPECT_NE(r.out.find(push == 1 ? ": 2 records of 1 tape and 1 record of 1 journal sent"
+                                   : ": 0 records of 0 tapes and 0 records of 0 journals"),
               std::string::npos)
         << r.out;
   }
@@ -181,6 +261,112 @@ void AChangedFinalRecordIsRefusedAndReported(Engine& e) {
                     "WHERE t.name = $1 AND r.record = 3",
                     {std::string("a122226.TAP")}),
             212);
+  const std::string amount =
+      "SELECT r.amount_cents FROM journal_records r JOIN journals j ON j.id = r.journal_id "
+      "WHERE j.name = $1 AND r.sequence = 2";
+  EXPECT_EQ(CountOf(*db, amount, {std::string("a122226.JNL")}), 583);
+
+  // The current journal written again from its second record, every chain value made anew to
+  // fit (as one would who knows how they are made): its chain holds, yet each record after the
+  // change differs from the one loaded, and none is overwritten.
+  p.station.WriteJournal(
+      "a122326.TAP", "a122226.TAP",
+      {JournalEntry(JournalKind::kTapeOpened).Operator(1).Amount(15000).Text("a122326.TAP"),
+       CashTender(4, 99), CashTender(5, 371),
+       JournalEntry(JournalKind::kDrawerKick).Operator(3).Reason(DrawerReason::kNoSale),
+       CashTender(6, 901)});
+  const testing::RunResult rewritten = RunSync(e, p.station.dir(), {"push", "--db", p.url});
+  EXPECT_EQ(rewritten.status, 1);
+  EXPECT_NE(rewritten.err.find(at + "journal a122326.JNL, record 2 differs from the database's: "
+                                    "amount 0.99 here, 5.83 in the database; chain value "),
+            std::string::npos)
+      << rewritten.err;
+  EXPECT_NE(rewritten.err.find(at + "journal a122326.JNL: not loaded; 4 records of the database "
+                                    "differ from the file's final ones\n"),
+            std::string::npos)
+      << rewritten.err;
+  EXPECT_EQ(CountOf(*db, amount, {std::string("a122326.JNL")}), 583);
+}
+
+// The journal's last record torn by a power cut waits; once the station has written it whole,
+// the next push sends it.
+void ATornJournalRecordWaits(Engine& e) {
+  Pushed p(e);
+  CloseCheckSix(p.station);
+  const std::string path = p.station.JournalFile("a122326.TAP");
+  const std::string before = testing::ReadFileBytes(path);
+  p.station.AppendJournal(
+      "a122326.TAP",
+      {JournalEntry(JournalKind::kDrawerKick).Operator(3).Reason(DrawerReason::kNoSale)});
+  const std::string whole = testing::ReadFileBytes(path);
+  testing::WriteFileBytes(path, whole.substr(0, before.size() + 100));
+  const testing::RunResult torn = RunSync(e, p.station.dir(), {"push", "--db", p.url});
+  EXPECT_EQ(torn.status, 0) << torn.err;
+  EXPECT_NE(torn.out.find(": 2 records of 1 tape and 1 record of 1 journal sent"),
+            std::string::npos)
+      << torn.out;
+  EXPECT_NE(torn.out.find("; the torn last record of 1 journal waits\n"), std::string::npos)
+      << torn.out;
+  const std::string last =
+      "SELECT max(r.sequence) FROM journal_records r JOIN journals j ON j.id = r.journal_id "
+      "WHERE j.name = $1";
+  EXPECT_EQ(CountOf(*e.Connect(p.url), last, {std::string("a122326.JNL")}), 5);
+  testing::WriteFileBytes(path, whole);
+  const testing::RunResult after = RunSync(e, p.station.dir(), {"push", "--db", p.url});
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_NE(after.out.find(": 0 records of 0 tapes and 1 record of 1 journal sent"),
+            std::string::npos)
+      << after.out;
+  EXPECT_EQ(after.out.find("torn"), std::string::npos) << after.out;
+  EXPECT_EQ(Dump(*e.Connect(p.url)), ReferenceDump(e, {&p.station}));
+}
+
+// A record removed from a journal before it was loaded: the push loads the records that stand
+// on their own, names the first bad one at every push, and status shows the gap; once the
+// record is back (the journal restored), the gap is filled and the chain holds again.
+void AJournalWithARemovedRecordLeavesAGap(Engine& e) {
+  StationDir station("TEST BAR", "TILL 1");
+  WriteDay(station);
+  const std::string path = station.JournalFile("a122326.TAP");
+  const std::string whole = testing::ReadFileBytes(path);
+  testing::WriteFileBytes(
+      path, whole.substr(0, 2 * kJournalRecordSize) + whole.substr(3 * kJournalRecordSize));
+  const std::string url = e.NewDatabase();
+  const std::string fault =
+      "a122326.JNL: record 2: removed: place 2 holds record 3, after record 1";
+  for (int push = 1; push <= 2; ++push) {
+    SCOPED_TRACE("push " + std::to_string(push));
+    const testing::RunResult r = RunSync(e, station.dir(), {"push", "--db", url});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "velpsync: site TEST BAR, station TILL 1, journal " + fault +
+                         "; 1 record of its 3 is left without a chain and not loaded\n");
+    EXPECT_NE(r.out.find(push == 1 ? ": 11 records of 2 tapes and 6 records of 2 journals sent"
+                                   : ": 0 records of 0 tapes and 0 records of 0 journals sent"),
+              std::string::npos)
+        << r.out;
+  }
+  std::unique_ptr<db::Database> db = e.Connect(url);
+  std::vector<int64_t> loaded;
+  for (const db::Row& row :
+       db->Run("SELECT r.sequence FROM journal_records r JOIN journals j ON j.id = r.journal_id "
+               "WHERE j.name = $1 ORDER BY r.sequence",
+               {std::string("a122326.JNL")})) {
+    loaded.push_back(row.Int(0));
+  }
+  EXPECT_EQ(loaded, (std::vector<int64_t>{1, 4})) << "record 3 follows record 2, which is gone";
+  const testing::RunResult status = RunSync(e, station.dir(), {"status", "--db", url});
+  EXPECT_EQ(status.status, 0) << status.err;
+  EXPECT_EQ(LinesWith(status.out, "    journals: 2; a122326.JNL lacks records 2 to 3"), 1)
+      << status.out;
+  EXPECT_EQ(LinesWith(status.out, "    chain broken: " + fault), 1) << status.out;
+
+  testing::WriteFileBytes(path, whole);
+  const testing::RunResult restored = RunSync(e, station.dir(), {"push", "--db", url});
+  EXPECT_EQ(restored.status, 0) << restored.err;
+  EXPECT_NE(restored.out.find(": 0 records of 0 tapes and 2 records of 1 journal sent"),
+            std::string::npos)
+      << restored.out;
+  EXPECT_EQ(Dump(*db), ReferenceDump(e, {&station}));
 }
 
 void TheDatabaseStoppedExitsTwoAndTheNextPushCatchesUp(Engine& e) {
@@ -199,7 +385,9 @@ void TheDatabaseStoppedExitsTwoAndTheNextPushCatchesUp(Engine& e) {
   EXPECT_EQ(p.station.Contents(), files) << "the site's files are left as they were";
   const testing::RunResult after = RunSync(e, p.station.dir(), {"push", "--db", p.url});
   EXPECT_EQ(after.status, 0) << after.err;
-  EXPECT_NE(after.out.find(": 2 records of 1 tape sent"), std::string::npos) << after.out;
+  EXPECT_NE(after.out.find(": 2 records of 1 tape and 1 record of 1 journal sent"),
+            std::string::npos)
+      << after.out;
   EXPECT_EQ(Dump(*e.Connect(p.url)), ReferenceDump(e, {&p.station}));
 }
 
@@ -216,7 +404,9 @@ void TwoSitesPushingAtOnce(Engine& e) {
   for (std::future<testing::RunResult>* f : {&first, &second}) {
     const testing::RunResult r = f->get();
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find(": 2031 records of 22 tapes sent"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": 2031 records of 22 tapes and 8 records of 2 journals sent"),
+              std::string::npos)
+        << r.out;
   }
   EXPECT_EQ(Dump(*e.Connect(url)), ReferenceDump(e, {&a, &b}));
 }
@@ -252,14 +442,14 @@ void StatusListsEachSiteWithItsLastPushAndLastRecord(Engine& e) {
             1)
       << r.out;
   EXPECT_EQ(LinesWith(r.out, "    open tabs: 2, seen "), 1) << r.out;
-  EXPECT_EQ(LinesWith(r.out, "journals"), 0) << "none loaded: " << r.out;
+  EXPECT_EQ(LinesWith(r.out, "    journals: 2, no gap in their sequences"), 1) << r.out;
 
   // Journals whose sequences jump, as the database would hold them had their records been
   // removed from the files.
   std::unique_ptr<db::Database> db = e.Connect(p.url);
   const int64_t station = CountOf(*db, "SELECT id FROM stations");
   for (const auto& [name, sequences] : std::vector<std::pair<std::string, std::vector<int64_t>>>{
-           {"a122226.JNL", {1, 2, 3}}, {"a122326.JNL", {1, 2, 5, 6, 8}}, {"b122326.JNL", {2}}}) {
+           {"b122226.JNL", {1, 2, 3}}, {"b122326.JNL", {1, 2, 5, 6, 8}}, {"c122326.JNL", {2}}}) {
     db->Run(
         "INSERT INTO journals (station_id, name, tape_name, previous_sequence, "
         "previous_chain, header, records, digest, complete, file_size, file_time, loaded_at) "
@@ -280,8 +470,8 @@ void StatusListsEachSiteWithItsLastPushAndLastRecord(Engine& e) {
   }
   const testing::RunResult gaps = RunSync(e, p.station.dir(), {"status", "--db", p.url});
   EXPECT_EQ(LinesWith(gaps.out,
-                      "    journals: 3; a122326.JNL lacks records 3 to 4; a122326.JNL "
-                      "lacks record 7; b122326.JNL lacks record 1"),
+                      "    journals: 5; b122326.JNL lacks records 3 to 4; b122326.JNL "
+                      "lacks record 7; c122326.JNL lacks record 1"),
             1)
       << gaps.out;
 
@@ -298,22 +488,43 @@ void MigrateMakesTheTablesOnceAndANewerVersionIsRefused(Engine& e) {
   const std::string here = fs::current_path();
   const testing::RunResult made = RunSync(e, here, {"migrate", "--db", url});
   EXPECT_EQ(made.status, 0) << made.err;
-  EXPECT_EQ(made.out, ShownOf(url) + ": tables of version 1 made\n");
+  EXPECT_EQ(made.out, ShownOf(url) + ": tables of version 2 made\n");
   const testing::RunResult again = RunSync(e, here, {"migrate", "--db", url});
-  EXPECT_EQ(again.out, ShownOf(url) + ": the tables are of version 1 already\n");
-  e.Connect(url)->Run("INSERT INTO velp_schema (version, applied_at) VALUES (2, 'later')");
+  EXPECT_EQ(again.out, ShownOf(url) + ": the tables are of version 2 already\n");
+  e.Connect(url)->Run("INSERT INTO velp_schema (version, applied_at) VALUES (3, 'later')");
   StationDir station("TEST BAR", "TILL 1");
   WriteDay(station);
   for (const char* command : {"push", "status", "migrate"}) {
     SCOPED_TRACE(command);
     const testing::RunResult r = RunSync(e, station.dir(), {command, "--db", url});
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find(ShownOf(url) + ": its tables are of version 2, newer than this "
+    EXPECT_NE(r.err.find(ShownOf(url) + ": its tables are of version 3, newer than this "
                                         "program's"),
               std::string::npos)
         << r.err;
   }
   EXPECT_EQ(CountOf(*e.Connect(url), "SELECT count(*) FROM sites"), 0);
+
+  // A database of version 1, pushed to before its journals were sent: brought up to date, it
+  // takes the journals and gives the same database as a push into a new one.
+  const std::string old = e.NewDatabase();
+  EXPECT_EQ(RunSync(e, here, {"migrate", "--db", old}).status, 0);
+  {
+    std::unique_ptr<db::Database> db = e.Connect(old);
+    db->Run("ALTER TABLE journals DROP COLUMN fault");
+    db->Run("DELETE FROM velp_schema WHERE version = 2");
+  }
+  const testing::RunResult status = RunSync(e, station.dir(), {"status", "--db", old});
+  EXPECT_EQ(status.status, 2);
+  EXPECT_NE(status.err.find(ShownOf(old) + ": its tables are of version 1, older than this "
+                                           "program's; velpsync migrate brings them up to date"),
+            std::string::npos)
+      << status.err;
+  const testing::RunResult upgraded = RunSync(e, here, {"migrate", "--db", old});
+  EXPECT_EQ(upgraded.out, ShownOf(old) + ": tables brought from version 1 to 2\n");
+  const testing::RunResult pushed = RunSync(e, station.dir(), {"push", "--db", old});
+  EXPECT_EQ(pushed.status, 0) << pushed.err;
+  EXPECT_EQ(Dump(*e.Connect(old)), ReferenceDump(e, {&station}));
 }
 
 struct Case {
@@ -326,6 +537,8 @@ const Case kCases[] = {
     {"a second push adds nothing", ASecondPushAddsNothing},
     {"the lines of an open sale are never sent", TheLinesOfAnOpenSaleAreNeverSent},
     {"a changed final record is refused and reported", AChangedFinalRecordIsRefusedAndReported},
+    {"a torn journal record waits", ATornJournalRecordWaits},
+    {"a journal with a removed record leaves a gap", AJournalWithARemovedRecordLeavesAGap},
     {"the database stopped: exit 2, and the next push catches up",
      TheDatabaseStoppedExitsTwoAndTheNextPushCatchesUp},
     {"two sites pushing at once", TwoSitesPushingAtOnce},
@@ -703,13 +916,41 @@ TEST(SyncCommandTest, TheExitStatusSaysWhatNeedsDoing) {
        1,
        "velpsync: C:\\TAPES\\a122226.TAP: 1191 bytes, not a whole number of 108-byte "
        "records\n",
-       ": 4 records of 1 tape sent"},
+       ": 4 records of 1 tape and 8 records of 2 journals sent"},
+      {"a journal that is no journal",
+       [](StationDir& s) {
+         testing::WriteFileBytes(s.JournalFile("a122226.TAP"), std::string(600, 'x'));
+       },
+       {"push"},
+       1,
+       "velpsync: site TEST BAR, station TILL 1, journal a122226.JNL: header: not a journal (it "
+       "does not begin with \"VELPJNL\"); nothing of it is loaded\n",
+       ": 11 records of 2 tapes and 4 records of 1 journal sent"},
+      {"a journal cut short in its last record",
+       [](StationDir& s) {
+         testing::WriteFileBytes(
+             s.JournalFile("a122326.TAP"),
+             testing::ReadFileBytes(s.JournalFile("a122326.TAP")) + std::string(100, 'x'));
+       },
+       {"push"},
+       0,
+       "",
+       "; the torn last record of 1 journal waits\n"},
+      {"a journal that cannot be read",
+       [](StationDir& s) {
+         std::filesystem::remove(s.JournalFile("a122326.TAP"));
+         std::filesystem::create_symlink("/etc/hostname", s.JournalFile("a122326.TAP"));
+       },
+       {"push"},
+       1,
+       "velpsync: C:\\TAPES\\a122326.JNL: error 75",
+       ": 11 records of 2 tapes and 4 records of 1 journal sent"},
       {"no stat.dat",
        [](StationDir& s) { std::filesystem::remove(s.Path("stat.dat")); },
        {"push"},
        1,
        "stat.dat: error 53 (file not found); no tape is sent, since the current one is not known",
-       ": 0 records of 0 tapes sent"},
+       ": 0 records of 0 tapes and 0 records of 0 journals sent"},
       {"a site without tapes yet",
        [](StationDir& s) {
          std::filesystem::remove_all(s.Path("tapes"));
@@ -718,8 +959,13 @@ TEST(SyncCommandTest, TheExitStatusSaysWhatNeedsDoing) {
        {"push"},
        0,
        "",
-       ": 0 records of 0 tapes sent"},
-      {"all loaded", nullptr, {"push"}, 0, "", ": 11 records of 2 tapes sent to sqlite:"},
+       ": 0 records of 0 tapes and 0 records of 0 journals sent"},
+      {"all loaded",
+       nullptr,
+       {"push"},
+       0,
+       "",
+       ": 11 records of 2 tapes and 8 records of 2 journals sent to sqlite:"},
   };
   std::unique_ptr<Engine> sqlite = MakeEngine("sqlite");
   for (const Row& row : rows) {

@@ -5,6 +5,8 @@
 #include <map>
 
 #include "shared/db/url.h"
+#include "shared/io/site.h"
+#include "shared/records/journal_check.h"
 #include "tests/support/site_records.h"
 
 namespace velp::sync_test {
@@ -12,6 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using R = CheckLineRecord;
+using JR = JournalRecord;
+
+constexpr LocalTime kOpened{2026, 12, 23, 17, 0, 0};
+constexpr LocalTime kRung{2026, 12, 23, 19, 30, 0};
 
 // The template's Setup.Var with the value of line `number` ("03") replaced.
 std::string WithValue(std::string text, const std::string& number, const std::string& value) {
@@ -151,6 +157,43 @@ void StationDir::WriteTab(int table, int op, const std::vector<CheckLineRecord>&
   testing::WriteRecords(Path("PROD/tab" + std::to_string(table) + ".chk"), records);
 }
 
+std::string StationDir::JournalFile(const std::string& tape) const {
+  return Path("tapes/" + tape.substr(0, tape.find('.')) + ".JNL");
+}
+
+void StationDir::WriteJournal(const std::string& tape, const std::string& previous,
+                              const std::vector<JournalEntry>& entries) const {
+  Site site;
+  site.directory = dir_;
+  site.drives.Set('C', dir_);
+  const ScopedSite installed(site);
+  fs::remove(JournalFile(tape));
+  Journal::Create(Path("tapes/" + tape), previous.empty() ? "" : Path("tapes/" + previous),
+                  "TILL 1", kOpened);
+  AppendJournal(tape, entries);
+}
+
+void StationDir::AppendJournal(const std::string& tape,
+                               const std::vector<JournalEntry>& entries) const {
+  const std::string path = JournalFile(tape);
+  std::string bytes = testing::ReadFileBytes(path);
+  const JournalContents j = ParseJournal(
+      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "journal");
+  Sha256Digest chain = StoredChain(j.records.empty() ? j.header->bytes : j.records.back().bytes);
+  uint64_t sequence = j.records.size();
+  for (const JournalEntry& entry : entries) {
+    JR r = entry.Record("TILL 1", kRung);
+    r.SetUnsigned(JR::kSequence, ++sequence);
+    r.SetUnsigned(JR::kStepId, 0x5eed0000 + sequence);
+    r.SetUnsigned(JR::kPart, 1);
+    r.SetUnsigned(JR::kParts, 1);
+    chain = ChainValue(chain, r.bytes);
+    r.SetRaw(JR::kChain, chain);
+    bytes += testing::RecordBytes(r);
+  }
+  testing::WriteFileBytes(path, bytes);
+}
+
 std::string StationDir::Contents() const {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
@@ -166,11 +209,29 @@ CheckLineRecord SaleLine(int check, const std::string& description, const std::s
   return testing::MakeTapeLine({.amount = amount, .description = description, .check = check});
 }
 
+JournalEntry CashTender(int check, int64_t cents) {
+  return JournalEntry(JournalKind::kCashSaleTender)
+      .Operator(3)
+      .Check(check)
+      .Amount(cents)
+      .Text("CASH");
+}
+
 void WriteDay(const StationDir& station) {
   station.WriteTape("a122226.TAP", {SaleLine(1), SaleLine(1, "Cola", " 2.12"), SaleLine(2),
                                     SaleLine(2, "Crisps", " 1.06"), SaleLine(3), SaleLine(3)});
   station.WriteTape("a122326.TAP", {SaleLine(4), SaleLine(4, "Cola", " 2.12"), SaleLine(5),
                                     SaleLine(6, "Wine", " 5.30"), SaleLine(6)});
+  const auto opened = [](const std::string& tape) {
+    return JournalEntry(JournalKind::kTapeOpened).Operator(1).Amount(15000).Text(tape);
+  };
+  station.WriteJournal(
+      "a122226.TAP", "",
+      {opened("a122226.TAP"), CashTender(1, 583), CashTender(2, 477), CashTender(3, 742)});
+  station.WriteJournal(
+      "a122326.TAP", "a122226.TAP",
+      {opened("a122326.TAP"), CashTender(4, 583), CashTender(5, 371),
+       JournalEntry(JournalKind::kDrawerKick).Operator(3).Reason(DrawerReason::kNoSale)});
   station.WriteStatus("a122326.TAP", 6, 6);
   station.WriteTab(3, 2, {SaleLine(0, "Burger", " 9.54"), SaleLine(0, "Fries", " 3.18")});
   station.WriteTab(7, 4, {SaleLine(0, "Pint Stout", " 4.24")});
@@ -179,6 +240,7 @@ void WriteDay(const StationDir& station) {
 void CloseCheckSix(const StationDir& station) {
   station.WriteTape("a122326.TAP", {SaleLine(4), SaleLine(4, "Cola", " 2.12"), SaleLine(5),
                                     SaleLine(6, "Wine", " 5.30"), SaleLine(6), SaleLine(7)});
+  station.AppendJournal("a122326.TAP", {CashTender(6, 901)});
   station.WriteStatus("a122326.TAP", 7, 7);
 }
 
@@ -229,10 +291,15 @@ std::string Dump(db::Database& db) {
       "o.amount_cents, o.operator_number FROM open_tabs o "
       "JOIN stations st ON st.id = o.station_id JOIN sites s ON s.id = st.site_id "
       "ORDER BY s.name, st.name, o.directory, o.table_number",
-      "SELECT 'journal', s.name, st.name, j.name, j.tape_name, j.records, j.digest, j.header "
+      "SELECT 'journal', s.name, st.name, j.name, j.tape_name, j.created, j.previous_journal, "
+      "j.previous_sequence, j.previous_chain, j.records, j.digest, j.complete, j.file_size, "
+      "j.file_time, j.fault, j.header "
       "FROM journals j JOIN stations st ON st.id = j.station_id "
       "JOIN sites s ON s.id = st.site_id ORDER BY s.name, st.name, j.name",
-      "SELECT 'journal record', s.name, st.name, j.name, r.sequence, r.raw "
+      "SELECT 'journal record', s.name, st.name, j.name, r.sequence, r.kind, r.kind_name, "
+      "r.detail, r.recorded_at, r.station, r.operator_number, r.check_number, r.table_number, "
+      "r.subject, r.step_id, r.part, r.parts, r.quantity, r.new_quantity, r.amount_cents, "
+      "r.tendered_cents, r.tip_cents, r.change_cents, r.text, r.chain, r.raw "
       "FROM journal_records r JOIN journals j ON j.id = r.journal_id "
       "JOIN stations st ON st.id = j.station_id JOIN sites s ON s.id = st.site_id "
       "ORDER BY s.name, st.name, j.name, r.sequence",

@@ -1,4 +1,5 @@
-// What velpsync's tests stand on: a station's directory made of hand-made records, the
+// What velpsync's tests stand on: a station's directory made of hand-made records and
+// journals, the
 // database a push goes to on either engine (a SQLite file, or a database on a PostgreSQL
 // server of the test's own), velpsync run as a person runs it, and a dump of everything a
 // database holds that two pushes can be compared by.
@@ -11,6 +12,7 @@
 
 #include "shared/db/database.h"
 #include "shared/records/checkline_record.h"
+#include "shared/records/journal.h"
 #include "tests/pg_server.h"
 #include "tests/report_site.h"
 #include "tests/test_util.h"
@@ -33,6 +35,16 @@ class StationDir {
   void WriteStatus(const std::string& tape, long count, int check) const;
   // PROD/tabN.chk with `lines`, last added to by `op`.
   void WriteTab(int table, int op, const std::vector<CheckLineRecord>& lines) const;
+  // The journal of tapes/TAPE made anew as a drawer opening makes it, linked to the journal of
+  // tapes/PREVIOUS ("" for none), then `entries` appended.
+  void WriteJournal(const std::string& tape, const std::string& previous,
+                    const std::vector<JournalEntry>& entries) const;
+  // `entries` appended to the journal of tapes/TAPE as the station appends them, each a step
+  // of its own, at 19:30 on 23 December 2026 by "TILL 1". The step ids follow from the
+  // sequence numbers, so the same entries always give the same bytes.
+  void AppendJournal(const std::string& tape, const std::vector<JournalEntry>& entries) const;
+  // The Linux path of the journal of tapes/TAPE.
+  std::string JournalFile(const std::string& tape) const;
 
   // Every file of the directory with its bytes, to tell that a run changed none.
   std::string Contents() const;
@@ -48,10 +60,15 @@ CheckLineRecord SaleLine(int check, const std::string& description = "Pint Lager
 
 // A day of the station "TILL 1" of "TEST BAR": a closed tape a122226.TAP (six lines, checks
 // 1 to 3) and the current a122326.TAP with checks 4 and 5 closed and two lines of check 6
-// being rung; open tabs on tables 3 (two lines) and 7 (one).
+// being rung; open tabs on tables 3 (two lines) and 7 (one). Beside each tape its journal: the
+// tape's opening and a cash tender for each check closed (a122226.JNL records 1 to 4), and on
+// the current one a drawer opened for no sale after them (a122326.JNL records 1 to 4).
 void WriteDay(const StationDir& station);
-// The day above after check 6 is paid and check 7 rings one line.
+// The day above after check 6 is paid (its tender journaled as a122326.JNL record 5) and
+// check 7 rings one line.
 void CloseCheckSix(const StationDir& station);
+// The cash tender of check `check` as the journal holds it.
+JournalEntry CashTender(int check, int64_t cents);
 // `tapes` closed tapes of `lines` lines each before that day: a120126.TAP, a120226.TAP, ...
 // (at most 20).
 void WriteEarlierTapes(const StationDir& station, int tapes, int lines);

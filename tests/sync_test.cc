@@ -8,6 +8,8 @@
 #include "shared/db/url.h"
 #include "shared/io/site.h"
 #include "sync/command.h"
+#include "sync/journal_rows.h"
+#include "sync/local_journals.h"
 #include "sync/local_tapes.h"
 #include "sync/station_setup.h"
 #include "sync/tape_rows.h"
@@ -294,8 +296,9 @@ TEST_F(SyncFinalRecordsTest, AFileThatCannotBeReadAsATapeIsRefusedByName) {
   EXPECT_EQ(testing::ErrorOf([&] { sync::ReadFinalRecords(Tape("a122326.TAP")); }),
             kErrFileNotFound)
       << "no stat.dat";
-  EXPECT_EQ(testing::ErrorOf(sync::RequireStatus), kErrFileNotFound);
+  EXPECT_EQ(testing::ErrorOf([] { (void)sync::CurrentTape(); }), kErrFileNotFound);
   WriteStatus("a122326.TAP", 1, 1);
+  EXPECT_EQ(sync::CurrentTape(), "a122326.TAP");
   EXPECT_TRUE(sync::ReadFinalRecords(Tape("a122326.TAP")).records.empty()) << "an empty file";
   testing::WriteFileBytes(tmp_.path() + "/a122326.TAP", std::string(R::kSize + 5, ' '));
   try {
@@ -312,6 +315,199 @@ TEST_F(SyncFinalRecordsTest, AFileThatCannotBeReadAsATapeIsRefusedByName) {
     EXPECT_EQ(e.number(), kErrFileNotFound);
     EXPECT_EQ(e.where(), "b122326.TAP");
   }
+}
+
+// Which records of a journal a push takes, by where its tape stands to the current one and how
+// whole the journal is.
+TEST(SyncFinalJournalTest, TheRecordsThatStandOnTheirOwnAndNoTornOneAreFinal) {
+  const JournalEntry opened =
+      JournalEntry(JournalKind::kTapeOpened).Operator(1).Amount(15000).Text("b122326.TAP");
+  struct Row {
+    const char* name;
+    std::string tape;
+    std::vector<JournalEntry> entries;
+    std::string tail;     // bytes after the records
+    std::string current;  // the tape stat.dat names
+    bool waits;
+    size_t final;
+    bool complete;
+  };
+  const Row rows[] = {
+      {"the current tape's",
+       "a122326.TAP",
+       {opened, CashTender(1, 100)},
+       "",
+       "a122326.TAP",
+       false,
+       2,
+       false},
+      {"stat.dat's name in another case",
+       "A122326.tap",
+       {opened},
+       "",
+       "a122326.TAP",
+       false,
+       1,
+       false},
+      {"a tape's before the current one",
+       "a122226.TAP",
+       {opened, CashTender(1, 100)},
+       "",
+       "a122326.TAP",
+       false,
+       2,
+       true},
+      {"a torn last record waits",
+       "a122226.TAP",
+       {opened, CashTender(1, 100)},
+       "torn",
+       "a122326.TAP",
+       false,
+       2,
+       false},
+      {"a tape after the current one holding only its opening waits",
+       "b122326.TAP",
+       {opened},
+       "",
+       "a122326.TAP",
+       true,
+       0,
+       false},
+      {"no tape current yet: only an opening waits",
+       "a122326.TAP",
+       {opened},
+       "",
+       "",
+       true,
+       0,
+       false},
+      {"no tape current yet: a journal with more is final",
+       "a122326.TAP",
+       {opened, CashTender(1, 100)},
+       "",
+       "",
+       false,
+       2,
+       true},
+      {"a tape after the current one with more than its opening",
+       "b122326.TAP",
+       {opened, CashTender(1, 100)},
+       "",
+       "a122326.TAP",
+       false,
+       2,
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    StationDir station("TEST BAR", "TILL 1");
+    station.WriteJournal(row.tape, "", row.entries);
+    const std::string path = station.JournalFile(row.tape);
+    testing::WriteFileBytes(path, testing::ReadFileBytes(path) + row.tail);
+    Site site;
+    site.directory = station.dir();
+    site.drives.Set('C', station.dir());
+    const ScopedSite installed(site);
+    const std::vector<sync::LocalJournal> found =
+        sync::FindJournals({{.source = {.shown = "C:\\TAPES\\" + row.tape,
+                                        .path = station.Path("tapes/" + row.tape),
+                                        .file_name = row.tape,
+                                        .date = report::TapeDate(row.tape)},
+                             .size = 0,
+                             .time = 0}});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].shown, "C:\\TAPES\\" + row.tape.substr(0, 8) + "JNL");
+    EXPECT_EQ(found[0].size, static_cast<int64_t>(testing::ReadFileBytes(path).size()));
+    const sync::FinalJournal got = sync::ReadFinalJournal(found[0], row.current);
+    EXPECT_EQ(got.waits, row.waits);
+    EXPECT_EQ(got.records.size(), row.final);
+    EXPECT_EQ(got.complete(), row.complete);
+    EXPECT_EQ(got.torn_bytes, static_cast<long>(row.tail.size()));
+    EXPECT_TRUE(got.fault.ok()) << got.fault.message;
+    const std::string file = testing::ReadFileBytes(path);
+    for (size_t i = 0; i < got.records.size(); ++i) {
+      EXPECT_EQ(testing::RecordBytes(got.records[i]),
+                file.substr((i + 1) * kJournalRecordSize, kJournalRecordSize))
+          << "record " << i + 1;
+    }
+  }
+}
+
+TEST(SyncJournalRowsTest, ARecordKeepsItsBytesBesideItsDecodedFields) {
+  JournalRecord r = JournalEntry(JournalKind::kTabPayment)
+                        .Operator(7)
+                        .Check(-12)
+                        .Table(14)
+                        .Amount(-371)
+                        .Tendered(500)
+                        .Tip(50)
+                        .Change(79)
+                        .Text("VISA Caf\x82")
+                        .Record("BAR 1", {2026, 12, 23, 19, 45, 3});
+  r.SetUnsigned(JournalRecord::kSequence, 41);
+  r.SetUnsigned(JournalRecord::kStepId, 0xfedcba9876543210ull);
+  r.SetUnsigned(JournalRecord::kPart, 2);
+  r.SetUnsigned(JournalRecord::kParts, 3);
+  Sha256Digest chain;
+  for (size_t i = 0; i < chain.size(); ++i) chain[i] = static_cast<uint8_t>(i);
+  r.SetRaw(JournalRecord::kChain, chain);
+  const std::vector<db::Value> row = sync::JournalRecordRow(9, r);
+  ASSERT_EQ(row.size(), sync::JournalRecordColumns().size());
+  const std::vector<db::Value> expected = {
+      int64_t{9},
+      int64_t{41},
+      int64_t{3},
+      std::string("tab_payment"),
+      int64_t{0},
+      std::string("2026-12-23T19:45:03"),
+      std::string("BAR 1"),
+      int64_t{7},
+      int64_t{-12},
+      int64_t{14},
+      int64_t{0},
+      static_cast<int64_t>(0xfedcba9876543210ull),
+      int64_t{2},
+      int64_t{3},
+      int64_t{0},
+      int64_t{0},
+      int64_t{-371},
+      int64_t{500},
+      int64_t{50},
+      int64_t{79},
+      std::string("VISA Caf\xc3\xa9"),
+      std::string("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"),
+      db::Bytes{testing::RecordBytes(r)}};
+  EXPECT_EQ(row, expected);
+
+  // A kind this program does not know is loaded as it is, without a name; a time that is no
+  // time is NULL.
+  JournalRecord odd = r;
+  odd.SetUnsigned(JournalRecord::kKind, 99);
+  odd.SetText(JournalRecord::kTime, "20261323194503");
+  const std::vector<db::Value> odd_row = sync::JournalRecordRow(9, odd);
+  EXPECT_EQ(odd_row[2], db::Value(int64_t{99}));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(odd_row[3]));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(odd_row[5]));
+
+  // Two records differ in the fields that differ; the digest tells any byte of them.
+  JournalRecord there = r;
+  EXPECT_TRUE(sync::JournalDifferences(r, there).empty());
+  there.SetSigned(JournalRecord::kAmount, 942);
+  there.SetText(JournalRecord::kText, "CASH");
+  EXPECT_EQ(sync::JournalDifferences(r, there),
+            (std::vector<std::string>{"amount -3.71 here, 9.42 in the database",
+                                      "text \"VISA Caf\xc3\xa9" + std::string(23, ' ') +
+                                          "\" here, \"CASH" + std::string(28, ' ') +
+                                          "\" in the database"}));
+  for (size_t i = 0; i < kJournalRecordSize; ++i) {
+    JournalRecord changed = r;
+    changed.bytes[i] ^= 0x01;
+    const JournalRecord pair[] = {r, r};
+    const JournalRecord changed_pair[] = {r, changed};
+    EXPECT_NE(sync::JournalDigest(pair), sync::JournalDigest(changed_pair)) << "byte " << i;
+  }
+  const JournalRecord one[] = {r};
+  EXPECT_NE(sync::JournalDigest(one), sync::JournalDigest({})) << "a record more";
 }
 
 TEST(SyncTapeRowsTest, ARecordKeepsItsBytesBesideItsDecodedFields) {

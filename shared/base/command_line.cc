@@ -43,6 +43,20 @@ std::string ArgumentText(int argc, const char* const* argv) {
   return ArgumentText(args);
 }
 
+bool IsOption(std::string_view arg, std::string_view name) {
+  return arg.starts_with(name) && (arg.size() == name.size() || arg[name.size()] == '=');
+}
+
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, size_t* i,
+                                       std::string_view name) {
+  const std::string& arg = args[*i];
+  if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+    return arg.substr(name.size() + 1);
+  }
+  if (arg != name || *i + 1 >= args.size()) return std::nullopt;
+  return args[++*i];
+}
+
 int RunOnFile(std::string_view program, std::string_view usage, std::string arg, std::ostream& err,
               const std::function<void(const std::string&)>& work) {
   arg = WithoutLeadingBlanks(std::move(arg));

@@ -4,6 +4,7 @@
 #define VELP_SHARED_BASE_COMMAND_LINE_H_
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -22,6 +23,14 @@ bool AsksForHelp(int argc, const char* const* argv);
 // When the first argument is "--version", prints "PROGRAM VERSION" on stdout (the first line
 // help2man reads) and returns true; otherwise returns false and prints nothing.
 bool AnswerVersion(std::string_view program, int argc, const char* const* argv);
+
+// Whether `arg` is the option `name`, alone ("--db") or with its value ("--db=URL").
+bool IsOption(std::string_view arg, std::string_view name);
+
+// The value of option `name` at args[*i]: after "=" in the same argument, or the next argument
+// (and *i moves on to it); nullopt when it has none.
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, size_t* i,
+                                       std::string_view name);
 
 // Runs `work` on the file named by `arg` (leading blanks removed) and returns the exit status:
 // 2 after a usage line ("PROGRAM: usage: PROGRAM USAGE") when there is no name, 1 after one

@@ -114,11 +114,17 @@ const char* const kVersion1[] = {
     " PRIMARY KEY (journal_id, sequence))",
 };
 
+// Version 2: the first bad record a push found in a journal whose chain breaks.
+const char* const kVersion2[] = {
+    "ALTER TABLE journals ADD COLUMN fault TEXT",
+};
+
 struct Version {
   const char* const* begin;
   const char* const* end;
 };
-const Version kVersions[] = {{std::begin(kVersion1), std::end(kVersion1)}};
+const Version kVersions[] = {{std::begin(kVersion1), std::end(kVersion1)},
+                             {std::begin(kVersion2), std::end(kVersion2)}};
 static_assert(std::size(kVersions) == kSchemaVersion);
 
 std::string ForEngine(std::string sql, Engine engine) {

@@ -12,7 +12,11 @@
 //   open_tabs     each station's open tabs as last seen (table, lines, amount, operator)
 //   journals      a station's journals by file name ("a122326.JNL"), with what their header
 //                 says (the tape, the journal before with its last sequence number and chain
-//                 value, the header's 256 bytes) and how far each is loaded, as for tapes
+//                 value, the header's 256 bytes), how far each is loaded (the highest sequence
+//                 number loaded, and the digest of the records loaded up to it, SHA-256 over
+//                 their bytes in sequence order, a journal whose chain breaks lacking those the
+//                 break leaves without a chain), and the first bad record the last push that
+//                 read it found (fault, NULL while the chain holds)
 //   journal_records  every journal record loaded: its 256 raw bytes beside its decoded
 //                 fields (sequence, kind, time, station, operator, check, table, quantities,
 //                 amounts in cents, text, chain value), keyed by journal and sequence number
@@ -29,7 +33,7 @@
 namespace velp::db {
 
 // The version this program writes and reads.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 // The version the database holds: 0 when it has none of these tables.
 int SchemaVersion(Database& db);

@@ -90,6 +90,21 @@ void Unlock(int fd) {
   (void)fcntl(fd, F_OFD_SETLK, &lk);
 }
 
+// The lock as LockOrThrow takes it, tried again every `pause` while another open holds it until
+// `give_up` (then Error 70).
+void LockWaiting(int fd, const std::string& path, std::chrono::steady_clock::time_point give_up,
+                 std::chrono::milliseconds pause) {
+  for (;;) {
+    try {
+      LockOrThrow(fd, path);
+      return;
+    } catch (const Error& e) {
+      if (e.number() != kErrFileHeld || std::chrono::steady_clock::now() >= give_up) throw;
+    }
+    std::this_thread::sleep_for(pause);
+  }
+}
+
 // Unlocks on every path out of an append.
 class LockHeld {
  public:
@@ -565,15 +580,7 @@ std::optional<JournalAppend> AppendToCurrent(std::string_view tape_path, const J
   for (int turn = 0; turn < 8 && !tape.empty(); ++turn) {
     std::optional<Journal> journal = Journal::Open(std::string(tape_path) + tape);
     if (!journal) return std::nullopt;
-    for (;;) {
-      try {
-        LockOrThrow(journal->fd_, journal->path_);
-        break;
-      } catch (const Error& e) {
-        if (e.number() != kErrFileHeld || std::chrono::steady_clock::now() >= give_up) throw;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    LockWaiting(journal->fd_, journal->path_, give_up, std::chrono::milliseconds(100));
     std::string now_current;
     try {
       now_current = current_tape();
@@ -595,6 +602,23 @@ std::optional<JournalAppend> AppendToCurrent(std::string_view tape_path, const J
     tape = now_current;
   }
   return std::nullopt;
+}
+
+std::string ReadJournalBetweenAppends(const std::string& path, int wait_ms) {
+  const int fd = OpenSiteFile(path, false);
+  if (fd < 0) throw Error(kErrFileNotFound, path);
+  std::string bytes;
+  try {
+    LockWaiting(fd, path, std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms),
+                std::chrono::milliseconds(2));
+    bytes.resize(static_cast<size_t>(SizeOf(fd, path)));
+    ReadAt(fd, path, 0, std::span(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()));
+  } catch (...) {
+    close(fd);  // the lock goes with the file's last descriptor
+    throw;
+  }
+  close(fd);
+  return bytes;
 }
 
 }  // namespace velp

@@ -224,6 +224,13 @@ struct Journal::Created {
 std::optional<JournalAppend> AppendToCurrent(std::string_view tape_path, const JournalStep& step,
                                              int wait_ms = 5000);
 
+// The bytes of the journal at Linux path `path` as they stand between two appends: read under
+// its lock, waited for up to `wait_ms` milliseconds (Error 70 after that), so the records of an
+// append that is still being written or synced, or that a failure cuts off again, are never
+// seen. The file is opened for update to take the lock, and refused as a write is (Error 75
+// for a link out of the site). Throws Error (53 when there is none).
+std::string ReadJournalBetweenAppends(const std::string& path, int wait_ms);
+
 }  // namespace velp
 
 #endif  // VELP_SHARED_RECORDS_JOURNAL_H_

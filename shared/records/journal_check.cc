@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "shared/base/text.h"
 #include "shared/io/whole_file.h"
@@ -65,34 +66,9 @@ JournalCheck OutOfSequence(const JournalContents& j, const std::vector<uint64_t>
                    RecordName(static_cast<long>(i - 1)));
 }
 
-}  // namespace
-
-JournalContents ParseJournal(std::span<const uint8_t> bytes, std::string name) {
-  JournalContents j;
-  j.name = std::move(name);
-  j.total_bytes = static_cast<long>(bytes.size());
-  const size_t whole = bytes.size() / kJournalRecordSize;
-  j.torn_bytes = static_cast<long>(bytes.size() % kJournalRecordSize);
-  if (whole == 0) return j;
-  H header;
-  std::copy_n(bytes.begin(), kJournalRecordSize, header.bytes.begin());
-  j.header = header;
-  j.records.resize(whole - 1);
-  for (size_t i = 1; i < whole; ++i) {
-    std::copy_n(bytes.begin() + static_cast<long>(i * kJournalRecordSize), kJournalRecordSize,
-                j.records[i - 1].bytes.begin());
-  }
-  return j;
-}
-
-JournalContents ReadJournal(const std::string& path) {
-  const std::string bytes = ReadWholeFile(path);
-  const size_t slash = path.find_last_of('/');
-  return ParseJournal(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
-                      slash == std::string::npos ? path : path.substr(slash + 1));
-}
-
-JournalCheck CheckJournal(const JournalContents& j) {
+// The header's own faults: none, a journal's header, a version this program reads, and a chain
+// value that follows from its bytes.
+std::optional<JournalCheck> HeaderFault(const JournalContents& j) {
   const std::string at = j.name + ": ";
   if (!j.header) {
     return Fault(JournalFault::kCutShort, 0,
@@ -113,14 +89,24 @@ JournalCheck CheckJournal(const JournalContents& j) {
                      "-byte records; this program reads version " +
                      std::to_string(kJournalVersion) + " of " + std::to_string(kJournalRecordSize));
   }
-  Sha256Digest previous = StoredChain(h.bytes);
   Sha256Digest link;
   const std::span<const uint8_t> stored_link = h.Raw(H::kPreviousChain);
   std::copy(stored_link.begin(), stored_link.end(), link.begin());
-  if (ChainValue(link, h.bytes) != previous) {
+  if (ChainValue(link, h.bytes) != StoredChain(h.bytes)) {
     return Fault(JournalFault::kEdited, 0,
                  at + "header: edited: its chain value does not follow from its bytes");
   }
+  return std::nullopt;
+}
+
+// Which rules a check applies: the chain alone (header, sequence numbers, chain values), or
+// every rule of a journal as its writers leave it.
+enum class Rules { kChain, kAll };
+
+JournalCheck Check(const JournalContents& j, Rules rules) {
+  if (std::optional<JournalCheck> fault = HeaderFault(j)) return *fault;
+  const std::string at = j.name + ": ";
+  Sha256Digest previous = StoredChain(j.header->bytes);
   const std::vector<uint64_t> s = Sequences(j);
   struct StepSeen {
     size_t first_place = 0;
@@ -141,6 +127,7 @@ JournalCheck CheckJournal(const JournalContents& j) {
               " (this record was changed, or the one before it and its chain value)");
     }
     previous = chain;
+    if (rules == Rules::kChain) continue;
     if (!r.Kind()) {
       return Fault(JournalFault::kUnknownKind, static_cast<long>(i),
                    at + RecordName(static_cast<long>(i)) + ": unknown kind: kind " +
@@ -163,6 +150,7 @@ JournalCheck CheckJournal(const JournalContents& j) {
     }
     step.held[part - 1] = true;
   }
+  if (rules == Rules::kChain) return {};
   // A torn end first: it is what cut the last step short, when one is.
   if (j.torn_bytes != 0) {
     const long place = static_cast<long>(j.records.size()) + 1;
@@ -190,6 +178,63 @@ JournalCheck CheckJournal(const JournalContents& j) {
                      "it when it starts again)");
   }
   return {};
+}
+
+}  // namespace
+
+JournalContents ParseJournal(std::span<const uint8_t> bytes, std::string name) {
+  JournalContents j;
+  j.name = std::move(name);
+  j.total_bytes = static_cast<long>(bytes.size());
+  const size_t whole = bytes.size() / kJournalRecordSize;
+  j.torn_bytes = static_cast<long>(bytes.size() % kJournalRecordSize);
+  if (whole == 0) return j;
+  H header;
+  std::copy_n(bytes.begin(), kJournalRecordSize, header.bytes.begin());
+  j.header = header;
+  j.records.resize(whole - 1);
+  for (size_t i = 1; i < whole; ++i) {
+    std::copy_n(bytes.begin() + static_cast<long>(i * kJournalRecordSize), kJournalRecordSize,
+                j.records[i - 1].bytes.begin());
+  }
+  return j;
+}
+
+JournalContents ReadJournal(const std::string& path) {
+  const std::string bytes = ReadWholeFile(path);
+  const size_t slash = path.find_last_of('/');
+  return ParseJournal(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                      slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+JournalCheck CheckJournal(const JournalContents& j) { return Check(j, Rules::kAll); }
+
+JournalCheck CheckChain(const JournalContents& j) { return Check(j, Rules::kChain); }
+
+std::vector<const JournalRecord*> ChainedRecords(const JournalContents& j) {
+  if (HeaderFault(j)) return {};
+  // The records of each sequence number, each distinct record once.
+  std::map<uint64_t, std::vector<const R*>> numbered;
+  for (const R& r : j.records) {
+    std::vector<const R*>& held = numbered[r.Unsigned(R::kSequence)];
+    if (std::none_of(held.begin(), held.end(), [&](const R* h) { return *h == r; })) {
+      held.push_back(&r);
+    }
+  }
+  std::vector<const R*> out;
+  for (const auto& [sequence, held] : numbered) {
+    if (sequence == 0 || held.size() != 1) continue;
+    Sha256Digest previous = StoredChain(j.header->bytes);
+    if (sequence > 1) {
+      const auto before = numbered.find(sequence - 1);
+      if (before == numbered.end() || before->second.size() != 1) continue;
+      previous = StoredChain(before->second[0]->bytes);
+    }
+    if (ChainValue(previous, held[0]->bytes) == StoredChain(held[0]->bytes)) {
+      out.push_back(held[0]);
+    }
+  }
+  return out;
 }
 
 std::string PreviousJournalName(const JournalContents& j) {

@@ -54,6 +54,19 @@ struct JournalCheck {
 // The journal by itself: everything but the link.
 JournalCheck CheckJournal(const JournalContents& journal);
 
+// The chain alone: the header, then each record's sequence number and chain value in file
+// order. A torn end, a step cut short and a kind this program does not know pass, so the first
+// record named is the first whose place or bytes were changed.
+JournalCheck CheckChain(const JournalContents& journal);
+
+// The records that stand on their own where the chain as a whole does not hold: each record
+// whose sequence number no other record of the file claims with other bytes, and whose chain
+// value follows from its bytes and the stored chain value of the record numbered one before it
+// (the header's for record 1). An edited record is left out, and the record after a removed
+// one; the rest are kept. In sequence order, pointing into `journal`; none when its header does
+// not hold.
+std::vector<const JournalRecord*> ChainedRecords(const JournalContents& journal);
+
 // The link of `journal`'s header to the journal before it: `before` is the journal its header
 // names (JournalHeader::kPreviousJournal), read from the folder `journal` is in, or nullptr
 // when that file is missing. A header that names none links to nothing, and holds.

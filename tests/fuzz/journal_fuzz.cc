@@ -1,9 +1,11 @@
 // The journal's reader and its checks on any bytes: the input as one journal, and cut in two
 // as a journal and the one before it. Nothing may throw; a journal that holds has every chain
-// value follow from its bytes, its sequence numbers 1, 2, ... and every step whole; each record
-// prints as a line; a redo record's step read back gives its bytes again; the report's figures
-// of its records, held or not, count each check in one tender at most and no money of an
-// exception below zero.
+// value follow from its bytes, its sequence numbers 1, 2, ... and every step whole; a journal
+// that holds keeps every record standing on its own, and the records kept where it does not
+// are numbered once, in order, each chained to the one numbered before it; each record prints
+// as a line; a redo record's step read back gives its bytes again; the report's figures of its
+// records, held or not, count each check in one tender at most and no money of an exception
+// below zero.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -21,9 +23,29 @@ namespace {
 using namespace velp;
 using R = JournalRecord;
 
+// The records kept one by one: in rising sequence numbers, each chained to the record kept
+// before it when that is the one numbered before it; all of them when the chain holds.
+void CheckChained(const JournalContents& j) {
+  const std::vector<const R*> kept = ChainedRecords(j);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    const uint64_t s = kept[i]->Unsigned(R::kSequence);
+    if (i > 0 && s <= kept[i - 1]->Unsigned(R::kSequence)) fuzz::Broken("kept out of order");
+    if (i > 0 && s == kept[i - 1]->Unsigned(R::kSequence) + 1 &&
+        ChainValue(StoredChain(kept[i - 1]->bytes), kept[i]->bytes) !=
+            StoredChain(kept[i]->bytes)) {
+      fuzz::Broken("a record kept that does not follow from the one before it");
+    }
+  }
+  if (CheckChain(j).ok() && kept.size() != j.records.size()) {
+    fuzz::Broken("a chain that holds, yet not every record is kept");
+  }
+}
+
 void CheckHeld(const JournalContents& j) {
   const JournalCheck c = CheckJournal(j);
   for (const R& r : j.records) (void)report::JournalLine(r);
+  CheckChained(j);
+  if (c.ok() && !CheckChain(j).ok()) fuzz::Broken("a journal holds whose chain does not");
   if (!c.ok()) {
     if (c.message.empty()) fuzz::Broken("a journal that does not hold without a message");
     return;
