@@ -2,7 +2,8 @@
 # Fails when a file of shared/ includes a layer it may not use, or a program's header:
 #   base <- io <- records, io <- screen; db stands alone; nothing in shared/ includes a program
 #   or tests/. Of the programs only velpsync (sync/) and the report include the database
-#   layer, so no other program links libpq or libsqlite3.
+#   layer, and the site tools its SQLite copy alone, so no other program links libpq or
+#   libsqlite3, and the site tools never libpq.
 # And when a folder of the station (pos/) includes a folder above it in this order, lowest
 # first: what every room stands on, then each family on those below it, the main screen last.
 set -euo pipefail
@@ -25,10 +26,12 @@ for layer in "${!allowed[@]}"; do
   done < <(grep -Hn '#include "' shared/$layer/*.h shared/$layer/*.cc 2>/dev/null || true)
 done
 while IFS= read -r line; do
-  echo "layering: ${line%%:*} includes the database layer, which only sync/ and report/ use" >&2
+  echo "layering: ${line%%:*} includes the database layer, which only sync/ and report/ use" \
+       "(sitetools/ its SQLite copy alone)" >&2
   bad=1
 done < <(grep -rHn --include='*.h' --include='*.cc' '#include "shared/db/' \
-           $(ls -d */ | grep -vE '^(sync|report|shared|tests|bench|build.*)/$') 2>/dev/null || true)
+           $(ls -d */ | grep -vE '^(sync|report|shared|tests|bench|build.*)/$') 2>/dev/null |
+         grep -vE '^sitetools/[^:]*:[0-9]+:#include "shared/db/sqlite_copy\.h"' || true)
 pos_order=(core operators display entry tabs checks tabscreen day utility mainscreen)
 for ((i = 0; i < ${#pos_order[@]}; i++)); do
   folder=${pos_order[$i]}

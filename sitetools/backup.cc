@@ -23,10 +23,12 @@
 #include "setup/parser.h"
 #include "shared/base/errors.h"
 #include "shared/base/text.h"
+#include "shared/db/sqlite_copy.h"
 #include "shared/io/dospath.h"
 #include "shared/io/recordfile.h"
 #include "shared/io/sync_close.h"
 #include "shared/records/checkline_record.h"
+#include "shared/records/journal.h"
 #include "shared/records/journal_record.h"
 #include "shared/records/status_file.h"
 #include "shared/records/status_record.h"
@@ -48,10 +50,12 @@ struct Root {
 
 // How a file is read for its copy.
 enum class Kind {
-  kPlain,    // byte for byte
-  kTape,     // up to its line end, without a lock
-  kRecords,  // whole records under the file's lock: the table files, the tab files
-  kJournal,  // whole records under its lock, of the size its header names
+  kPlain,        // byte for byte
+  kTape,         // up to its line end, without a lock
+  kRecords,      // whole records under the file's lock: the table files, the tab files
+  kJournal,      // whole records under its lock, of the size its header names
+  kDatabase,     // a SQLite database, through SQLite's own backup
+  kDatabaseLog,  // the log or journal beside a SQLite database: in the copy of the database
 };
 
 bool EndsWithIgnoringCase(const std::string& name, std::string_view end) {
@@ -135,9 +139,8 @@ size_t JournalRecordSize(std::string_view bytes) {
 }
 
 std::string LockedJournal(const std::string& path) {
-  RecordFile file = OpenLocked(path, 1);
-  std::string bytes = WholeRecords(file);
-  file.Close();
+  std::string bytes = ReadJournalBetweenAppends(
+      path, static_cast<int>(std::chrono::milliseconds(kLockWait).count()));
   const size_t record = JournalRecordSize(bytes);
   bytes.resize(bytes.size() / record * record);
   return bytes;
@@ -170,6 +173,34 @@ std::string TapeRecords(const std::string& path, long* lines) {
   }
 }
 
+// Whether the file at `path` begins as a SQLite database does.
+bool IsDatabase(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  char first[db::kSqliteMagic.size()];
+  size_t got = 0;
+  while (got < sizeof first) {
+    const ssize_t n = ::read(fd, first + got, sizeof first - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return db::IsSqliteDatabase(std::string_view(first, got));
+}
+
+// The files SQLite keeps beside a database while it is written ("velp.db-wal", "velp.db-shm",
+// "velp.db-journal"), whose transactions its backup reads from them.
+bool IsDatabaseLog(const fs::path& path) {
+  const std::string name = path.filename().string();
+  for (std::string_view end : {"-wal", "-shm", "-journal"}) {
+    if (name.size() > end.size() && name.ends_with(end)) {
+      return IsDatabase(path.parent_path() / name.substr(0, name.size() - end.size()));
+    }
+  }
+  return false;
+}
+
 Kind KindOf(const fs::path& path, const std::string& tape_suffix) {
   const std::string name = path.filename().string();
   if (EndsWithIgnoringCase(name, ".TAP") || EndsWithIgnoringCase(name, ".XXX") ||
@@ -180,6 +211,8 @@ Kind KindOf(const fs::path& path, const std::string& tape_suffix) {
   if (EndsWithIgnoringCase(name, ".chk") || EqualsIgnoringCase(name, "tables.dat")) {
     return Kind::kRecords;
   }
+  if (IsDatabaseLog(path)) return Kind::kDatabaseLog;
+  if (IsDatabase(path)) return Kind::kDatabase;
   return Kind::kPlain;
 }
 
@@ -219,7 +252,7 @@ struct Result {
   std::vector<std::string> payments;  // redo records of stopped payments, one line each
   StatusRecord status;                // stat.dat as copied
   long current_lines = 0;
-  size_t tapes = 0, locked = 0, journals = 0;
+  size_t tapes = 0, locked = 0, journals = 0, databases = 0;
 };
 
 // Writes the copy into the folder `dir` as it is read, one file at a time, each on disk
@@ -274,6 +307,19 @@ class CopyWriter {
     }
     ::close(in);
     if (const int err = SyncAndClose(out, SyncKind::kAll)) ThrowErrno(err, (dir_ / to).string());
+  }
+
+  // A copy of the SQLite database `from`, made by SQLite itself, then put on disk.
+  void Database(const fs::path& to, const fs::path& from, mode_t mode) {
+    const fs::path path = dir_ / to;
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    if (ec) ThrowErrno(ec.value(), path.parent_path().string());
+    db::CopySqliteDatabase(from.string(), path.string());
+    if (::chmod(path.c_str(), mode & 07777) != 0) ThrowErrno(errno, path.string());
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) ThrowErrno(errno, path.string());
+    if (const int err = SyncAndClose(fd, SyncKind::kAll)) ThrowErrno(err, path.string());
   }
 
   void Finish() {
@@ -383,6 +429,8 @@ Result CopyOnce(const Plan& plan, CopyWriter& writer) {
         continue;
       }
       if (done.count(path)) continue;
+      const Kind kind = KindOf(path, plan.tape_suffix);
+      if (kind == Kind::kDatabaseLog) continue;
       if (EndsWithIgnoringCase(path.filename().string(), ".chk.pay")) {
         result.payments.push_back(
             path.string() +
@@ -391,7 +439,7 @@ Result CopyOnce(const Plan& plan, CopyWriter& writer) {
             "and back up again");
       }
       ++result.files;
-      switch (KindOf(path, plan.tape_suffix)) {
+      switch (kind) {
         case Kind::kPlain: writer.Stream(to, path, ModeOf(path)); break;
         case Kind::kTape: {
           long lines = 0;
@@ -407,6 +455,11 @@ Result CopyOnce(const Plan& plan, CopyWriter& writer) {
           writer.File(to, LockedJournal(path.string()), ModeOf(path));
           ++result.journals;
           break;
+        case Kind::kDatabase:
+          writer.Database(to, path, ModeOf(path));
+          ++result.databases;
+          break;
+        case Kind::kDatabaseLog: break;
       }
     }
     if (ec) ThrowErrno(ec.value(), root.from.string());
@@ -506,6 +559,9 @@ int RunBackup(const Args& args) {
       }
       std::cout << "; " << Count(copy.locked, "table or tab file", "table and tab files");
       if (copy.journals > 0) std::cout << "; " << Count(copy.journals, "journal", "journals");
+      if (copy.databases > 0) {
+        std::cout << "; " << Count(copy.databases, "SQLite database", "SQLite databases");
+      }
       std::cout << ".\n";
       for (const Root& root : plan.roots) {
         if (root.dos.empty()) continue;

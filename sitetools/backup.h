@@ -11,6 +11,10 @@
 //   each released once read (a file another program holds is waited for a few seconds);
 // - a journal beside a tape (*.JNL) under its lock, in whole records of the size its header
 //   gives;
+// - a SQLite database (velp.db, the one velpsync pushes into by default, or any other file
+//   that begins as one) through SQLite's online backup, so a push writing it meanwhile leaves
+//   the copy before or after each of its transactions; the log and journal SQLite keeps
+//   beside it (-wal, -shm, -journal) are read through it, never copied raw;
 // - every other file (the screens, the products, the operators, the printers' spool files,
 //   the redo records a stopped step left) byte for byte, with its mode.
 // A check number that moves on while the copy is made (a check closed, a tab paid) makes the

@@ -59,9 +59,10 @@ TEST_F(PackageDebTest, HoldsEveryProgramWithItsManPageAndNoTestHook) {
   }
 }
 
-// The package depends on the database libraries, and only velpsync links them: a station
-// machine's programs need no libpq.
-TEST_F(PackageDebTest, OnlyVelpsyncLinksTheDatabaseLibraries) {
+// The package depends on the database libraries, and only the programs that talk to a database
+// link them: libpq velpsync alone, libsqlite3 velpsync and velpsite (which copies velp.db in a
+// backup). A station machine's programs need neither.
+TEST_F(PackageDebTest, OnlyTheDatabaseProgramsLinkTheDatabaseLibraries) {
   const testing::RunResult depends =
       testing::RunProgram("dpkg-deb", {"-f", std::getenv("VELP_PACKAGE_DEB"), "Depends"});
   ASSERT_EQ(depends.status, 0) << depends.err;
@@ -71,9 +72,10 @@ TEST_F(PackageDebTest, OnlyVelpsyncLinksTheDatabaseLibraries) {
     SCOPED_TRACE(program);
     const testing::RunResult needed = testing::RunProgram("readelf", {"-d", bin_ + "/" + program});
     ASSERT_EQ(needed.status, 0) << needed.err;
-    const bool database = program == "velpsync";
-    EXPECT_EQ(needed.out.find("[libpq.so.") != std::string::npos, database) << needed.out;
-    EXPECT_EQ(needed.out.find("[libsqlite3.so.") != std::string::npos, database) << needed.out;
+    const bool server = program == "velpsync";
+    const bool sqlite = server || program == "velpsite";
+    EXPECT_EQ(needed.out.find("[libpq.so.") != std::string::npos, server) << needed.out;
+    EXPECT_EQ(needed.out.find("[libsqlite3.so.") != std::string::npos, sqlite) << needed.out;
   }
 }
 

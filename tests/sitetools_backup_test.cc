@@ -1,14 +1,18 @@
 // velpsite backup and velpsite locktest as a site runs them: the copy of a site with its
 // tapes, tabs, journal and private operator file, taken while a station holds its tape, waits
 // for a tab another program holds and gives up on one held too long, never copies a record
-// half written while lines are appended under stat.dat's lock, and reports the same figures as
-// the site; locktest holds a tab's lock until Enter.
+// half written while lines are appended under stat.dat's lock, copies velp.db through SQLite
+// while a push writes it, and reports the same figures as the site; locktest holds a tab's lock
+// until Enter.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,6 +29,7 @@
 #include "sitetools/backup.h"
 #include "tests/support/line_record.h"
 #include "tests/support/site_records.h"
+#include "tests/sync_site.h"
 #include "tests/test_util.h"
 #ifdef VELP_HAVE_VTERM
 #include "tests/pty_harness.h"
@@ -313,6 +318,90 @@ TEST_F(SiteBackupTest, RefusesADestinationItCannotUse) {
             std::string::npos)
       << r.err;
   EXPECT_FALSE(fs::exists(copy_));
+}
+
+// A station's push into its velp.db stopped half-way through its writes (strace stops it at
+// the middle one of the writes a push makes), the backup taken then, the push let go on: the
+// copy's velp.db is a whole database that holds the tapes the push had committed, each whole
+// and as the push left it, and nothing of the tape it was writing; the log SQLite keeps beside
+// it is not copied.
+TEST(SiteBackupDatabaseTest, ABackupTakenWhileAPushRunsHoldsWholeTapes) {
+  sync_test::StationDir station("TEST BAR", "TILL 1");
+  sync_test::WriteDay(station);
+  sync_test::WriteEarlierTapes(station, 20, 100);
+  testing::TempDir tmp("velp-backup-db");
+  const std::string log = tmp.path() + "/strace.log";
+  const std::string velpsync = std::string(VELP_BIN_DIR) + "/velpsync";
+  testing::RunOptions options;
+  options.cwd = station.dir();
+  const char* given = std::getenv("ASAN_OPTIONS");  // the leak check cannot run under ptrace
+  options.env = {std::string("ASAN_OPTIONS=") + (given ? std::string(given) + ":" : "") +
+                 "verify_asan_link_order=0:detect_leaks=0"};
+  options.unset_env = {"VELP_DRIVE_C", "VELP_DRIVE_G"};
+  // The writes of a push into a new database of its own, counted.
+  const RunResult counted =
+      testing::RunProgram("strace",
+                          {"-f", "-o", log, "-e", "trace=pwrite64", velpsync, "push", "--db",
+                           "sqlite:" + tmp.path() + "/counted.db"},
+                          options);
+  ASSERT_EQ(counted.status, 0) << counted.err;
+  int writes = 0;
+  for (size_t at = 0; (at = ReadFileBytes(log).find("pwrite64(", at)) != std::string::npos; ++at) {
+    ++writes;
+  }
+  ASSERT_GT(writes, 20);
+
+  std::future<RunResult> push = std::async(std::launch::async, [&] {
+    return testing::RunProgram(
+        "strace",
+        {"-f", "-o", log, "-e", "trace=pwrite64", "-e",
+         "inject=pwrite64:signal=STOP:when=" + std::to_string(writes / 2), velpsync, "push"},
+        options);
+  });
+  pid_t stopped = 0;
+  for (int wait = 0; wait < 6000 && stopped == 0; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+      if (line.find("--- stopped by SIGSTOP ---") != std::string::npos) stopped = std::stoi(line);
+    }
+  }
+  ASSERT_NE(stopped, 0) << "the push was not stopped: " << ReadFileBytes(log);
+  testing::RunOptions in_site;
+  in_site.cwd = station.dir();
+  in_site.unset_env = {"VELP_DRIVE_C", "VELP_DRIVE_G"};
+  const std::string dest = tmp.path() + "/copy";
+  const RunResult backup = testing::RunProgram(kVelpsite, {"backup", dest}, in_site);
+  kill(stopped, SIGCONT);
+  const RunResult pushed = push.get();
+  ASSERT_EQ(backup.status, 0) << backup.err;
+  EXPECT_NE(backup.out.find("; 1 SQLite database."), std::string::npos) << backup.out;
+  EXPECT_EQ(pushed.status, 0) << pushed.err;
+  for (const char* end : {"-wal", "-shm", "-journal"}) {
+    EXPECT_FALSE(fs::exists(dest + "/velp.db" + end)) << end;
+  }
+
+  std::unique_ptr<sync_test::Engine> sqlite = sync_test::MakeEngine("sqlite");
+  std::unique_ptr<db::Database> copy = sqlite->Connect("sqlite:" + dest + "/velp.db");
+  std::unique_ptr<db::Database> site = sqlite->Connect("sqlite:" + station.Path("velp.db"));
+  EXPECT_EQ(copy->Run("PRAGMA integrity_check").at(0).Text(0), "ok");
+  const std::string records =
+      "SELECT r.record, r.raw FROM tape_records r JOIN tapes t ON t.id = r.tape_id "
+      "WHERE t.name = $1 ORDER BY r.record";
+  const db::Rows tapes = copy->Run("SELECT name, records FROM tapes ORDER BY name");
+  EXPECT_GT(tapes.size(), 0u) << "the push had committed tapes before it was stopped";
+  EXPECT_LT(tapes.size(), 22u) << "the push had tapes to go when it was stopped";
+  const auto values = [&](db::Database& db, const std::string& tape) {
+    std::vector<std::vector<db::Value>> out;
+    for (db::Row& row : db.Run(records, {tape})) out.push_back(std::move(row.values));
+    return out;
+  };
+  for (const db::Row& tape : tapes) {
+    SCOPED_TRACE(tape.Text(0));
+    const std::vector<std::vector<db::Value>> held = values(*copy, tape.Text(0));
+    EXPECT_EQ(static_cast<int64_t>(held.size()), tape.Int(1)) << "the tape is whole";
+    EXPECT_EQ(held, values(*site, tape.Text(0))) << "as the push left it";
+  }
 }
 
 #ifdef VELP_HAVE_VTERM
