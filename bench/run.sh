@@ -169,18 +169,23 @@ fi
 
 # --- velpsync: a year of one site into SQLite and PostgreSQL -----------------------------------
 # The same rows loaded by the database's own tool from CSV are the yardstick: sqlite3's .import
-# and psql's \copy, each into the same table (made by velpsync migrate) in one transaction.
-section "velpsync: a year of one site, 365 tapes of 2,000 lines (median of $runs paired runs)"
+# and psql's \copy, each into the same tables (made by velpsync migrate), the tapes' records and
+# the journals' records.
+section "velpsync: a year of one site, 365 tapes of 2,000 lines and their journals (median of $runs paired runs)"
 site=$(new_site year)
 rm -f "$site"/tapes/*
 "$bin/velp_bench_data" year "$site" 365 2000
 columns="tape_id, record, time_stamp, operator_number, line_class, quantity, price_cents, \
 tax_cents, amount_cents, description, check_number, table_number, line_code, raw"
+jcolumns="journal_id, sequence, kind, kind_name, detail, recorded_at, station, operator_number, \
+check_number, table_number, subject, step_id, part, parts, quantity, new_quantity, amount_cents, \
+tendered_cents, tip_cents, change_cents, text, chain, raw"
 ms() { awk '{ printf "%.0f", $1 * 1000 }'; }
 ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # One more check on the site's current tape, then a push timed, and the same again under strace
-# to count the tapes it opens. Prints "MS RECORDS_SENT TAPES_OPENED".
+# to count the tapes and journals it opens. Prints "MS TAPE_RECORDS_SENT JOURNAL_RECORDS_SENT
+# TAPES_OPENED JOURNALS_OPENED".
 incremental() {
   local times=() db=$1
   for _ in $(seq "$runs"); do
@@ -191,22 +196,27 @@ incremental() {
   done
   "$bin/velp_bench_data" check "$site"
   strace -f -o "$work/inc.trace" -e trace=openat "$bin/velpsync" push --db "$db" "$site" >"$work/inc.out"
-  local sent opened
-  sent=$(sed -n 's/.*: \([0-9]*\) records* of [0-9]* tapes* sent.*/\1/p' "$work/inc.out")
+  local sent journal_sent opened journals_opened
+  sent=$(sed -n 's/.*: \([0-9]*\) records* of [0-9]* tapes* and .*/\1/p' "$work/inc.out")
+  journal_sent=$(sed -n 's/.* and \([0-9]*\) records* of [0-9]* journals* sent.*/\1/p' "$work/inc.out")
   opened=$(grep -c '\.TAP", O_RDONLY.*= [0-9]' "$work/inc.trace" || true)
-  echo "$(printf '%s\n' "${times[@]}" | median | ms) $sent $opened"
+  journals_opened=$(grep -c '\.JNL", O_RDWR.*= [0-9]' "$work/inc.trace" || true)
+  echo "$(printf '%s\n' "${times[@]}" | median | ms) $sent $journal_sent $opened $journals_opened"
 }
 
 "$bin/velpsync" push --db "sqlite:$work/year.db" "$site" >/dev/null
 sqlite3 -csv "$work/year.db" "SELECT ${columns/raw/hex(raw)} FROM tape_records ORDER BY tape_id, record" \
   >"$work/rows.csv"
+sqlite3 -csv "$work/year.db" "SELECT ${jcolumns/%raw/hex(raw)} FROM journal_records ORDER BY journal_id, sequence" \
+  >"$work/jrows.csv"
 ratios=() pushes=() imports=() sync_peak=0
 for _ in $(seq "$runs"); do
   rm -f "$work"/year.db*
   "$bin/velp_measure" -o "$work/m.push" -- "$bin/velpsync" push --db "sqlite:$work/year.db" "$site" >/dev/null
   rm -f "$work"/import.db*
   "$bin/velpsync" migrate --db "sqlite:$work/import.db" >/dev/null
-  "$bin/velp_measure" -o "$work/m.import" -- sqlite3 "$work/import.db" ".import --csv $work/rows.csv tape_records"
+  "$bin/velp_measure" -o "$work/m.import" -- sqlite3 "$work/import.db" \
+    ".import --csv $work/rows.csv tape_records" ".import --csv $work/jrows.csv journal_records"
   read -r push_s push_kb <"$work/m.push"
   read -r import_s _ <"$work/m.import"
   ratios+=("$(ratio_of "$push_s" "$import_s")")
@@ -216,9 +226,10 @@ for _ in $(seq "$runs"); do
 done
 row "push into SQLite / sqlite3 .import ($(printf '%s\n' "${pushes[@]}" | median | ms) ms, $(printf '%s\n' "${imports[@]}" | median | ms) ms)" \
   "$(printf '%s\n' "${ratios[@]}" | median)" "at most 2"
-read -r inc_ms inc_sent inc_opened <<<"$(incremental "sqlite:$work/year.db")"
+read -r inc_ms inc_sent inc_jsent inc_opened inc_jopened <<<"$(incremental "sqlite:$work/year.db")"
 row "  then one more check: push (median)" "$inc_ms ms" "grows with the new records"
-row "  records sent; tapes opened of 365" "$inc_sent; $inc_opened" "3; 1 (the current tape)"
+row "  records sent of the tape, of the journal" "$inc_sent, $inc_jsent" "3, 1"
+row "  tapes, journals opened of 365 each" "$inc_opened, $inc_jopened" "1, 1 (the current ones)"
 row "velpsync peak memory, the year into SQLite" "$(mb "$sync_peak")" "(no goal set)"
 
 # PostgreSQL: a server of the benchmark's own in $work/pg, on a socket there only; as the user
@@ -245,17 +256,19 @@ sql() { "$pgbin/psql" -h "$pg" -U velp -q -v ON_ERROR_STOP=1 "$@"; }
 
 fresh_pg year
 "$bin/velpsync" push --db "$(pgdb year)" "$site" >/dev/null
-for table in sites stations tapes; do sql -d year -c "\\copy $table TO '$work/$table.pg.csv' CSV"; done
+for table in sites stations tapes journals; do sql -d year -c "\\copy $table TO '$work/$table.pg.csv' CSV"; done
 sql -d year -c "\\copy (SELECT $columns FROM tape_records ORDER BY tape_id, record) TO '$work/rows.pg.csv' CSV"
+sql -d year -c "\\copy (SELECT $jcolumns FROM journal_records ORDER BY journal_id, sequence) TO '$work/jrows.pg.csv' CSV"
 ratios=() pushes=() imports=()
 for _ in $(seq "$runs"); do
   fresh_pg year
   "$bin/velp_measure" -o "$work/m.push" -- "$bin/velpsync" push --db "$(pgdb year)" "$site" >/dev/null
   fresh_pg import
   "$bin/velpsync" migrate --db "$(pgdb import)" >/dev/null
-  for table in sites stations tapes; do sql -d import -c "\\copy $table FROM '$work/$table.pg.csv' CSV"; done
+  for table in sites stations tapes journals; do sql -d import -c "\\copy $table FROM '$work/$table.pg.csv' CSV"; done
   "$bin/velp_measure" -o "$work/m.import" -- "$pgbin/psql" -h "$pg" -U velp -q -v ON_ERROR_STOP=1 \
-    -d import -c "\\copy tape_records ($columns) FROM '$work/rows.pg.csv' CSV"
+    -d import -c "\\copy tape_records ($columns) FROM '$work/rows.pg.csv' CSV" \
+    -c "\\copy journal_records ($jcolumns) FROM '$work/jrows.pg.csv' CSV"
   read -r push_s _ <"$work/m.push"
   read -r import_s _ <"$work/m.import"
   ratios+=("$(ratio_of "$push_s" "$import_s")")
@@ -264,9 +277,10 @@ for _ in $(seq "$runs"); do
 done
 row "push into PostgreSQL / psql \\copy ($(printf '%s\n' "${pushes[@]}" | median | ms) ms, $(printf '%s\n' "${imports[@]}" | median | ms) ms)" \
   "$(printf '%s\n' "${ratios[@]}" | median)" "at most 2"
-read -r inc_ms inc_sent inc_opened <<<"$(incremental "$(pgdb year)")"
+read -r inc_ms inc_sent inc_jsent inc_opened inc_jopened <<<"$(incremental "$(pgdb year)")"
 row "  then one more check: push (median)" "$inc_ms ms" "grows with the new records"
-row "  records sent; tapes opened of 365" "$inc_sent; $inc_opened" "3; 1 (the current tape)"
+row "  records sent of the tape, of the journal" "$inc_sent, $inc_jsent" "3, 1"
+row "  tapes, journals opened of 365 each" "$inc_opened, $inc_jopened" "1, 1 (the current ones)"
 
 # --- The station left alone and started --------------------------------------------------------
 section "The station"

@@ -92,10 +92,12 @@ const Command kCommands[] = {
      "  without a lock (a station holds its tape while it runs); stat.dat, the table files\n"
      "  and the tab files are each taken under their lock, as a station takes them, and let\n"
      "  go at once, so no record is copied half written; a journal beside a tape (*.JNL)\n"
-     "  goes in whole records; every other file as it is. A check closed meanwhile makes\n"
-     "  the copy again. A Tape Path on another drive and the shared tables of drive G are\n"
-     "  copied into DEST/D/..., DEST/G/... by their drive letter. DEST must be new or\n"
-     "  empty and outside the site; it appears only once the whole copy is on disk.\n",
+     "  goes in whole records; a SQLite database (velp.db) through SQLite's own backup, so\n"
+     "  a push writing it meanwhile leaves it whole, without its -wal or -journal file;\n"
+     "  every other file as it is. A check closed meanwhile makes the copy again. A Tape\n"
+     "  Path on another drive and the shared tables of drive G are copied into DEST/D/...,\n"
+     "  DEST/G/... by their drive letter. DEST must be new or empty and outside the site;\n"
+     "  it appears only once the whole copy is on disk.\n",
      1, 1, velp::sitetools::RunBackup},
     {"locktest", "TABLE", "hold a tab's lock until Enter: do locks reach?",
      "  Opens the tab file of TABLE for update, as a station does, and holds its lock until\n"

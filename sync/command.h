@@ -15,7 +15,7 @@ inline constexpr char kProgramName[] = "velpsync";
 
 // The exit statuses.
 inline constexpr int kExitLoaded = 0;    // everything final was loaded
-inline constexpr int kExitRefused = 1;   // a site file, or a record that differs, refused
+inline constexpr int kExitRefused = 1;   // a site file, a record that differs, a broken chain
 inline constexpr int kExitDatabase = 2;  // the database unreachable, refusing the login or failing
 inline constexpr int kExitUsage = 64;    // the command line cannot be used
 
@@ -28,17 +28,21 @@ inline constexpr char kHelp[] =
     "usage: velpsync push [--db URL] [--site NAME] [SITE_DIR]\n"
     "  or:  velpsync migrate [--db URL]\n"
     "  or:  velpsync status [--db URL]\n"
-    "Sends a station's register tapes and open tabs to a database: SQLite (one file,\n"
-    "the default) or PostgreSQL (a chain's server). Only what is final is sent, and a\n"
-    "push may run again and again: what the database holds already is not sent twice.\n"
+    "Sends a station's register tapes, the journals beside them and its open tabs to a\n"
+    "database: SQLite (one file, the default) or PostgreSQL (a chain's server). Only\n"
+    "what is final is sent, and a push may run again and again: what the database holds\n"
+    "already is not sent twice.\n"
     "  push      reads the station's directory (SITE_DIR, or the current directory):\n"
-    "            Setup.Var, stat.dat, the tapes in the Tape Path and the open tabs;\n"
-    "            sends every tape record not yet in the database, up to the sale being\n"
-    "            rung, and the open tabs in place of the station's last ones\n"
+    "            Setup.Var, stat.dat, the tapes in the Tape Path with their journals and\n"
+    "            the open tabs; sends every tape record not yet in the database, up to\n"
+    "            the sale being rung, every whole journal record chained to the one\n"
+    "            before it (a torn last one waits), and the open tabs in place of the\n"
+    "            station's last ones\n"
     "  migrate   makes the database's tables, or brings them up to this version (a\n"
     "            push does this by itself)\n"
-    "  status    lists each site with its last push, each station's last record and\n"
-    "            its open tabs\n"
+    "  status    lists each site with its last push, each station's last record, its\n"
+    "            journals with any gap in their sequences or chain broken, and its open\n"
+    "            tabs\n"
     "  --db URL      sqlite:PATH (default: sqlite:velp.db in the site directory), or a\n"
     "                PostgreSQL connection string: postgresql://HOST/DB?sslmode=verify-full\n"
     "                or host=HOST dbname=DB. The password is never given here: libpq\n"
@@ -48,8 +52,10 @@ inline constexpr char kHelp[] =
     "The station is known by Setup.Var's Station Name; a second directory that claims a\n"
     "station name the site already has is refused.\n"
     "Exit status: 0 all loaded; 1 a site file or a record that differs from the\n"
-    "database's refused (that tape is not loaded, the others are); 2 the database\n"
-    "unreachable or refusing the login (the next push catches up); 64 a usage error.\n";
+    "database's refused (that tape or journal is not loaded, the others are), or a\n"
+    "journal whose chain does not hold (loaded but for the records it leaves without a\n"
+    "chain); 2 the database unreachable or refusing the login (the next push catches\n"
+    "up); 64 a usage error.\n";
 
 struct Options {
   enum class Command { kPush, kMigrate, kStatus };

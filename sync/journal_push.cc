@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "shared/base/errors.h"
 #include "sync/journal_rows.h"
@@ -192,13 +193,13 @@ class JournalPusher {
     for (const R& r : final.records) finals.emplace(SequenceOf(r), &r);
     std::map<uint64_t, const R*> here = finals;  // and else its first other record of it
     for (const R& r : final.unchained) here.emplace(SequenceOf(r), &r);
-    std::map<uint64_t, bool> held;  // the numbers the database holds
+    std::set<uint64_t> held;  // the numbers the database holds
     size_t differing = 0;
     for (const db::Row& row : db_.Run(
              "SELECT sequence, raw FROM journal_records WHERE journal_id = $1 ORDER BY sequence",
              {id})) {
       const auto n = static_cast<uint64_t>(row.Int(0));
-      held[n] = true;
+      held.insert(n);
       R there;
       const std::string& raw = row.Raw(1);
       std::copy_n(raw.begin(), std::min(raw.size(), kJournalRecordSize), there.bytes.begin());
