@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "report/csv.h"
+#include "report/html.h"
 #include "report/journal_listing.h"
 #include "report/journal_verify.h"
 #include "report/layout.h"
@@ -46,6 +47,9 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
     } else if (IsOption(arg, "--print")) {
       o.print = OptionValue(args, &i, "--print");
       if (!o.print || o.print->empty()) return std::string("--print needs a device or file");
+    } else if (IsOption(arg, "--html")) {
+      o.html = ValueOf(args, &i, "--html");
+      if (!o.html || o.html->empty()) return std::string("--html needs the file to write");
     } else if (IsOption(arg, "--from") || IsOption(arg, "--to")) {
       const std::string name = IsOption(arg, "--from") ? "--from" : "--to";
       const std::optional<std::string> value = OptionValue(args, &i, name);
@@ -56,11 +60,12 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
       return "unknown option " + arg;
     }
   }
-  if (o.csv && o.print) return std::string("--csv and --print: choose one");
-  if (o.mode != Mode::kReport && (o.csv || o.print)) {
-    return std::string(o.mode == Mode::kVerify ? "--verify" : "--journal") + " and " +
-           (o.csv ? "--csv" : "--print") + ": choose one";
-  }
+  std::vector<std::string> forms;
+  if (o.mode != Mode::kReport) forms.push_back(o.mode == Mode::kVerify ? "--verify" : "--journal");
+  if (o.csv) forms.push_back("--csv");
+  if (o.print) forms.push_back("--print");
+  if (o.html) forms.push_back("--html");
+  if (forms.size() > 1) return forms[0] + " and " + forms[1] + ": choose one";
   if (!o.anchors.empty() && o.mode != Mode::kVerify) {
     return std::string("--anchor goes with --verify");
   }
@@ -130,6 +135,7 @@ int RunReport(int argc, const char* const* argv, bool terminal, std::ostream& ou
     const Site site = Site::FromEnvironment(clock);
     const ScopedSite installed(site);
     report = BuildReport(options.names, options.range, site);
+    if (options.html) WriteHtmlPage(report, *options.html);
     if (options.print) {
       Device device = Device::Open(*options.print);
       device.Write(PlainText(report, "\r\n"));
@@ -145,8 +151,8 @@ int RunReport(int argc, const char* const* argv, bool terminal, std::ostream& ou
   int status = 0;
   if (options.csv) {
     out << CsvText(report);
-  } else if (options.print) {
-    // Printed above, while the site's devices were installed.
+  } else if (options.print || options.html) {
+    // Printed or written above, while the site's devices and drives were installed.
   } else if (terminal) {
     status = RunScreenProgram({.name = kProgramName,
                                .help = kHelp,

@@ -1,6 +1,6 @@
 // The command line of velpreport and what it does with the report: CSV on stdout, plain text
-// on a device or file (--print) or on stdout when that is no terminal, the pages on the
-// terminal otherwise.
+// on a device or file (--print) or on stdout when that is no terminal, an HTML page in a file
+// (--html), the pages on the terminal otherwise.
 #ifndef VELP_REPORT_COMMAND_H_
 #define VELP_REPORT_COMMAND_H_
 
@@ -16,7 +16,7 @@
 namespace velp::report {
 
 inline constexpr char kUsage[] =
-    "velpreport [--csv | --print DEVICE] [--from MMDDYY] [--to MMDDYY] TAPE...";
+    "velpreport [--csv | --print DEVICE | --html FILE] [--from MMDDYY] [--to MMDDYY] TAPE...";
 // What the journal options take.
 inline constexpr char kJournalUsage[] =
     "velpreport --verify [--anchor SEQ:HEX]... | --journal [--from MMDDYY] [--to MMDDYY] TAPE...";
@@ -29,18 +29,21 @@ struct Options {
   std::vector<Anchor> anchors;  // --anchor, with --verify
   bool csv = false;
   std::optional<std::string> print;  // the device or file of --print
+  std::optional<std::string> html;   // the file of --html, as typed
   DateRange range;
   std::vector<std::string> names;  // tapes and directories, in order
 };
 
 // The options of `args` (argv without the program). Options may stand anywhere before "--";
 // "--from=MMDDYY" and "--from MMDDYY" are alike. Returns the reason when they are unusable
-// (no tape, an unknown option, a date that is not MMDDYY, --csv with --print, --verify or
-// --journal with either or with each other, --anchor without --verify or not SEQ:HEX).
+// (no tape, an unknown option, a date that is not MMDDYY, two of --csv, --print and --html,
+// --verify or --journal with any of them or with each other, --anchor without --verify or not
+// SEQ:HEX).
 std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& args);
 
 inline constexpr char kHelp[] =
-    "usage: velpreport [--csv | --print DEVICE] [--from MMDDYY] [--to MMDDYY] TAPE...\n"
+    "usage: velpreport [--csv | --print DEVICE | --html FILE] [--from MMDDYY] [--to MMDDYY]\n"
+    "                  TAPE...\n"
     "   or: velpreport --verify [--anchor SEQ:HEX]... [--from MMDDYY] [--to MMDDYY] TAPE...\n"
     "   or: velpreport --journal [--from MMDDYY] [--to MMDDYY] TAPE...\n"
     "The shift and sales report of one or more register tapes: sales, tax, the\n"
@@ -60,6 +63,9 @@ inline constexpr char kHelp[] =
     "  --csv                       one row per figure: section,key,lines,quantity,amount\n"
     "  --print DEVICE              the text to a printer (LPT1) or a file, as the\n"
     "                              station's printouts go\n"
+    "  --html FILE                 the report as a page for a browser, a phone or A4\n"
+    "                              paper, in one file that fetches nothing (no script,\n"
+    "                              no link); FILE is replaced once the page is whole\n"
     "  --verify                    check each tape's journal (a122326.JNL beside a122326.TAP):\n"
     "                              its records whole, in order and chained, its link to\n"
     "                              the journal before, a tender record for every check\n"
@@ -76,7 +82,8 @@ inline constexpr char kHelp[] =
 // The whole run after --help and --version: options, the report, its output, the notes on
 // `err` ("velpreport: ..."). `terminal` says stdin and stdout are a terminal, for the pages
 // (the screen program is started with `argc` and `argv`). Returns the exit status: 0, 1
-// after a failure (one line on `err`, nothing written), 2 for an unusable command line. With
+// after a failure (one line on `err`, nothing written: an --html FILE that was there is as
+// it was), 2 for an unusable command line. With
 // --verify or --journal, 1 also when a journal does not hold (each such journal's first bad
 // record on `err`).
 int RunReport(int argc, const char* const* argv, bool terminal, std::ostream& out,

@@ -25,8 +25,7 @@ class Rows {
  public:
   void Add(const std::string& section, const std::string& key, const std::string& lines,
            const std::string& quantity, const std::string& amount) {
-    out_ += section + "," + Field(Cp437ToUtf8(key)) + "," + lines + "," + quantity + "," + amount +
-            "\r\n";
+    rows_.push_back({section, key, lines, quantity, amount});
   }
   void Add(const std::string& section, const std::string& key, const Tally& t) {
     Add(section, key, std::to_string(t.lines), std::to_string(t.quantity), Cents(t.amount));
@@ -34,15 +33,15 @@ class Rows {
   void Add(const std::string& section, const std::string& key, const CentsTally& t) {
     Add(section, key, std::to_string(t.count), "", CentsText(t.cents));
   }
-  std::string Take() { return std::move(out_); }
+  std::vector<FigureRow> Take() { return std::move(rows_); }
 
  private:
-  std::string out_ = "section,key,lines,quantity,amount\r\n";
+  std::vector<FigureRow> rows_;
 };
 
 }  // namespace
 
-std::string CsvText(const Report& report) {
+std::vector<FigureRow> FigureRows(const Report& report) {
   const Figures& f = report.figures;
   Rows rows;
   rows.Add("total", "sales", f.sales);
@@ -98,6 +97,15 @@ std::string CsvText(const Report& report) {
   }
   for (const TapeFigures& t : f.tapes) rows.Add("tape", t.name, t.sales);
   return rows.Take();
+}
+
+std::string CsvText(const Report& report) {
+  std::string out = "section,key,lines,quantity,amount\r\n";
+  for (const FigureRow& r : FigureRows(report)) {
+    out += r.section + "," + Field(Cp437ToUtf8(r.key)) + "," + r.lines + "," + r.quantity + "," +
+           r.amount + "\r\n";
+  }
+  return out;
 }
 
 }  // namespace velp::report

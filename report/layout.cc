@@ -106,18 +106,14 @@ Section Summary(const Report& r) {
   }
   s.lines.push_back("Open tabs, their money not on the tape yet:");
   s.lines.push_back(Heading("Table     No  Operator"));
-  Tally total;
   for (const OpenTab& tab : tabs) {
     const std::string table =
         (tab.directory == kNetworkTabs ? "Table G:" : "Table ") + std::to_string(tab.table);
     const Tally t{.lines = tab.lines, .quantity = tab.quantity, .amount = tab.amount};
     s.lines.push_back(RowOf(Pad(table, 8) + OperatorLabel(r, tab.op), t));
-    total.lines += t.lines;
-    total.quantity += t.quantity;
-    total.amount += t.amount;
   }
   s.lines.push_back(
-      RowOf(std::to_string(tabs.size()) + (tabs.size() == 1 ? " tab" : " tabs"), total));
+      RowOf(std::to_string(tabs.size()) + (tabs.size() == 1 ? " tab" : " tabs"), TotalOf(tabs)));
   return s;
 }
 
@@ -232,14 +228,6 @@ Section Operators(const Report& r) {
   return s;
 }
 
-const char* ClassName(char c) {
-  switch (c) {
-    case 'S': return "special prices";
-    case 'U': return "coupons, comps, promotions";
-    default: return "";
-  }
-}
-
 Section Classes(const Report& r) {
   Section s{"Sales by class", Heading("Class"), {}};
   for (size_t c = 0; c < r.figures.classes.size(); ++c) {
@@ -296,6 +284,14 @@ Section Tapes(const Report& r) {
 }
 
 }  // namespace
+
+const char* ClassName(char c) {
+  switch (c) {
+    case 'S': return "special prices";
+    case 'U': return "coupons, comps, promotions";
+    default: return "";
+  }
+}
 
 std::vector<Section> LayOut(const Report& report, char bar) {
   return {Summary(report),    Tenders(report),    Tips(report),

@@ -30,6 +30,10 @@ struct Section {
 // and the tapes in the order read.
 std::vector<Section> LayOut(const Report& report, char bar);
 
+// What a class of sale lines holds, where the station gives it a meaning ("special prices"
+// for S, "coupons, comps, promotions" for U); "" for the others.
+const char* ClassName(char c);
+
 // What the report covers: "a122326.TAP (12-23-26)", "3 tapes, 12-23-26 to 12-25-26".
 std::string ScopeText(const Report& report);
 

@@ -140,4 +140,14 @@ OpenTabs ReadOpenTabs() {
   return out;
 }
 
+Tally TotalOf(const std::vector<OpenTab>& tabs) {
+  Tally total;
+  for (const OpenTab& tab : tabs) {
+    total.lines += tab.lines;
+    total.quantity += tab.quantity;
+    total.amount += tab.amount;
+  }
+  return total;
+}
+
 }  // namespace velp::report

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "report/figures.h"
+
 namespace velp::report {
 
 inline constexpr char kLocalTabs[] = "c:\\PROD\\";
@@ -29,6 +31,9 @@ struct OpenTabs {
 };
 
 OpenTabs ReadOpenTabs();
+
+// The lines, quantity and amount of `tabs` together.
+Tally TotalOf(const std::vector<OpenTab>& tabs);
 
 }  // namespace velp::report
 

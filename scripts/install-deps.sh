@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev strace
       libbenchmark-dev libvterm-dev tmux faketime clang-format
       help2man lintian man-db dpkg-dev clang libclang-rt-dev
-      libsqlite3-dev sqlite3 postgresql libpq-dev)
+      libsqlite3-dev sqlite3 postgresql libpq-dev chromium tidy libpng-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

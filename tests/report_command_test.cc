@@ -355,26 +355,26 @@ TEST_F(ReportEveningTest, BadInputEndsWithTheFileNamedAndNothingWritten) {
        {"--to", "123226", "tapes"},
        2,
        "velpreport: --to needs a date as MMDDYY (122326 for 23 December 2026)\n"
-       "velpreport: usage: velpreport [--csv | --print DEVICE] [--from MMDDYY] [--to MMDDYY] "
-       "TAPE...\n"},
+       "velpreport: usage: velpreport [--csv | --print DEVICE | --html FILE] [--from MMDDYY] "
+       "[--to MMDDYY] TAPE...\n"},
       {"no tape",
        {"--csv"},
        2,
        "velpreport: no tape named\n"
-       "velpreport: usage: velpreport [--csv | --print DEVICE] [--from MMDDYY] [--to MMDDYY] "
-       "TAPE...\n"},
+       "velpreport: usage: velpreport [--csv | --print DEVICE | --html FILE] [--from MMDDYY] "
+       "[--to MMDDYY] TAPE...\n"},
       {"an unknown option",
        {"--week", "tapes"},
        2,
        "velpreport: unknown option --week\n"
-       "velpreport: usage: velpreport [--csv | --print DEVICE] [--from MMDDYY] [--to MMDDYY] "
-       "TAPE...\n"},
+       "velpreport: usage: velpreport [--csv | --print DEVICE | --html FILE] [--from MMDDYY] "
+       "[--to MMDDYY] TAPE...\n"},
       {"CSV for a printer",
        {"--csv", "--print", "CHECKPRN.TXT", "tapes"},
        2,
        "velpreport: --csv and --print: choose one\n"
-       "velpreport: usage: velpreport [--csv | --print DEVICE] [--from MMDDYY] [--to MMDDYY] "
-       "TAPE...\n"},
+       "velpreport: usage: velpreport [--csv | --print DEVICE | --html FILE] [--from MMDDYY] "
+       "[--to MMDDYY] TAPE...\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -390,7 +390,8 @@ TEST(ReportProgramTest, HelpSaysHowItIsRun) {
   const testing::RunResult r =
       testing::RunProgram(std::string(VELP_BIN_DIR) + "/velpreport", {"--help"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("usage: velpreport [--csv | --print DEVICE]", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("usage: velpreport [--csv | --print DEVICE | --html FILE]", 0), 0u)
+      << r.out;
   EXPECT_NE(r.out.find("Esc ends"), std::string::npos);
   EXPECT_EQ(r.err, "");
 }

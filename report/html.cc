@@ -1,0 +1,615 @@
+// The page is built from the report's figure rows (FigureRows, what the CSV writes) and the
+// names and dates beside them, section by section, each a heading, a chart where one helps
+// and a table with the chart's figures. A section of its own for each kind of figure keeps
+// room for more (a chain's sites go after the headline).
+#include "report/html.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "report/cents.h"
+#include "report/csv.h"
+#include "report/figures.h"
+#include "report/layout.h"
+#include "report/open_tabs.h"
+#include "shared/base/cp437.h"
+#include "shared/base/errors.h"
+#include "shared/base/sha256.h"
+#include "shared/base/utf8.h"
+#include "shared/io/file_replacement.h"
+
+namespace velp::report {
+namespace {
+
+// The whole style of the page; the Content-Security-Policy lets in this text alone, by its
+// hash. Colours, not pictures, draw the bars; fonts are the reader's own.
+constexpr std::string_view kStyle = R"css(
+:root{--ink:#1f2328;--muted:#59626d;--line:#d5dae0;--paper:#f7f5f0;--card:#fff;--head:#e9edf2;
+--bar:#3a6ea5;--peak:#c8611b}
+*{box-sizing:border-box}
+html{-webkit-text-size-adjust:100%;text-size-adjust:100%}
+body{margin:0 auto;max-width:64rem;padding:1rem;color:var(--ink);background:var(--paper);
+font:16px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,"Noto Sans","DejaVu Sans",sans-serif}
+h1{font-size:1.5rem;margin:0}
+h2{font-size:1.15rem;margin:1.75rem 0 .5rem;padding-bottom:.2rem;border-bottom:2px solid var(--line)}
+p{margin:.4rem 0}
+.scope,.note,caption,figcaption{color:var(--muted)}
+.scope{margin:.2rem 0 1rem}
+.headline{display:grid;grid-template-columns:repeat(auto-fit,minmax(9.5rem,1fr));gap:.75rem}
+.figure{background:var(--card);border:1px solid var(--line);border-radius:.5rem;padding:.7rem .8rem}
+.label{font-size:.9rem;color:var(--muted)}
+.value{font-size:2rem;font-weight:700;line-height:1.2;font-variant-numeric:tabular-nums}
+.note{font-size:.85rem}
+.scroll{overflow-x:auto}
+table{border-collapse:collapse;width:100%;background:var(--card);font-variant-numeric:tabular-nums}
+caption{text-align:left;font-size:.9rem;padding:.2rem 0 .4rem}
+th,td{padding:.3rem .5rem;border-bottom:1px solid var(--line);text-align:left;vertical-align:top}
+thead th{background:var(--head);font-size:.85rem}
+tbody th{font-weight:400}
+.n{text-align:right;white-space:nowrap}
+tfoot th,tfoot td,tr.busiest th,tr.busiest td{font-weight:700}
+tfoot th,tfoot td{border-top:2px solid var(--ink)}
+td.b{width:28%;padding-left:.25rem;vertical-align:middle}
+svg.hbar{display:block;width:100%;height:.75rem}
+svg.hbar rect,.chart .bar rect{fill:var(--bar)}
+.chart{margin:0 0 .75rem}
+.chart svg{display:block;background:var(--card)}
+.chart .busiest rect{fill:var(--peak)}
+.chart text{font-size:12px;fill:var(--ink)}
+.chart .busiest .amount{font-weight:700}
+.chart line{stroke:var(--muted);stroke-width:1}
+figcaption{font-size:.9rem;margin-top:.3rem}
+ul{padding-left:1.2rem}
+.pair{display:flex;flex-wrap:wrap;gap:0 1.25rem;align-items:flex-start}
+.pair>.chart{width:min-content;max-width:100%}
+.pair>.scroll{flex:1 1 18rem}
+@media (max-width:30rem){body{padding:.6rem;font-size:15px}.value{font-size:1.6rem}
+th,td{padding:.25rem .3rem}td.b{width:16%}}
+@page{size:A4;margin:12mm}
+@media print{body{background:#fff;max-width:none;padding:0;font-size:10pt}
+.scroll{overflow:visible}.chart svg{width:100%;height:auto}
+section{break-inside:avoid}tr{break-inside:avoid}
+*{-webkit-print-color-adjust:exact;print-color-adjust:exact}}
+)css";
+
+// The hour chart's geometry, in pixels: room for the amounts above the bars, the tallest
+// bar, the hours below; one column per hour.
+constexpr int kChartTop = 64;
+constexpr int kChartHeight = 180;
+constexpr int kChartBottom = 40;
+constexpr int kHourStep = 34;
+constexpr int kHourBar = 24;
+constexpr int kChartMargin = 8;
+
+std::string Escaped(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (char c : utf8) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// Text as the records store it, in code page 437.
+std::string Stored(std::string_view cp437) { return Escaped(Cp437ToUtf8(cp437)); }
+
+// A note of the report: UTF-8 as the system gives file names, or the bytes of a record.
+std::string NoteText(std::string_view text) {
+  return DecodeUtf8(text) ? Escaped(text) : Stored(text);
+}
+
+std::string Base64(std::span<const uint8_t> bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t n = static_cast<uint32_t>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) n |= static_cast<uint32_t>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) n |= bytes[i + 2];
+    out += kDigits[(n >> 18) & 63];
+    out += kDigits[(n >> 12) & 63];
+    out += i + 1 < bytes.size() ? kDigits[(n >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
+  }
+  return out;
+}
+
+// One decimal, whatever the locale.
+std::string Decimal(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+  return std::string(text, end.ptr);
+}
+
+// A row's amount as a number, for the length of its bar.
+double AmountOf(const FigureRow& row) { return std::strtod(row.amount.c_str(), nullptr); }
+
+// The figure rows by section, in their order.
+class Rows {
+ public:
+  explicit Rows(std::vector<FigureRow> rows) : rows_(std::move(rows)) {}
+
+  // The row of `section` and `key`; one of empty fields when there is none.
+  const FigureRow& Find(std::string_view section, std::string_view key) const {
+    static const FigureRow kNone;
+    for (const FigureRow& r : rows_) {
+      if (r.section == section && r.key == key) return r;
+    }
+    return kNone;
+  }
+  const FigureRow& Total(std::string_view key) const { return Find("total", key); }
+
+  std::vector<const FigureRow*> Of(std::string_view section) const {
+    std::vector<const FigureRow*> of;
+    for (const FigureRow& r : rows_) {
+      if (r.section == section) of.push_back(&r);
+    }
+    return of;
+  }
+
+ private:
+  std::vector<FigureRow> rows_;
+};
+
+struct Cell {
+  std::string html;
+  enum Kind { kText, kNumber, kBar } kind = kText;
+};
+
+Cell Number(const std::string& text) { return {Escaped(text), Cell::kNumber}; }
+
+struct TableRow {
+  std::vector<Cell> cells;
+  std::string cls = "";  // the row's class: "busiest" or ""
+};
+
+struct Table {
+  std::string id;
+  std::string caption;  // HTML; "" for none
+  std::vector<Cell> head;
+  std::vector<TableRow> body = {};
+  std::optional<TableRow> foot = std::nullopt;
+};
+
+std::string ClassOf(const Cell& c) {
+  switch (c.kind) {
+    case Cell::kNumber: return " class=\"n\"";
+    case Cell::kBar: return " class=\"b\"";
+    case Cell::kText: break;
+  }
+  return "";
+}
+
+// A row: its first cell heads it.
+std::string RowHtml(const TableRow& row) {
+  std::string out = row.cls.empty() ? "<tr>" : "<tr class=\"" + row.cls + "\">";
+  for (size_t i = 0; i < row.cells.size(); ++i) {
+    const Cell& c = row.cells[i];
+    out += i == 0 ? "<th scope=\"row\"" + ClassOf(c) + ">" + c.html + "</th>"
+                  : "<td" + ClassOf(c) + ">" + c.html + "</td>";
+  }
+  return out + "</tr>\n";
+}
+
+std::string TableHtml(const Table& t) {
+  std::string out = "<div class=\"scroll\"><table id=\"" + t.id + "\">\n";
+  if (!t.caption.empty()) out += "<caption>" + t.caption + "</caption>\n";
+  out += "<thead><tr>";
+  for (const Cell& c : t.head) out += "<th scope=\"col\"" + ClassOf(c) + ">" + c.html + "</th>";
+  out += "</tr></thead>\n<tbody>\n";
+  for (const TableRow& row : t.body) out += RowHtml(row);
+  out += "</tbody>\n";
+  if (t.foot) out += "<tfoot>\n" + RowHtml(*t.foot) + "</tfoot>\n";
+  return out + "</table></div>\n";
+}
+
+// The columns of a figure row after its label, and the row's bar when `best` is given.
+std::vector<Cell> Counts(const FigureRow& r) {
+  return {Number(r.lines), Number(r.quantity), Number(r.amount)};
+}
+
+// A bar as long as `amount` is of `best`, in a cell of its own; none for nothing or less.
+Cell Bar(double amount, double best) {
+  const double width = amount > 0 && best > 0 ? 100 * amount / best : 0;
+  return {
+      "<svg class=\"hbar\" viewBox=\"0 0 100 10\" preserveAspectRatio=\"none\" "
+      "aria-hidden=\"true\"><rect width=\"" +
+          Decimal(width) + "\" height=\"10\"></rect></svg>",
+      Cell::kBar};
+}
+
+double Best(const std::vector<const FigureRow*>& rows) {
+  double best = 0;
+  for (const FigureRow* r : rows) best = std::max(best, AmountOf(*r));
+  return best;
+}
+
+std::vector<Cell> Heads(std::initializer_list<std::pair<const char*, Cell::Kind>> heads) {
+  std::vector<Cell> cells;
+  for (const auto& [text, kind] : heads) cells.push_back({text, kind});
+  return cells;
+}
+
+void NoSales(std::string& out) { out += "<p>No sales.</p>\n"; }
+
+std::string Section(std::string_view id, std::string_view title) {
+  return "<section id=\"" + std::string(id) + "\">\n<h2>" + std::string(title) + "</h2>\n";
+}
+
+void Headline(std::string& out, const Rows& rows) {
+  struct Figure {
+    const char* id;
+    const char* label;
+    std::string value;
+    std::string note;
+  };
+  const FigureRow& checks = rows.Total("checks");
+  const Figure figures[] = {
+      {"headline-sales", "Sales", rows.Total("sales").amount, ""},
+      {"headline-checks", "Checks", checks.lines, checks.amount + " as the guests were asked"},
+      {"headline-drawer", "Drawer should hold", rows.Total("drawer").amount,
+       "if every check was paid in cash"},
+  };
+  out +=
+      "<section id=\"headline\" aria-label=\"The figures of the report\">\n"
+      "<div class=\"headline\">\n";
+  for (const Figure& f : figures) {
+    out += "<div class=\"figure\"><div class=\"label\">" + std::string(f.label) +
+           "</div><div class=\"value\" id=\"" + f.id + "\">" + Escaped(f.value) + "</div>";
+    if (!f.note.empty()) out += "<div class=\"note\">" + Escaped(f.note) + "</div>";
+    out += "</div>\n";
+  }
+  out += "</div>\n</section>\n";
+}
+
+void Drawer(std::string& out, const Rows& rows) {
+  auto line = [&](const char* label, const char* key) {
+    const FigureRow& r = rows.Total(key);
+    return TableRow{{{label}, Number(r.lines), Number(r.amount)}};
+  };
+  Table t{.id = "drawer",
+          .caption =
+              "What the drawer should hold if every check was paid in cash (the tapes "
+              "do not say how a check was paid)",
+          .head = Heads({{"", Cell::kText}, {"Count", Cell::kNumber}, {"Amount", Cell::kNumber}}),
+          .body = {line("Opening cash", "opening"),
+                   line("+ Checks, each as the guest was asked", "checks"),
+                   line("\u2212 Cash outs", "cash_out"),
+                   line("+ Overrings (kept negative)", "overring")},
+          .foot = TableRow{{{"= Drawer should hold"}, {""}, Number(rows.Total("drawer").amount)}}};
+  out += Section("drawer-section", "The drawer") + TableHtml(t) + "</section>\n";
+}
+
+void Totals(std::string& out, const Rows& rows) {
+  const FigureRow& sales = rows.Total("sales");
+  const FigureRow& cancelled = rows.Total("cancelled");
+  Table t{
+      .id = "totals",
+      .caption = "",
+      .head = Heads({{"", Cell::kText},
+                     {"Lines", Cell::kNumber},
+                     {"Quantity", Cell::kNumber},
+                     {"Amount", Cell::kNumber}}),
+      .body = {
+          {{{"Sales"}, Number(sales.lines), Number(sales.quantity), Number(sales.amount)}},
+          {{{"Tax of the sales"}, {""}, {""}, Number(rows.Total("tax").amount)}},
+          {{{"Rounding (checks less sales)"}, {""}, {""}, Number(rows.Total("rounding").amount)}},
+          {{{"Cancelled lines, not in the sales"},
+            Number(cancelled.lines),
+            Number(cancelled.quantity),
+            Number(cancelled.amount)}}}};
+  out += Section("totals-section", "The sales") + TableHtml(t) + "</section>\n";
+}
+
+std::string HourLabel(const std::string& key) { return key == "none" ? "no time" : key; }
+
+// The bars of the hours that have lines, in the order the rows give them (a business day's),
+// each labelled with its amount; the busiest hour's bar in a colour of its own.
+std::string HourChart(const std::vector<const FigureRow*>& hours, const FigureRow* busiest) {
+  const double best = Best(hours);
+  const int width = 2 * kChartMargin + static_cast<int>(hours.size()) * kHourStep;
+  const int height = kChartTop + kChartHeight + kChartBottom;
+  const int base = kChartTop + kChartHeight;
+  const std::string w = std::to_string(width);
+  const std::string h = std::to_string(height);
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + w + " " + h +
+                    "\" width=\"" + w + "\" height=\"" + h +
+                    "\" role=\"img\" aria-label=\"Sales by hour, as in the table below\">\n";
+  for (size_t i = 0; i < hours.size(); ++i) {
+    const FigureRow& r = *hours[i];
+    const double amount = AmountOf(r);
+    const double bar = amount > 0 && best > 0 ? kChartHeight * amount / best : 0;
+    const int left = kChartMargin + static_cast<int>(i) * kHourStep + (kHourStep - kHourBar) / 2;
+    const int middle = left + kHourBar / 2;
+    const std::string top = Decimal(base - bar);
+    const std::string label_x = std::to_string(middle + 4);
+    const std::string label_y = Decimal(base - bar - 4);
+    const bool peak = &r == busiest;
+    out += std::string("<g class=\"bar") + (peak ? " busiest" : "") + "\"><title>" +
+           HourLabel(r.key) + ": " + Escaped(r.amount) + (peak ? ", the busiest hour" : "") +
+           "</title><rect x=\"" + std::to_string(left) + "\" y=\"" + top + "\" width=\"" +
+           std::to_string(kHourBar) + "\" height=\"" + Decimal(bar) +
+           "\"></rect><text class=\"amount\" x=\"" + label_x + "\" y=\"" + label_y +
+           "\" transform=\"rotate(-90 " + label_x + " " + label_y + ")\">" + Escaped(r.amount) +
+           "</text>";
+    const std::string mid = std::to_string(middle);
+    const std::string below = std::to_string(base + 16);
+    if (r.key == "none") {
+      out += "<text class=\"hour\" x=\"" + mid + "\" y=\"" + below +
+             "\" text-anchor=\"middle\"><tspan x=\"" + mid + "\">no</tspan><tspan x=\"" + mid +
+             "\" dy=\"13\"> time</tspan></text>";
+    } else {
+      out += "<text class=\"hour\" x=\"" + mid + "\" y=\"" + below + "\" text-anchor=\"middle\">" +
+             Escaped(r.key) + "</text>";
+    }
+    out += "</g>\n";
+  }
+  out += "<line x1=\"" + std::to_string(kChartMargin) + "\" y1=\"" + std::to_string(base) +
+         "\" x2=\"" + std::to_string(width - kChartMargin) + "\" y2=\"" + std::to_string(base) +
+         "\"></line>\n</svg>";
+  return out;
+}
+
+void Hours(std::string& out, const Rows& rows) {
+  out += Section("hours-section", "Sales by hour");
+  const std::vector<const FigureRow*> hours = rows.Of("hour");
+  if (hours.empty()) {
+    NoSales(out);
+    out += "</section>\n";
+    return;
+  }
+  // The busiest hour: of the hours with a time stamp, the first with the largest amount.
+  const FigureRow* busiest = nullptr;
+  for (const FigureRow* r : hours) {
+    if (r->key != "none" && AmountOf(*r) > 0 && (!busiest || AmountOf(*r) > AmountOf(*busiest))) {
+      busiest = r;
+    }
+  }
+  out += "<div class=\"pair\">\n<figure class=\"chart\">\n<div class=\"scroll\">" +
+         HourChart(hours, busiest) +
+         "</div>\n<figcaption>The business day from 05 to 04, each hour from the time stamps of "
+         "its lines";
+  if (busiest) out += "; the busiest hour, " + Escaped(busiest->key) + ", stands out";
+  out += ". The table has the same figures.</figcaption>\n</figure>\n";
+  Table t{.id = "hours",
+          .caption = "",
+          .head = Heads({{"Hour", Cell::kText},
+                         {"Lines", Cell::kNumber},
+                         {"Quantity", Cell::kNumber},
+                         {"Amount", Cell::kNumber}}),
+          .body = {}};
+  if (busiest) t.caption = "Busiest hour: " + Escaped(busiest->key) + ", " + busiest->amount;
+  for (const FigureRow* r : hours) {
+    std::vector<Cell> cells{{HourLabel(r->key)}};
+    for (Cell& c : Counts(*r)) cells.push_back(std::move(c));
+    t.body.push_back({std::move(cells), r == busiest ? "busiest" : ""});
+  }
+  out += TableHtml(t) + "</div>\n</section>\n";
+}
+
+// A table of rows of `section` with a label, their counts and a bar, best first as the rows
+// come.
+void BarTable(std::string& out, const std::vector<const FigureRow*>& rows, Table t,
+              const std::function<std::vector<Cell>(const FigureRow&)>& label) {
+  const double best = Best(rows);
+  for (const FigureRow* r : rows) {
+    std::vector<Cell> cells = label(*r);
+    for (Cell& c : Counts(*r)) cells.push_back(std::move(c));
+    cells.push_back(Bar(AmountOf(*r), best));
+    t.body.push_back({std::move(cells), ""});
+  }
+  out += TableHtml(t);
+}
+
+void Products(std::string& out, const Rows& rows) {
+  out += Section("products-section", "Sales by product, best first");
+  const std::vector<const FigureRow*> products = rows.Of("product");
+  if (products.empty()) {
+    NoSales(out);
+  } else {
+    BarTable(out, products,
+             {.id = "products",
+              .caption = "",
+              .head = Heads({{"Product", Cell::kText},
+                             {"Lines", Cell::kNumber},
+                             {"Quantity", Cell::kNumber},
+                             {"Amount", Cell::kNumber},
+                             {"", Cell::kBar}}),
+              .body = {}},
+             [](const FigureRow& r) {
+               return std::vector<Cell>{{r.key.empty() ? "(no description)" : Stored(r.key)}};
+             });
+  }
+  out += "</section>\n";
+}
+
+std::string OperatorName(const Report& report, int op) {
+  const auto it = report.operator_names.find(op);
+  return it == report.operator_names.end() ? "(not in PASSWORD.DAT)" : Stored(it->second);
+}
+
+void Operators(std::string& out, const Report& report, const Rows& rows) {
+  out += Section("operators-section", "Sales by operator");
+  const std::vector<const FigureRow*> operators = rows.Of("operator");
+  if (operators.empty()) {
+    NoSales(out);
+  } else {
+    BarTable(
+        out, operators,
+        {.id = "operators",
+         .caption = "",
+         .head = Heads({{"No", Cell::kNumber},
+                        {"Name", Cell::kText},
+                        {"Lines", Cell::kNumber},
+                        {"Quantity", Cell::kNumber},
+                        {"Amount", Cell::kNumber},
+                        {"", Cell::kBar}}),
+         .body = {}},
+        [&](const FigureRow& r) {
+          return std::vector<Cell>{Number(r.key), {OperatorName(report, std::atoi(r.key.c_str()))}};
+        });
+  }
+  out += "</section>\n";
+}
+
+void OpenTabsSection(std::string& out, const Report& report, const Rows& rows) {
+  if (!report.open_tabs) return;
+  out += Section("open-tabs-section", "Open tabs");
+  const std::vector<OpenTab>& tabs = report.open_tabs->tabs;
+  const std::vector<const FigureRow*> tab_rows = rows.Of("open_tab");
+  if (tabs.empty()) {
+    out += "<p>No open tabs.</p>\n</section>\n";
+    return;
+  }
+  Table t{.id = "open-tabs",
+          .caption = "Their money is not on the tape yet",
+          .head = Heads({{"Table", Cell::kText},
+                         {"No", Cell::kNumber},
+                         {"Operator", Cell::kText},
+                         {"Lines", Cell::kNumber},
+                         {"Quantity", Cell::kNumber},
+                         {"Amount", Cell::kNumber}}),
+          .body = {}};
+  for (size_t i = 0; i < tabs.size() && i < tab_rows.size(); ++i) {
+    std::vector<Cell> cells{{Escaped(tab_rows[i]->key)},
+                            Number(std::to_string(tabs[i].op)),
+                            {OperatorName(report, tabs[i].op)}};
+    for (Cell& c : Counts(*tab_rows[i])) cells.push_back(std::move(c));
+    t.body.push_back({std::move(cells), ""});
+  }
+  const Tally total = TotalOf(tabs);
+  t.foot = TableRow{{{std::to_string(tabs.size()) + (tabs.size() == 1 ? " tab" : " tabs")},
+                     {""},
+                     {""},
+                     Number(std::to_string(total.lines)),
+                     Number(std::to_string(total.quantity)),
+                     Number(Cents(total.amount))}};
+  out += TableHtml(t) + "</section>\n";
+}
+
+void Classes(std::string& out, const Rows& rows) {
+  out += Section("classes-section", "Sales by class");
+  const std::vector<const FigureRow*> classes = rows.Of("class");
+  if (classes.empty()) {
+    NoSales(out);
+  } else {
+    Table t{.id = "classes",
+            .caption = "",
+            .head = Heads({{"Class", Cell::kText},
+                           {"", Cell::kText},
+                           {"Lines", Cell::kNumber},
+                           {"Quantity", Cell::kNumber},
+                           {"Amount", Cell::kNumber}}),
+            .body = {}};
+    for (const FigureRow* r : classes) {
+      std::vector<Cell> cells{{Stored(r->key)}, {r->key.empty() ? "" : ClassName(r->key[0])}};
+      for (Cell& c : Counts(*r)) cells.push_back(std::move(c));
+      t.body.push_back({std::move(cells), ""});
+    }
+    out += TableHtml(t);
+  }
+  out += "</section>\n";
+}
+
+void Tapes(std::string& out, const Report& report, const Rows& rows) {
+  const std::vector<const FigureRow*> tape_rows = rows.Of("tape");
+  const std::vector<TapeFigures>& tapes = report.figures.tapes;
+  out += Section("tapes-section", "Sales by tape");
+  Table t{.id = "tapes",
+          .caption = "",
+          .head = Heads({{"Tape", Cell::kText},
+                         {"Date", Cell::kText},
+                         {"Checks", Cell::kNumber},
+                         {"Lines", Cell::kNumber},
+                         {"Quantity", Cell::kNumber},
+                         {"Amount", Cell::kNumber}}),
+          .body = {}};
+  for (size_t i = 0; i < tapes.size() && i < tape_rows.size(); ++i) {
+    std::vector<Cell> cells{{Stored(tape_rows[i]->key)},
+                            {tapes[i].date ? tapes[i].date->Text() : ""},
+                            Number(std::to_string(tapes[i].checks))};
+    for (Cell& c : Counts(*tape_rows[i])) cells.push_back(std::move(c));
+    t.body.push_back({std::move(cells), ""});
+  }
+  out += TableHtml(t) + "</section>\n";
+}
+
+void Notes(std::string& out, const Report& report) {
+  if (report.notes.empty()) return;
+  out += Section("notes-section", "Remarks") + "<ul id=\"notes\">\n";
+  for (const std::string& note : report.notes) out += "<li>" + NoteText(note) + "</li>\n";
+  out += "</ul>\n</section>\n";
+}
+
+// FILE as typed, as the name to write: a DOS name as it stands, a Linux path made absolute.
+std::string NameToWrite(const std::string& typed) {
+  const bool dos = typed.find('\\') != std::string::npos ||
+                   (typed.size() >= 2 && typed[1] == ':' &&
+                    ((typed[0] >= 'A' && typed[0] <= 'Z') || (typed[0] >= 'a' && typed[0] <= 'z')));
+  if (dos) return typed;
+  return std::filesystem::absolute(typed).lexically_normal().string();
+}
+
+}  // namespace
+
+std::string HtmlPage(const Report& report) {
+  const Rows rows(FigureRows(report));
+  const Sha256Digest style_hash = Sha256().Update(kStyle).Finish();
+  const std::string scope = Stored(ScopeText(report));
+  std::string out =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
+      "'sha256-" +
+      Base64(style_hash) +
+      "'; img-src 'none'; font-src 'none'; connect-src 'none'; base-uri 'none'; "
+      "form-action 'none'\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<title>Sales report: " +
+      scope + "</title>\n<style>" + std::string(kStyle) +
+      "</style>\n</head>\n<body>\n<header>\n<h1>Sales report</h1>\n<p class=\"scope\">" + scope +
+      "</p>\n</header>\n<main>\n";
+  Headline(out, rows);
+  Drawer(out, rows);
+  Totals(out, rows);
+  Hours(out, rows);
+  Products(out, rows);
+  Operators(out, report, rows);
+  OpenTabsSection(out, report, rows);
+  Classes(out, rows);
+  Tapes(out, report, rows);
+  Notes(out, report);
+  out += "</main>\n</body>\n</html>\n";
+  return out;
+}
+
+void WriteHtmlPage(const Report& report, const std::string& typed) {
+  const std::string name = NameToWrite(typed);
+  const std::string page = HtmlPage(report);
+  try {
+    FileReplacement file(name);
+    file.Write(page);
+    file.Commit();
+  } catch (const Error& e) {
+    std::string where = e.where();
+    if (where.starts_with(name)) where = typed + where.substr(name.size());
+    throw Error(e.number(), where, e.system_errno());
+  }
+}
+
+}  // namespace velp::report
