@@ -42,8 +42,8 @@ struct Options {
 std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& args);
 
 inline constexpr char kHelp[] =
-    "usage: velpreport [--csv | --print DEVICE | --html FILE] [--from MMDDYY] [--to MMDDYY]\n"
-    "                  TAPE...\n"
+    "usage: velpreport [--csv | --print DEVICE | --html FILE] [--from MMDDYY] [--to MMDDYY] "
+    "TAPE...\n"
     "   or: velpreport --verify [--anchor SEQ:HEX]... [--from MMDDYY] [--to MMDDYY] TAPE...\n"
     "   or: velpreport --journal [--from MMDDYY] [--to MMDDYY] TAPE...\n"
     "The shift and sales report of one or more register tapes: sales, tax, the\n"
