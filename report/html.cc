@@ -219,7 +219,7 @@ std::string TableHtml(const Table& t) {
   return out + "</table></div>\n";
 }
 
-// The columns of a figure row after its label, and the row's bar when `best` is given.
+// The columns of a figure row after its label: lines, quantity, amount.
 std::vector<Cell> Counts(const FigureRow& r) {
   return {Number(r.lines), Number(r.quantity), Number(r.amount)};
 }
@@ -243,6 +243,16 @@ double Best(const std::vector<const FigureRow*>& rows) {
 std::vector<Cell> Heads(std::initializer_list<std::pair<const char*, Cell::Kind>> heads) {
   std::vector<Cell> cells;
   for (const auto& [text, kind] : heads) cells.push_back({text, kind});
+  return cells;
+}
+
+// The headings of a table of figure rows: `first`, then the counts, then the bar's column
+// when `bar` says so.
+std::vector<Cell> CountHeads(std::initializer_list<std::pair<const char*, Cell::Kind>> first,
+                             bool bar = false) {
+  std::vector<Cell> cells = Heads(first);
+  for (const char* count : {"Lines", "Quantity", "Amount"}) cells.push_back({count, Cell::kNumber});
+  if (bar) cells.push_back({"", Cell::kBar});
   return cells;
 }
 
@@ -302,10 +312,7 @@ void Totals(std::string& out, const Rows& rows) {
   Table t{
       .id = "totals",
       .caption = "",
-      .head = Heads({{"", Cell::kText},
-                     {"Lines", Cell::kNumber},
-                     {"Quantity", Cell::kNumber},
-                     {"Amount", Cell::kNumber}}),
+      .head = CountHeads({{"", Cell::kText}}),
       .body = {
           {{{"Sales"}, Number(sales.lines), Number(sales.quantity), Number(sales.amount)}},
           {{{"Tax of the sales"}, {""}, {""}, Number(rows.Total("tax").amount)}},
@@ -330,7 +337,7 @@ std::string HourChart(const std::vector<const FigureRow*>& hours, const FigureRo
   const std::string h = std::to_string(height);
   std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + w + " " + h +
                     "\" width=\"" + w + "\" height=\"" + h +
-                    "\" role=\"img\" aria-label=\"Sales by hour, as in the table below\">\n";
+                    "\" role=\"img\" aria-label=\"Sales by hour, as in its table\">\n";
   for (size_t i = 0; i < hours.size(); ++i) {
     const FigureRow& r = *hours[i];
     const double amount = AmountOf(r);
@@ -387,13 +394,7 @@ void Hours(std::string& out, const Rows& rows) {
          "its lines";
   if (busiest) out += "; the busiest hour, " + Escaped(busiest->key) + ", stands out";
   out += ". The table has the same figures.</figcaption>\n</figure>\n";
-  Table t{.id = "hours",
-          .caption = "",
-          .head = Heads({{"Hour", Cell::kText},
-                         {"Lines", Cell::kNumber},
-                         {"Quantity", Cell::kNumber},
-                         {"Amount", Cell::kNumber}}),
-          .body = {}};
+  Table t{.id = "hours", .caption = "", .head = CountHeads({{"Hour", Cell::kText}}), .body = {}};
   if (busiest) t.caption = "Busiest hour: " + Escaped(busiest->key) + ", " + busiest->amount;
   for (const FigureRow* r : hours) {
     std::vector<Cell> cells{{HourLabel(r->key)}};
@@ -426,11 +427,7 @@ void Products(std::string& out, const Rows& rows) {
     BarTable(out, products,
              {.id = "products",
               .caption = "",
-              .head = Heads({{"Product", Cell::kText},
-                             {"Lines", Cell::kNumber},
-                             {"Quantity", Cell::kNumber},
-                             {"Amount", Cell::kNumber},
-                             {"", Cell::kBar}}),
+              .head = CountHeads({{"Product", Cell::kText}}, true),
               .body = {}},
              [](const FigureRow& r) {
                return std::vector<Cell>{{r.key.empty() ? "(no description)" : Stored(r.key)}};
@@ -454,12 +451,7 @@ void Operators(std::string& out, const Report& report, const Rows& rows) {
         out, operators,
         {.id = "operators",
          .caption = "",
-         .head = Heads({{"No", Cell::kNumber},
-                        {"Name", Cell::kText},
-                        {"Lines", Cell::kNumber},
-                        {"Quantity", Cell::kNumber},
-                        {"Amount", Cell::kNumber},
-                        {"", Cell::kBar}}),
+         .head = CountHeads({{"No", Cell::kNumber}, {"Name", Cell::kText}}, true),
          .body = {}},
         [&](const FigureRow& r) {
           return std::vector<Cell>{Number(r.key), {OperatorName(report, std::atoi(r.key.c_str()))}};
@@ -479,12 +471,8 @@ void OpenTabsSection(std::string& out, const Report& report, const Rows& rows) {
   }
   Table t{.id = "open-tabs",
           .caption = "Their money is not on the tape yet",
-          .head = Heads({{"Table", Cell::kText},
-                         {"No", Cell::kNumber},
-                         {"Operator", Cell::kText},
-                         {"Lines", Cell::kNumber},
-                         {"Quantity", Cell::kNumber},
-                         {"Amount", Cell::kNumber}}),
+          .head = CountHeads(
+              {{"Table", Cell::kText}, {"No", Cell::kNumber}, {"Operator", Cell::kText}}),
           .body = {}};
   for (size_t i = 0; i < tabs.size() && i < tab_rows.size(); ++i) {
     std::vector<Cell> cells{{Escaped(tab_rows[i]->key)},
@@ -511,11 +499,7 @@ void Classes(std::string& out, const Rows& rows) {
   } else {
     Table t{.id = "classes",
             .caption = "",
-            .head = Heads({{"Class", Cell::kText},
-                           {"", Cell::kText},
-                           {"Lines", Cell::kNumber},
-                           {"Quantity", Cell::kNumber},
-                           {"Amount", Cell::kNumber}}),
+            .head = CountHeads({{"Class", Cell::kText}, {"", Cell::kText}}),
             .body = {}};
     for (const FigureRow* r : classes) {
       std::vector<Cell> cells{{Stored(r->key)}, {r->key.empty() ? "" : ClassName(r->key[0])}};
@@ -531,15 +515,11 @@ void Tapes(std::string& out, const Report& report, const Rows& rows) {
   const std::vector<const FigureRow*> tape_rows = rows.Of("tape");
   const std::vector<TapeFigures>& tapes = report.figures.tapes;
   out += Section("tapes-section", "Sales by tape");
-  Table t{.id = "tapes",
-          .caption = "",
-          .head = Heads({{"Tape", Cell::kText},
-                         {"Date", Cell::kText},
-                         {"Checks", Cell::kNumber},
-                         {"Lines", Cell::kNumber},
-                         {"Quantity", Cell::kNumber},
-                         {"Amount", Cell::kNumber}}),
-          .body = {}};
+  Table t{
+      .id = "tapes",
+      .caption = "",
+      .head = CountHeads({{"Tape", Cell::kText}, {"Date", Cell::kText}, {"Checks", Cell::kNumber}}),
+      .body = {}};
   for (size_t i = 0; i < tapes.size() && i < tape_rows.size(); ++i) {
     std::vector<Cell> cells{{Stored(tape_rows[i]->key)},
                             {tapes[i].date ? tapes[i].date->Text() : ""},
