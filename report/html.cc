@@ -82,9 +82,11 @@ section{break-inside:avoid}tr{break-inside:avoid}
 *{-webkit-print-color-adjust:exact;print-color-adjust:exact}}
 )css";
 
-// The hour chart's geometry, in pixels: room for the amounts above the bars, the tallest
-// bar, the hours below; one column per hour.
-constexpr int kChartTop = 64;
+// The hour chart's geometry, in pixels: room above the bars for the amounts (standing on end,
+// each character of 12-pixel digits at most kLabelChar wide), the tallest bar, the hours
+// below; one column per hour.
+constexpr int kLabelChar = 7;
+constexpr int kLabelRoom = 16;
 constexpr int kChartHeight = 180;
 constexpr int kChartBottom = 40;
 constexpr int kHourStep = 34;
@@ -330,9 +332,12 @@ std::string HourLabel(const std::string& key) { return key == "none" ? "no time"
 // each labelled with its amount; the busiest hour's bar in a colour of its own.
 std::string HourChart(const std::vector<const FigureRow*>& hours, const FigureRow* busiest) {
   const double best = Best(hours);
+  size_t longest = 0;
+  for (const FigureRow* r : hours) longest = std::max(longest, r->amount.size());
+  const int top = kLabelRoom + kLabelChar * static_cast<int>(longest);
   const int width = 2 * kChartMargin + static_cast<int>(hours.size()) * kHourStep;
-  const int height = kChartTop + kChartHeight + kChartBottom;
-  const int base = kChartTop + kChartHeight;
+  const int height = top + kChartHeight + kChartBottom;
+  const int base = top + kChartHeight;
   const std::string w = std::to_string(width);
   const std::string h = std::to_string(height);
   std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + w + " " + h +
@@ -344,13 +349,13 @@ std::string HourChart(const std::vector<const FigureRow*>& hours, const FigureRo
     const double bar = amount > 0 && best > 0 ? kChartHeight * amount / best : 0;
     const int left = kChartMargin + static_cast<int>(i) * kHourStep + (kHourStep - kHourBar) / 2;
     const int middle = left + kHourBar / 2;
-    const std::string top = Decimal(base - bar);
+    const std::string bar_top = Decimal(base - bar);
     const std::string label_x = std::to_string(middle + 4);
     const std::string label_y = Decimal(base - bar - 4);
     const bool peak = &r == busiest;
     out += std::string("<g class=\"bar") + (peak ? " busiest" : "") + "\"><title>" +
            HourLabel(r.key) + ": " + Escaped(r.amount) + (peak ? ", the busiest hour" : "") +
-           "</title><rect x=\"" + std::to_string(left) + "\" y=\"" + top + "\" width=\"" +
+           "</title><rect x=\"" + std::to_string(left) + "\" y=\"" + bar_top + "\" width=\"" +
            std::to_string(kHourBar) + "\" height=\"" + Decimal(bar) +
            "\"></rect><text class=\"amount\" x=\"" + label_x + "\" y=\"" + label_y +
            "\" transform=\"rotate(-90 " + label_x + " " + label_y + ")\">" + Escaped(r.amount) +
