@@ -54,6 +54,7 @@ std::vector<FigureRow> FigureRows(const Report& report) {
   rows.Add("total", "drawer", "", "", Cents(f.Drawer()));
   rows.Add("total", "checks", std::to_string(f.checks), "", Cents(f.ChecksAmount()));
   rows.Add("total", "rounding", "", "", Cents(f.Rounding()));
+  rows.Add("total", "cash_tenders", f.cash);
   rows.Add("total", "drawer_cash", "", "", Cents(f.DrawerCash()));
   if (!f.DrawerCashComplete()) rows.Add("total", "drawer_cash_incomplete", f.unknown);
   rows.Add("total", "tips", f.tips);

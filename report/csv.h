@@ -24,7 +24,7 @@ struct FigureRow {
 };
 
 // The totals (sales, tax, opening, cash_out, overring, cancelled, drawer, checks, rounding,
-// drawer_cash, drawer_cash_incomplete when a tape without a journal has checks, tips,
+// cash_tenders, drawer_cash, drawer_cash_incomplete when a tape without a journal has checks, tips,
 // unfinished), the open tabs when the report covers the current tape (section open_tab, key
 // the table number, "G:" before it for a tab of the network drive), the journals' figures
 // (tender by name, tender_unknown by tape for each tape without a journal, tip by operator,

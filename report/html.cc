@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -70,6 +71,8 @@ svg.hbar rect,.chart .bar rect{fill:var(--bar)}
 .chart line{stroke:var(--muted);stroke-width:1}
 figcaption{font-size:.9rem;margin-top:.3rem}
 ul{padding-left:1.2rem}
+.warn{color:#9a2b00;font-weight:600}
+.money{color:var(--muted);font-size:.85em}
 .pair{display:flex;flex-wrap:wrap;gap:0 1.25rem;align-items:flex-start}
 .pair>.chart{width:min-content;max-width:100%}
 .pair>.scroll{flex:1 1 18rem}
@@ -264,7 +267,22 @@ std::string Section(std::string_view id, std::string_view title) {
   return "<section id=\"" + std::string(id) + "\">\n<h2>" + std::string(title) + "</h2>\n";
 }
 
-void Headline(std::string& out, const Rows& rows) {
+// Whether any tape of the report had its journal read: without one, tenders and tips are
+// unknown.
+bool AnyJournal(const Report& report) {
+  for (const TapeFigures& t : report.figures.tapes) {
+    if (t.journal) return true;
+  }
+  return false;
+}
+
+std::string ChecksText(const std::string& count) {
+  return count + (count == "1" ? " check" : " checks");
+}
+
+// The large figures: sales, checks, what the drawer should hold (in cash by the journals'
+// tenders when there are journals, otherwise if every check was cash) and, when known, tips.
+void Headline(std::string& out, const Report& report, const Rows& rows) {
   struct Figure {
     const char* id;
     const char* label;
@@ -272,12 +290,24 @@ void Headline(std::string& out, const Rows& rows) {
     std::string note;
   };
   const FigureRow& checks = rows.Total("checks");
-  const Figure figures[] = {
+  std::vector<Figure> figures = {
       {"headline-sales", "Sales", rows.Total("sales").amount, ""},
-      {"headline-checks", "Checks", checks.lines, checks.amount + " as the guests were asked"},
-      {"headline-drawer", "Drawer should hold", rows.Total("drawer").amount,
-       "if every check was paid in cash"},
-  };
+      {"headline-checks", "Checks", checks.lines, checks.amount + " as the guests were asked"}};
+  if (AnyJournal(report)) {
+    const FigureRow& unknown = rows.Total("drawer_cash_incomplete");
+    const FigureRow& tips = rows.Total("tips");
+    figures.push_back(
+        {"headline-drawer-cash", "Drawer should hold in cash", rows.Total("drawer_cash").amount,
+         unknown.section.empty() ? "by the tenders of the journals"
+                                 : "INCOMPLETE: the tenders of " + ChecksText(unknown.lines) +
+                                       " (" + unknown.amount + ") are unknown"});
+    figures.push_back(
+        {"headline-tips", "Tips", tips.amount,
+         tips.lines + (tips.lines == "1" ? " payment" : " payments") + ", in no drawer figure"});
+  } else {
+    figures.push_back({"headline-drawer", "Drawer should hold", rows.Total("drawer").amount,
+                       "if every check was paid in cash (no journal: the tenders are unknown)"});
+  }
   out +=
       "<section id=\"headline\" aria-label=\"The figures of the report\">\n"
       "<div class=\"headline\">\n";
@@ -290,22 +320,100 @@ void Headline(std::string& out, const Rows& rows) {
   out += "</div>\n</section>\n";
 }
 
+// The drawer twice: in cash by the journals' tenders, and if every check was paid in cash;
+// then the checks left unfinished, which neither counts.
 void Drawer(std::string& out, const Rows& rows) {
   auto line = [&](const char* label, const char* key) {
     const FigureRow& r = rows.Total(key);
     return TableRow{{{label}, Number(r.lines), Number(r.amount)}};
   };
-  Table t{.id = "drawer",
-          .caption =
-              "What the drawer should hold if every check was paid in cash (the tapes "
-              "do not say how a check was paid)",
-          .head = Heads({{"", Cell::kText}, {"Count", Cell::kNumber}, {"Amount", Cell::kNumber}}),
-          .body = {line("Opening cash", "opening"),
-                   line("+ Checks, each as the guest was asked", "checks"),
-                   line("\u2212 Cash outs", "cash_out"),
-                   line("+ Overrings (kept negative)", "overring")},
-          .foot = TableRow{{{"= Drawer should hold"}, {""}, Number(rows.Total("drawer").amount)}}};
-  out += Section("drawer-section", "The drawer") + TableHtml(t) + "</section>\n";
+  const std::vector<Cell> head =
+      Heads({{"", Cell::kText}, {"Count", Cell::kNumber}, {"Amount", Cell::kNumber}});
+  Table cash{
+      .id = "drawer-cash",
+      .caption = "In cash, by the tenders the journals hold",
+      .head = head,
+      .body = {line("Opening cash", "opening"),
+               line("+ Cash tenders (cash sales, tenders named CASH)", "cash_tenders"),
+               line("\u2212 Cash outs", "cash_out"),
+               line("+ Overrings (kept negative)", "overring")},
+      .foot = TableRow{
+          {{"= Drawer should hold in cash"}, {""}, Number(rows.Total("drawer_cash").amount)}}};
+  const FigureRow& unknown = rows.Total("drawer_cash_incomplete");
+  Table all{
+      .id = "drawer",
+      .caption = "If every check was paid in cash",
+      .head = head,
+      .body = {line("Opening cash", "opening"),
+               line("+ Checks, each as the guest was asked", "checks"),
+               line("\u2212 Checks left unfinished", "unfinished"),
+               line("\u2212 Cash outs", "cash_out"),
+               line("+ Overrings (kept negative)", "overring")},
+      .foot = TableRow{{{"= Drawer should hold"}, {""}, Number(rows.Total("drawer").amount)}}};
+  out += Section("drawer-section", "The drawer") + "<div class=\"pair\">\n" + TableHtml(cash);
+  out += TableHtml(all) + "</div>\n";
+  if (!unknown.section.empty()) {
+    out += "<p class=\"warn\" id=\"drawer-cash-incomplete\">INCOMPLETE: the tenders of <span>" +
+           Escaped(unknown.lines) + "</span>" + (unknown.lines == "1" ? " check" : " checks") +
+           " (<span>" + Escaped(unknown.amount) +
+           "</span>) are unknown (tapes without a journal): whatever of them was paid in cash is "
+           "not in the drawer in cash.</p>\n";
+  }
+  const std::vector<const FigureRow*> unfinished = rows.Of("unfinished");
+  if (!unfinished.empty()) {
+    Table t{.id = "unfinished",
+            .caption = "Checks left unfinished, in neither drawer figure",
+            .head = CountHeads({{"Tape", Cell::kText}, {"Check", Cell::kNumber}}),
+            .body = {}};
+    for (const FigureRow* r : unfinished) {
+      const size_t blank = r->key.rfind(' ');
+      const std::string tape = blank == std::string::npos ? r->key : r->key.substr(0, blank);
+      const std::string check = blank == std::string::npos ? "" : r->key.substr(blank + 1);
+      std::vector<Cell> cells{{Stored(tape)}, Number(check)};
+      for (Cell& c : Counts(*r)) cells.push_back(std::move(c));
+      t.body.push_back({std::move(cells)});
+    }
+    out += TableHtml(t);
+  }
+  out += "</section>\n";
+}
+
+// How each check was paid, by the tender read back from the PAYMENT window; the tapes without
+// a journal apart, their tenders unknown.
+void Tenders(std::string& out, const Rows& rows) {
+  out += Section("tenders-section", "Tenders");
+  const std::vector<const FigureRow*> tenders = rows.Of("tender");
+  const std::vector<const FigureRow*> unknown = rows.Of("tender_unknown");
+  if (tenders.empty()) out += "<p>No tenders.</p>\n";
+  if (!tenders.empty()) {
+    const double best = Best(tenders);
+    Table t{.id = "tenders",
+            .caption = "Each check as the guest was asked for it; tips apart",
+            .head = Heads({{"Tender", Cell::kText},
+                           {"Checks", Cell::kNumber},
+                           {"Amount", Cell::kNumber},
+                           {"", Cell::kBar}}),
+            .body = {}};
+    for (const FigureRow* r : tenders) {
+      t.body.push_back({{{r->key.empty() ? "(no name)" : Stored(r->key)},
+                         Number(r->lines),
+                         Number(r->amount),
+                         Bar(AmountOf(*r), best)}});
+    }
+    out += TableHtml(t);
+  }
+  if (!unknown.empty()) {
+    Table t{.id = "tenders-unknown",
+            .caption = "Tapes without a journal: how their checks were paid is unknown",
+            .head = Heads(
+                {{"Tape", Cell::kText}, {"Checks", Cell::kNumber}, {"Amount", Cell::kNumber}}),
+            .body = {}};
+    for (const FigureRow* r : unknown) {
+      t.body.push_back({{{Stored(r->key)}, Number(r->lines), Number(r->amount)}});
+    }
+    out += TableHtml(t);
+  }
+  out += "</section>\n";
 }
 
 void Totals(std::string& out, const Rows& rows) {
@@ -446,21 +554,90 @@ std::string OperatorName(const Report& report, int op) {
   return it == report.operator_names.end() ? "(not in PASSWORD.DAT)" : Stored(it->second);
 }
 
+// A count and its money in one cell, the money under the count; the count alone for what
+// holds no money.
+Cell CountAndMoney(const FigureRow& r, bool money) {
+  if (r.section.empty()) return {""};
+  return {Escaped(r.lines) +
+              (money ? "<br><span class=\"money\">" + Escaped(r.amount) + "</span>" : ""),
+          Cell::kNumber};
+}
+
+// The heading of an exception kind's column, short so that the columns of every kind fit
+// beside the sales.
+const char* ExceptionHeading(ExceptionKind kind) {
+  switch (kind) {
+    case ExceptionKind::kVoid: return "Voids";
+    case ExceptionKind::kCancel: return "Cancels";
+    case ExceptionKind::kNoSale: return "No sale";
+    case ExceptionKind::kQuantityChange: return "Quantity changes";
+    case ExceptionKind::kSpecial: return "Special prices";
+    case ExceptionKind::kCoupon: return "Coupons";
+    case ExceptionKind::kPriceLevel: return "Price levels";
+    case ExceptionKind::kOverring: return "Overrings";
+    case ExceptionKind::kCashOut: return "Cash outs";
+  }
+  return "";
+}
+
+bool HoldsMoney(ExceptionKind kind) {
+  return kind != ExceptionKind::kNoSale && kind != ExceptionKind::kPriceLevel;
+}
+
+// Every operator with sales, tips or exceptions, one row each: the sales, the tips, and beside
+// them a column for each kind of exception that happened, so a pattern shows; the last row
+// the totals of all.
 void Operators(std::string& out, const Report& report, const Rows& rows) {
-  out += Section("operators-section", "Sales by operator");
-  const std::vector<const FigureRow*> operators = rows.Of("operator");
-  if (operators.empty()) {
+  out += Section("operators-section", "Operators: sales, tips and exceptions");
+  std::vector<ExceptionKind> kinds;
+  for (ExceptionKind kind : kAllExceptions) {
+    if (!rows.Find("exception", ExceptionName(kind)).section.empty()) kinds.push_back(kind);
+  }
+  std::set<int> numbers;
+  for (const char* section : {"operator", "tip"}) {
+    for (const FigureRow* r : rows.Of(section)) numbers.insert(std::atoi(r->key.c_str()));
+  }
+  for (const FigureRow* r : rows.Of("exception_operator")) {
+    numbers.insert(std::atoi(r->key.c_str()));
+  }
+  if (numbers.empty()) {
     NoSales(out);
-  } else {
-    BarTable(
-        out, operators,
-        {.id = "operators",
-         .caption = "",
-         .head = CountHeads({{"No", Cell::kNumber}, {"Name", Cell::kText}}, true),
-         .body = {}},
-        [&](const FigureRow& r) {
-          return std::vector<Cell>{Number(r.key), {OperatorName(report, std::atoi(r.key.c_str()))}};
-        });
+    out += "</section>\n";
+    return;
+  }
+  Table t{.id = "operators",
+          .caption = kinds.empty() ? "No exceptions" : "",
+          .head = CountHeads({{"No", Cell::kNumber}, {"Name", Cell::kText}}),
+          .body = {}};
+  t.head.push_back({"Tips", Cell::kNumber});
+  for (ExceptionKind kind : kinds) t.head.push_back({ExceptionHeading(kind), Cell::kNumber});
+  for (int op : numbers) {
+    const std::string key = std::to_string(op);
+    const FigureRow& r = rows.Find("operator", key);
+    std::vector<Cell> cells{Number(key), {OperatorName(report, op)}};
+    for (Cell& c : Counts(r)) cells.push_back(std::move(c));
+    cells.push_back(CountAndMoney(rows.Find("tip", key), true));
+    for (ExceptionKind kind : kinds) {
+      cells.push_back(CountAndMoney(
+          rows.Find("exception_operator", key + " " + std::string(ExceptionName(kind))),
+          HoldsMoney(kind)));
+    }
+    t.body.push_back({std::move(cells)});
+  }
+  const FigureRow& total = rows.Total("sales");
+  std::vector<Cell> foot{{""}, {"All operators"}};
+  for (Cell& c : Counts(total)) foot.push_back(std::move(c));
+  foot.push_back(CountAndMoney(rows.Total("tips"), true));
+  for (ExceptionKind kind : kinds) {
+    foot.push_back(CountAndMoney(rows.Find("exception", ExceptionName(kind)), HoldsMoney(kind)));
+  }
+  t.foot = TableRow{std::move(foot)};
+  out += TableHtml(t);
+  long without = 0;
+  for (const TapeFigures& tape : report.figures.tapes) without += tape.journal ? 0 : 1;
+  if (without > 0) {
+    out += "<p class=\"note\">Tips and exceptions are unknown for " + std::to_string(without) +
+           (without == 1 ? " tape" : " tapes") + " without a journal (see Tenders).</p>\n";
   }
   out += "</section>\n";
 }
@@ -569,8 +746,9 @@ std::string HtmlPage(const Report& report) {
       scope + "</title>\n<style>" + std::string(kStyle) +
       "</style>\n</head>\n<body>\n<header>\n<h1>Sales report</h1>\n<p class=\"scope\">" + scope +
       "</p>\n</header>\n<main>\n";
-  Headline(out, rows);
+  Headline(out, report, rows);
   Drawer(out, rows);
+  Tenders(out, rows);
   Totals(out, rows);
   Hours(out, rows);
   Products(out, rows);

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Makes the manual's pictures of the report's page: an evening rung on a copy of the demo site
 # (build/demo/velp_demo_evening), its page written by velpreport --html, and screenshots of it
-# in headless Chromium, at 1000x1700 (docs/report-page.png) and as a phone shows its top,
-# 360x760 (docs/report-page-phone.png). Everything is made in a temporary directory, removed
-# at the end; the browser runs with a new profile and home there, resolves no host name and,
-# where a network namespace can be made, has no network at all. Run it after `make build`.
+# in headless Chromium: the whole page 1000 pixels wide (docs/report-page.png) and its top as
+# a phone shows it, 360x760 (docs/report-page-phone.png). Everything is made in a temporary
+# directory, removed at the end; the browser runs with a new profile and home there, resolves
+# no host name and, where a network namespace can be made, has no network at all. Run it after
+# `make build`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -57,5 +58,5 @@ shot() {  # WIDTH HEIGHT FILE
   cp "$tmp/shot.png" "$3"
   echo "report-page.sh: $3"
 }
-shot 1000 1700 docs/report-page.png
+shot 1000 3200 docs/report-page.png
 shot 360 760 docs/report-page-phone.png

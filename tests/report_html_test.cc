@@ -32,14 +32,19 @@ using testing::BrowserResult;
 using testing::Dom;
 using Rows = std::vector<std::vector<std::string>>;
 
-// An evening on one tape, the current one: opening cash 150.00; check 1 (17:10, operator 3)
-// two pints with a lime; check 2 (19:05, operator 4, table 12) fish and a coffee; check 3
-// (19:40) a pint; a cash out of 20.00; check 4 (20:15) two burgers and a "Big" One, the
-// busiest hour; an overring of 5.00; a pint cancelled; check 5 a pint rung without a time
-// stamp; check 6 a pint after midnight; and table 7's tab of two pints, not paid yet.
+// An evening on one tape, the current one, and its journal: opening cash 150.00; check 1
+// (17:10, operator 3) two pints with a lime, its quantity changed from one, paid in cash;
+// check 2 (19:05, operator 4, table 12) fish and a coffee, paid by VISA with a tip of 2.00;
+// check 3 (19:40) a pint in cash; a cash out of 20.00 (operator 2) and a drawer opened without
+// a sale; check 4 (20:15) two burgers and a "Big" One, the busiest hour, paid by M/C with a tip
+// of 3.00; nachos voided (operator 4); an overring of 5.00 (operator 1); a pint cancelled and
+// check 5, a pint rung without a time stamp, in cash; check 6, a pint after midnight, found
+// left unfinished; and table 7's tab of two pints, not paid yet.
 //
 // By hand: sales 8 lines, 10 items, 7.42 + 14.20 + 3.71 + 25.44 + 3.71 + 3.71 = 58.19 in six
-// checks; tax 3.29; the drawer 150.00 + 58.19 - 20.00 - 5.00 = 183.19.
+// checks; tax 3.29; in cash checks 1, 3 and 5, 14.84, so the drawer should hold 150.00 + 14.84
+// - 20.00 - 5.00 = 139.84 in cash, or 150.00 + 58.19 - 3.71 (check 6) - 20.00 - 5.00 = 179.48
+// if every check was cash; tips 5.00, both operator 4's.
 class HtmlDayTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -106,6 +111,39 @@ class HtmlDayTest : public ::testing::Test {
          MakeLine({.cls = "Z", .time = "2110", .code = "05", .check = 5}),
          MakeLine({.time = "    ", .check = 5}), MakeLine({.time = "0030", .check = 6}), Unused()});
     s.WriteStatus("a122326.TAP", 13);
+    using K = JournalKind;
+    using E = JournalEntry;
+    s.WriteJournal(
+        "a122326.TAP",
+        {{E(K::kTapeOpened).Operator(1).Amount(15000).Text("a122326.TAP")},
+         {E(K::kQuantityChange)
+              .Operator(3)
+              .Check(1)
+              .Quantity(1)
+              .NewQuantity(2)
+              .Amount(371)
+              .NewAmount(742)
+              .Text("Pint Lager")},
+         {E(K::kCashSaleTender).Operator(3).Check(1).Amount(742).Text("CASH")},
+         {E(K::kTabPayment)
+              .Operator(4)
+              .Check(2)
+              .Table(12)
+              .Amount(1420)
+              .Tendered(2000)
+              .Tip(200)
+              .Change(380)
+              .Text("VISA")},
+         {E(K::kCashSaleTender).Operator(3).Check(3).Amount(371).Text("CASH")},
+         {E(K::kCashOut).Operator(2).Amount(2000).Text("To the safe")},
+         {E(K::kDrawerKick).Operator(2).Reason(DrawerReason::kNoSale)},
+         {E(K::kTabPayment).Operator(4).Check(4).Amount(2544).Tendered(2844).Tip(300).Text("M/C")},
+         {E(K::kVoid).Operator(4).Check(5).Amount(689).Quantity(1),
+          E(K::kVoidLine).Operator(4).Check(5).Quantity(1).Amount(689).Text("Nachos")},
+         {E(K::kOverring).Operator(1).Amount(-500).Text("Wrong key")},
+         {E(K::kCancel).Operator(3).Check(5).Quantity(1).Amount(371).Text("Pint Lager")},
+         {E(K::kCashSaleTender).Operator(3).Check(5).Amount(371).Text("CASH")},
+         {E(K::kUnfinished).Operator(3).Check(6).Amount(371)}});
     s.WriteOperators(
         {{1, "Maria Manager"}, {2, "Sam Supervisor"}, {3, "Alex Bartender"}, {4, "Jo Server"}});
     s.WriteTab(7, 6,
@@ -160,12 +198,27 @@ TEST_F(HtmlDayTest, TheBrowserShowsTheFiguresWorkedOutByHand) {
 
   EXPECT_EQ(TextOf(dom, "headline-sales"), "58.19");
   EXPECT_EQ(TextOf(dom, "headline-checks"), "6");
-  EXPECT_EQ(TextOf(dom, "headline-drawer"), "183.19");
+  EXPECT_EQ(TextOf(dom, "headline-drawer-cash"), "139.84");
+  EXPECT_EQ(TextOf(dom, "headline-tips"), "5.00");
+  EXPECT_EQ(TableRows(dom, "drawer-cash"),
+            (Rows{{"Opening cash", "1", "150.00"},
+                  {"+ Cash tenders (cash sales, tenders named CASH)", "3", "14.84"},
+                  {"\u2212 Cash outs", "1", "20.00"},
+                  {"+ Overrings (kept negative)", "1", "-5.00"}}));
+  EXPECT_EQ(TableRows(dom, "drawer-cash", "tfoot"),
+            (Rows{{"= Drawer should hold in cash", "", "139.84"}}));
+  EXPECT_EQ(dom.ById("drawer-cash-incomplete"), nullptr) << "the tape has its journal";
   EXPECT_EQ(TableRows(dom, "drawer"), (Rows{{"Opening cash", "1", "150.00"},
                                             {"+ Checks, each as the guest was asked", "6", "58.19"},
+                                            {"\u2212 Checks left unfinished", "1", "3.71"},
                                             {"\u2212 Cash outs", "1", "20.00"},
                                             {"+ Overrings (kept negative)", "1", "-5.00"}}));
-  EXPECT_EQ(TableRows(dom, "drawer", "tfoot"), (Rows{{"= Drawer should hold", "", "183.19"}}));
+  EXPECT_EQ(TableRows(dom, "drawer", "tfoot"), (Rows{{"= Drawer should hold", "", "179.48"}}));
+  EXPECT_EQ(TableRows(dom, "unfinished"), (Rows{{"a122326.TAP", "6", "1", "1", "3.71"}}));
+  EXPECT_EQ(
+      TableRows(dom, "tenders"),
+      (Rows{{"CASH", "3", "14.84", ""}, {"M/C", "1", "25.44", ""}, {"VISA", "1", "14.20", ""}}));
+  EXPECT_EQ(dom.ById("tenders-unknown"), nullptr);
   EXPECT_EQ(TableRows(dom, "totals"),
             (Rows{{"Sales", "8", "10", "58.19"},
                   {"Tax of the sales", "", "", "3.29"},
@@ -182,8 +235,20 @@ TEST_F(HtmlDayTest, TheBrowserShowsTheFiguresWorkedOutByHand) {
                                               {"The \"Big\" One <XL>", "1", "1", "5.30", ""},
                                               {"Café Crème", "1", "1", "2.54", ""},
                                               {"Lime", "0", "0", "0.00", ""}}));
-  EXPECT_EQ(TableRows(dom, "operators"), (Rows{{"3", "Alex Bartender", "4", "5", "18.55", ""},
-                                               {"4", "Jo Server", "4", "5", "39.64", ""}}));
+  // The operators' sales, tips and exceptions side by side: a column for each kind that
+  // happened, the money under the count where the kind holds money.
+  EXPECT_EQ(TableRows(dom, "operators", "thead"),
+            (Rows{{"No", "Name", "Lines", "Quantity", "Amount", "Tips", "Voids", "Cancels",
+                   "No sale", "Quantity changes", "Overrings", "Cash outs"}}));
+  EXPECT_EQ(
+      TableRows(dom, "operators"),
+      (Rows{{"1", "Maria Manager", "", "", "", "", "", "", "", "", "1 5.00", ""},
+            {"2", "Sam Supervisor", "", "", "", "", "", "", "1", "", "", "1 20.00"},
+            {"3", "Alex Bartender", "4", "5", "18.55", "", "", "1 3.71", "", "1 3.71", "", ""},
+            {"4", "Jo Server", "4", "5", "39.64", "2 5.00", "1 6.89", "", "", "", "", ""}}));
+  EXPECT_EQ(TableRows(dom, "operators", "tfoot"),
+            (Rows{{"", "All operators", "8", "10", "58.19", "2 5.00", "1 6.89", "1 3.71", "1",
+                   "1 3.71", "1 5.00", "1 20.00"}}));
   EXPECT_EQ(TableRows(dom, "open-tabs"),
             (Rows{{"7", "6", "(not in PASSWORD.DAT)", "2", "2", "7.42"}}));
   EXPECT_EQ(TableRows(dom, "open-tabs", "tfoot"), (Rows{{"1 tab", "", "", "2", "2", "7.42"}}));
@@ -243,88 +308,176 @@ TEST_F(HtmlDayTest, TheBrowserShowsTheFiguresWorkedOutByHand) {
   }
 }
 
-// Where the page shows each row of the CSV: the table, the columns of the key (-1: a total,
-// found by its label), lines, quantity and amount (-1: not shown).
+// Where the page shows each row of the CSV: the table and its part, the row (found by the
+// columns, named by their headings, that hold its key joined by a blank; a total's by its
+// label there), and the columns of the lines, the quantity and the amount ("" for a figure the
+// page does not show there). A column `both` holds the lines with the amount under them, or
+// the lines alone for a figure that holds no money.
 struct Place {
   const char* section;
-  const char* key;  // for a total; "" for every row of the section
+  const char* key;  // a total's key; "" for every row of the section
   const char* table;
-  const char* label;  // a total's row on the page
-  int key_column, lines, quantity, amount;
-  const char* part = "tbody";
+  const char* part;
+  std::vector<std::string> row;
+  const char* label;  // a total's row: the text in its key column
+  const char* lines = "";
+  const char* quantity = "";
+  const char* amount = "";
+  const char* both = "";
 };
 
-const Place kPlaces[] = {
-    {"total", "sales", "totals", "Sales", -1, 1, 2, 3},
-    {"total", "tax", "totals", "Tax of the sales", -1, -1, -1, 3},
-    {"total", "opening", "drawer", "Opening cash", -1, 1, -1, 2},
-    {"total", "cash_out", "drawer", "\u2212 Cash outs", -1, 1, -1, 2},
-    {"total", "overring", "drawer", "+ Overrings (kept negative)", -1, 1, -1, 2},
-    {"total", "cancelled", "totals", "Cancelled lines, not in the sales", -1, 1, 2, 3},
-    {"total", "drawer", "drawer", "= Drawer should hold", -1, -1, -1, 2, "tfoot"},
-    {"total", "checks", "drawer", "+ Checks, each as the guest was asked", -1, 1, -1, 2},
-    {"total", "rounding", "totals", "Rounding (checks less sales)", -1, -1, -1, 3},
-    {"open_tab", "", "open-tabs", "", 0, 3, 4, 5},
-    {"operator", "", "operators", "", 0, 2, 3, 4},
-    {"class", "", "classes", "", 0, 2, 3, 4},
-    {"product", "", "products", "", 0, 1, 2, 3},
-    {"hour", "", "hours", "", 0, 1, 2, 3},
-    {"tape", "", "tapes", "", 0, 3, 4, 5},
+// A total of the tables whose rows are labelled in their first column, headed "".
+Place Total(const char* key, const char* table, const char* label, const char* lines,
+            const char* quantity, const char* part = "tbody") {
+  return {"total", key, table, part, {""}, label, lines, quantity, "Amount"};
+}
+
+const std::vector<Place> kPlaces = {
+    Total("sales", "totals", "Sales", "Lines", "Quantity"),
+    Total("tax", "totals", "Tax of the sales", "", ""),
+    Total("opening", "drawer", "Opening cash", "Count", ""),
+    Total("cash_out", "drawer", "\u2212 Cash outs", "Count", ""),
+    Total("overring", "drawer", "+ Overrings (kept negative)", "Count", ""),
+    Total("cancelled", "totals", "Cancelled lines, not in the sales", "Lines", "Quantity"),
+    Total("drawer", "drawer", "= Drawer should hold", "", "", "tfoot"),
+    Total("checks", "drawer", "+ Checks, each as the guest was asked", "Count", ""),
+    Total("rounding", "totals", "Rounding (checks less sales)", "", ""),
+    Total("cash_tenders", "drawer-cash", "+ Cash tenders (cash sales, tenders named CASH)", "Count",
+          ""),
+    Total("drawer_cash", "drawer-cash", "= Drawer should hold in cash", "", "", "tfoot"),
+    Total("unfinished", "drawer", "\u2212 Checks left unfinished", "Count", ""),
+    {"total", "tips", "operators", "tfoot", {"Name"}, "All operators", "", "", "", "Tips"},
+    {"open_tab", "", "open-tabs", "tbody", {"Table"}, "", "Lines", "Quantity", "Amount"},
+    {"tender", "", "tenders", "tbody", {"Tender"}, "", "Checks", "", "Amount"},
+    {"tender_unknown", "", "tenders-unknown", "tbody", {"Tape"}, "", "Checks", "", "Amount"},
+    {"tip", "", "operators", "tbody", {"No"}, "", "", "", "", "Tips"},
+    {"unfinished", "", "unfinished", "tbody", {"Tape", "Check"}, "", "Lines", "Quantity", "Amount"},
+    {"operator", "", "operators", "tbody", {"No"}, "", "Lines", "Quantity", "Amount"},
+    {"class", "", "classes", "tbody", {"Class"}, "", "Lines", "Quantity", "Amount"},
+    {"product", "", "products", "tbody", {"Product"}, "", "Lines", "Quantity", "Amount"},
+    {"hour", "", "hours", "tbody", {"Hour"}, "", "Lines", "Quantity", "Amount"},
+    {"tape", "", "tapes", "tbody", {"Tape"}, "", "Lines", "Quantity", "Amount"},
 };
 
-const Place* PlaceOf(const std::vector<std::string>& row) {
-  for (const Place& p : kPlaces) {
-    if (row[0] == p.section && (*p.key == '\0' || row[1] == p.key)) return &p;
+// The headings of the exceptions' columns, by the kind's key.
+const std::map<std::string, std::string> kExceptionColumns = {
+    {"void", "Voids"},
+    {"cancel", "Cancels"},
+    {"no_sale", "No sale"},
+    {"quantity_change", "Quantity changes"},
+    {"special", "Special prices"},
+    {"coupon", "Coupons"},
+    {"price_level", "Price levels"},
+    {"overring", "Overrings"},
+    {"cash_out", "Cash outs"}};
+
+// The cells of a table's part by the headings of its columns, row by row.
+std::vector<std::map<std::string, std::string>> CellsByHeading(const Dom& dom,
+                                                               const std::string& table,
+                                                               const std::string& part) {
+  std::vector<std::map<std::string, std::string>> rows;
+  const Rows heads = TableRows(dom, table, "thead");
+  if (heads.size() != 1) return rows;
+  for (const std::vector<std::string>& cells : TableRows(dom, table, part)) {
+    std::map<std::string, std::string> row;
+    for (size_t i = 0; i < cells.size() && i < heads[0].size(); ++i) row[heads[0][i]] = cells[i];
+    rows.push_back(row);
   }
-  return nullptr;
+  return rows;
 }
 
 // The page in a browser without a network still shows every figure the CSV gives, to the
 // cent, and nothing in it could fetch anything: its Content-Security-Policy allows nothing
 // but its own style, the browser refused nothing, and no element points outside the page.
+// The day's tapes are this evening's and one of the day before without a journal.
 TEST_F(HtmlDayTest, EveryFigureOfTheCsvIsOnThePageWhichFetchesNothing) {
   ASSERT_FALSE(browser.path().empty()) << "no chromium: scripts/install-deps.sh installs it";
   SCOPED_TRACE(browser.isolated() ? "in a network namespace without a network"
                                   : "host names resolving to nothing");
-  const testing::RunResult csv = site.Run({"--csv", "tapes/a122326.TAP"});
+  site.WriteTape("a122226.TAP", {Opening(" 100"), MakeLine({.time = "1800"}), Unused()});
+  const testing::RunResult csv = site.Run({"--csv", "tapes"});
   ASSERT_EQ(csv.status, 0) << csv.err;
   const auto csv_rows = ReadCsv(csv.out);
   ASSERT_TRUE(csv_rows.has_value());
+  const testing::RunResult written = site.Run({"--html", "out/day.html", "tapes"});
+  ASSERT_EQ(written.status, 0) << written.err;
   BrowserResult run;
-  const Dom dom = DumpedPage(browser, WritePage(), &run);
+  const Dom dom = DumpedPage(browser, site.Path("out/day.html"), &run);
 
-  std::map<std::string, size_t> rows_of_table;
+  std::map<std::string, std::set<std::string>> keys_of_table;
   for (size_t i = 1; i < csv_rows->size(); ++i) {
     const std::vector<std::string>& row = (*csv_rows)[i];
     SCOPED_TRACE(row[0] + "," + row[1]);
-    const Place* place = PlaceOf(row);
-    if (place == nullptr) {
-      ADD_FAILURE() << "a figure the page does not show";
+    if (row[0] == "total" && row[1] == "drawer_cash_incomplete") {
+      const Dom::Node* note = dom.ById("drawer-cash-incomplete");
+      ASSERT_NE(note, nullptr);
+      const std::vector<const Dom::Node*> spans = dom.All(*note, "span");
+      ASSERT_EQ(spans.size(), 2u);
+      EXPECT_EQ(dom.Text(*spans[0]), row[2]);
+      EXPECT_EQ(dom.Text(*spans[1]), row[4]);
       continue;
     }
-    if (place->key_column >= 0) ++rows_of_table[place->table];
+    Place place;
     std::string key = row[1];
-    if (place->section == std::string("hour") && key == "none") key = "no time";
+    if (row[0] == "exception" || row[0] == "exception_operator") {
+      const bool all = row[0] == "exception";
+      const std::string kind = all ? key : key.substr(key.find(' ') + 1);
+      ASSERT_TRUE(kExceptionColumns.contains(kind)) << kind;
+      place = {row[0].c_str(),
+               "",
+               "operators",
+               all ? "tfoot" : "tbody",
+               {all ? "Name" : "No"},
+               all ? "All operators" : "",
+               "",
+               "",
+               "",
+               kExceptionColumns.at(kind).c_str()};
+      key = key.substr(0, key.find(' '));
+    } else {
+      const auto it = std::find_if(kPlaces.begin(), kPlaces.end(), [&](const Place& p) {
+        return row[0] == p.section && (*p.key == '\0' || row[1] == p.key);
+      });
+      if (it == kPlaces.end()) {
+        ADD_FAILURE() << "a figure the page does not show";
+        continue;
+      }
+      place = *it;
+    }
+    if (row[0] == "hour" && key == "none") key = "no time";
+    if (*place.label != '\0') {
+      key = place.label;
+    } else {
+      keys_of_table[place.table].insert(key);
+    }
     int found = 0;
-    for (const std::vector<std::string>& cells : TableRows(dom, place->table, place->part)) {
-      const std::string& first = cells[static_cast<size_t>(std::max(place->key_column, 0))];
-      if (first != (place->key_column >= 0 ? key : std::string(place->label))) continue;
+    for (std::map<std::string, std::string>& cells : CellsByHeading(dom, place.table, place.part)) {
+      std::string row_key;
+      for (const std::string& heading : place.row) {
+        row_key += (row_key.empty() ? "" : " ") + cells[heading];
+      }
+      if (row_key != key) continue;
       ++found;
-      if (place->lines >= 0) {
-        EXPECT_EQ(cells[static_cast<size_t>(place->lines)], row[2]);
+      if (*place.lines != '\0') {
+        EXPECT_EQ(cells[place.lines], row[2]);
       }
-      if (place->quantity >= 0) {
-        EXPECT_EQ(cells[static_cast<size_t>(place->quantity)], row[3]);
+      if (*place.quantity != '\0') {
+        EXPECT_EQ(cells[place.quantity], row[3]);
       }
-      EXPECT_EQ(cells[static_cast<size_t>(place->amount)], row[4]);
+      if (*place.amount != '\0') {
+        EXPECT_EQ(cells[place.amount], row[4]);
+      }
+      if (*place.both != '\0') {
+        const std::string& cell = cells[place.both];
+        EXPECT_TRUE(cell == row[2] + " " + row[4] || (cell == row[2] && row[4] == "0.00")) << cell;
+      }
     }
     EXPECT_EQ(found, 1);
   }
-  for (const auto& [table, count] : rows_of_table) {
-    EXPECT_EQ(TableRows(dom, table).size(), count) << table << ": rows the CSV has not";
+  for (const auto& [table, keys] : keys_of_table) {
+    EXPECT_EQ(TableRows(dom, table).size(), keys.size()) << table << ": rows the CSV has not";
   }
-  EXPECT_EQ(TextOf(dom, "headline-sales"), "58.19");
-  EXPECT_EQ(TextOf(dom, "headline-drawer"), "183.19");
+  EXPECT_EQ(TextOf(dom, "headline-sales"), (*csv_rows)[1][4]);
 
   EXPECT_EQ(run.console, std::vector<std::string>{}) << "the browser refused a load";
   std::vector<std::string> policies;
@@ -414,18 +567,22 @@ TEST_F(HtmlDayTest, ThePagePrintsOnA4) {
   EXPECT_GE(pages, 1);
 }
 
-// tidy finds no error and no warning in the page of an empty day, nor in that of a day.
+// tidy finds no error and no warning in the page of an empty day, of a day of one site, nor
+// in that of a day whose tenders are unknown.
 TEST_F(HtmlDayTest, TidyFindsNothingWrongInThePages) {
   const std::string tidy = testing::FindOnPath("tidy");
   ASSERT_FALSE(tidy.empty()) << "no tidy: scripts/install-deps.sh installs it";
   ReportSite empty;
   empty.WriteTape("a122426.TAP", {Opening(" 100", "0900"), Unused(), Unused()});
+  ReportSite unjournaled;
+  unjournaled.WriteTape("a122226.TAP", {Opening(" 100"), MakeLine({}), Unused()});
   struct Case {
     const char* name;
     const ReportSite& site;
     std::vector<std::string> tapes;
   } cases[] = {{"an empty day", empty, {"tapes"}},
-               {"a day of one site", site, {"tapes/a122326.TAP"}}};
+               {"a day of one site", site, {"tapes/a122326.TAP"}},
+               {"a day without a journal", unjournaled, {"tapes"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args = {"--html", "day.html"};

@@ -257,6 +257,7 @@ const Rows kDayRows = {
     {"total", "drawer", "", "", "288.20"},
     {"total", "checks", "8", "", "82.10"},
     {"total", "rounding", "", "", "-0.01"},
+    {"total", "cash_tenders", "3", "", "39.48"},
     {"total", "drawer_cash", "", "", "254.48"},
     {"total", "drawer_cash_incomplete", "2", "", "17.49"},
     {"total", "tips", "3", "", "3.50"},

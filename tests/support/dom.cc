@@ -198,6 +198,7 @@ std::vector<const Dom::Node*> Dom::All(const Node& from, std::string_view tag) c
 
 void Dom::AppendText(const Node& node, std::string& out) const {
   if (node.tag.empty()) out += node.text;
+  if (node.tag == "br") out += ' ';
   for (size_t child : node.children) AppendText(nodes_[child], out);
 }
 

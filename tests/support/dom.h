@@ -38,7 +38,8 @@ class Dom {
   // The elements under `from` (not `from` itself) with tag `tag` ("" for every element), in the
   // order of the document.
   std::vector<const Node*> All(const Node& from, std::string_view tag = "") const;
-  // The text under `node`, its runs of white space made one blank, trimmed.
+  // The text under `node` as it reads, a line break a blank, its runs of white space made one
+  // blank, trimmed.
   std::string Text(const Node& node) const;
   // The cells (th and td) of the rows of the table's part `part` (thead, tbody or tfoot), as
   // their text.
