@@ -53,63 +53,63 @@ class HtmlDayTest : public ::testing::Test {
   }
 
   static void WriteDay(const ReportSite& s) {
-    s.WriteTape(
-        "a122326.TAP",
-        {Opening(" 150"),
-         MakeLine({.quantity = 2, .tax = " .42", .amount = " 7.42", .time = "1710"}),
-         MakeLine({.tax = " 0",
-                   .amount = " 0",
-                   .description = "Lime",
-                   .time = "1710",
-                   .condiment = "COND"}),
-         MakeLine({.cls = "f",
-                   .op = 4,
-                   .tax = " .66",
-                   .amount = " 11.66",
-                   .description = "Fish & Chips",
-                   .time = "1905",
-                   .check = 2,
-                   .table = 12}),
-         MakeLine({.cls = "m",
-                   .op = 4,
-                   .tax = " .14",
-                   .amount = " 2.54",
-                   .description = "Caf\x82 Cr\x8Ame",
-                   .time = "1906",
-                   .check = 2,
-                   .table = 12}),
-         MakeLine({.time = "1940", .check = 3}),
-         MakeLine({.cls = "C",
-                   .op = 2,
-                   .tax = "0",
-                   .amount = " 20",
-                   .description = "Cash Out Drawer",
-                   .time = "2000",
-                   .code = "  "}),
-         MakeLine({.cls = "F",
-                   .op = 4,
-                   .quantity = 2,
-                   .tax = " 1.14",
-                   .amount = " 20.14",
-                   .description = "Bar Burger",
-                   .time = "2015",
-                   .check = 4}),
-         MakeLine({.cls = "d",
-                   .op = 4,
-                   .tax = " .3",
-                   .amount = " 5.3",
-                   .description = "The \"Big\" One <XL>",
-                   .time = "2016",
-                   .check = 4}),
-         MakeLine({.cls = "O",
-                   .op = 1,
-                   .tax = "0",
-                   .amount = "-5",
-                   .description = "Overring",
-                   .time = "2100",
-                   .code = "  "}),
-         MakeLine({.cls = "Z", .time = "2110", .code = "05", .check = 5}),
-         MakeLine({.time = "    ", .check = 5}), MakeLine({.time = "0030", .check = 6}), Unused()});
+    s.WriteTape("a122326.TAP",
+                {Opening(" 150"),
+                 MakeTapeLine({.quantity = 2, .tax = " .42", .amount = " 7.42", .time = "1710"}),
+                 MakeTapeLine({.tax = " 0",
+                               .amount = " 0",
+                               .description = "Lime",
+                               .time = "1710",
+                               .condiment = "COND"}),
+                 MakeTapeLine({.cls = "f",
+                               .op = 4,
+                               .tax = " .66",
+                               .amount = " 11.66",
+                               .description = "Fish & Chips",
+                               .time = "1905",
+                               .check = 2,
+                               .table = 12}),
+                 MakeTapeLine({.cls = "m",
+                               .op = 4,
+                               .tax = " .14",
+                               .amount = " 2.54",
+                               .description = "Caf\x82 Cr\x8Ame",
+                               .time = "1906",
+                               .check = 2,
+                               .table = 12}),
+                 MakeTapeLine({.time = "1940", .check = 3}),
+                 MakeTapeLine({.cls = "C",
+                               .op = 2,
+                               .tax = "0",
+                               .amount = " 20",
+                               .description = "Cash Out Drawer",
+                               .time = "2000",
+                               .code = "  "}),
+                 MakeTapeLine({.cls = "F",
+                               .op = 4,
+                               .quantity = 2,
+                               .tax = " 1.14",
+                               .amount = " 20.14",
+                               .description = "Bar Burger",
+                               .time = "2015",
+                               .check = 4}),
+                 MakeTapeLine({.cls = "d",
+                               .op = 4,
+                               .tax = " .3",
+                               .amount = " 5.3",
+                               .description = "The \"Big\" One <XL>",
+                               .time = "2016",
+                               .check = 4}),
+                 MakeTapeLine({.cls = "O",
+                               .op = 1,
+                               .tax = "0",
+                               .amount = "-5",
+                               .description = "Overring",
+                               .time = "2100",
+                               .code = "  "}),
+                 MakeTapeLine({.cls = "Z", .time = "2110", .code = "05", .check = 5}),
+                 MakeTapeLine({.time = "    ", .check = 5}),
+                 MakeTapeLine({.time = "0030", .check = 6}), Unused()});
     s.WriteStatus("a122326.TAP", 13);
     using K = JournalKind;
     using E = JournalEntry;
@@ -147,8 +147,8 @@ class HtmlDayTest : public ::testing::Test {
     s.WriteOperators(
         {{1, "Maria Manager"}, {2, "Sam Supervisor"}, {3, "Alex Bartender"}, {4, "Jo Server"}});
     s.WriteTab(7, 6,
-               {MakeLine({.op = 6, .time = "0040", .table = 7}),
-                MakeLine({.op = 6, .time = "0041", .table = 7})});
+               {MakeTapeLine({.op = 6, .time = "0040", .table = 7}),
+                MakeTapeLine({.op = 6, .time = "0041", .table = 7})});
   }
 
   // velpreport --html out/day.html on the day's tape: the page's path.
@@ -394,7 +394,7 @@ TEST_F(HtmlDayTest, EveryFigureOfTheCsvIsOnThePageWhichFetchesNothing) {
   ASSERT_FALSE(browser.path().empty()) << "no chromium: scripts/install-deps.sh installs it";
   SCOPED_TRACE(browser.isolated() ? "in a network namespace without a network"
                                   : "host names resolving to nothing");
-  site.WriteTape("a122226.TAP", {Opening(" 100"), MakeLine({.time = "1800"}), Unused()});
+  site.WriteTape("a122226.TAP", {Opening(" 100"), MakeTapeLine({.time = "1800"}), Unused()});
   const testing::RunResult csv = site.Run({"--csv", "tapes"});
   ASSERT_EQ(csv.status, 0) << csv.err;
   const auto csv_rows = ReadCsv(csv.out);
@@ -575,7 +575,7 @@ TEST_F(HtmlDayTest, TidyFindsNothingWrongInThePages) {
   ReportSite empty;
   empty.WriteTape("a122426.TAP", {Opening(" 100", "0900"), Unused(), Unused()});
   ReportSite unjournaled;
-  unjournaled.WriteTape("a122226.TAP", {Opening(" 100"), MakeLine({}), Unused()});
+  unjournaled.WriteTape("a122226.TAP", {Opening(" 100"), MakeTapeLine({}), Unused()});
   struct Case {
     const char* name;
     const ReportSite& site;
