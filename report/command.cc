@@ -48,7 +48,7 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
       o.print = OptionValue(args, &i, "--print");
       if (!o.print || o.print->empty()) return std::string("--print needs a device or file");
     } else if (IsOption(arg, "--html")) {
-      o.html = ValueOf(args, &i, "--html");
+      o.html = OptionValue(args, &i, "--html");
       if (!o.html || o.html->empty()) return std::string("--html needs the file to write");
     } else if (IsOption(arg, "--from") || IsOption(arg, "--to")) {
       const std::string name = IsOption(arg, "--from") ? "--from" : "--to";
