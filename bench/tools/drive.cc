@@ -269,9 +269,12 @@ void Viewer(const std::string& site, const std::string& tape,
     s->SendBytes(burst);
     Expect(*s, s->WaitForQuiet(Ms(100), Ms(60000)), "paging");
   }
-  char want[16];
-  std::snprintf(want, sizeof want, top < 10000 ? "%4ld" : "%%%ld", top);
-  const std::string shown = std::string(want).substr(0, 6);
+  // The record number as the viewer shows it in its six columns: a "%" before a number too
+  // wide for its picture while there is room for it, the last six digits past that.
+  char want[24];
+  std::snprintf(want, sizeof want, top < 10000 ? "%4ld" : top < 100000 ? "%%%ld" : "%ld", top);
+  std::string shown = want;
+  if (shown.size() > 6) shown = shown.substr(shown.size() - 6);
   Expect(*s, s->Text(5, 2, static_cast<int>(shown.size())) == shown, "last page " + shown);
   std::printf("viewer-records %ld\n", records);
   PrintPeak(viewer);
