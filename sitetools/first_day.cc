@@ -1,10 +1,12 @@
 #include "sitetools/first_day.h"
 
 #include <filesystem>
+#include <span>
 
 #include "shared/io/recordfile.h"
 #include "shared/io/site.h"
 #include "shared/records/checkline_record.h"
+#include "shared/records/journal.h"
 #include "shared/records/status_file.h"
 #include "shared/records/tape.h"
 
@@ -23,7 +25,13 @@ void WriteFirstDay(const std::string& dir, const std::string& tape_name, int tab
   std::filesystem::create_directories(tapes);
   std::filesystem::create_directories(tabs);
 
+  // The tape and its journal, as a drawer opening makes them: the journal first, its name on
+  // disk with the tape's when the tape's folder is synced.
   std::filesystem::remove(tapes / tape_name);
+  std::filesystem::remove(JournalPath((tapes / tape_name).string()));
+  const JournalEntry opened = JournalEntry(JournalKind::kTapeOpened).Text(tape_name);
+  Journal::Create((tapes / tape_name).string(), "", "", CurrentSite().Now(),
+                  std::span<const JournalEntry>(&opened, 1), Journal::DirectorySync::kByCaller);
   InitialiseTape((tapes / tape_name).string());
 
   for (int n = 1; n <= tables; ++n) {

@@ -1,5 +1,6 @@
 // The state a site starts its first day with: stat.dat naming a fresh register tape (record
-// count 1, check number 1), that tape with its initial records in tapes/, and for each table a
+// count 1, check number 1), that tape with its initial records in tapes/ and its journal beside
+// it (a header linked to no journal before, and the tape's opening), and for each table a
 // tab file in PROD/ holding only the header of a tab never used. These are the folders of the
 // Tape Path C:\TAPES\ and the tab directory c:\PROD\ with drive C at the site directory.
 #ifndef VELP_SITETOOLS_FIRST_DAY_H_

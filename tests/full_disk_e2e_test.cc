@@ -17,7 +17,9 @@
 
 #include "shared/base/setup_block.h"
 #include "shared/records/checkline_record.h"
+#include "shared/records/journal.h"
 #include "shared/records/tape.h"
+#include "tests/journal_invariant.h"
 #include "tests/pos_entry_site.h"
 #include "tests/pos_station_session.h"
 #include "tests/pos_tabs_fixture.h"
@@ -212,6 +214,42 @@ TEST_F(FullDiskEndToEndTest, AKitchenTicketEndsWithTheGeneralErrorAndTheSpoolInW
   ExpectSameBytes(spool.substr(0, earlier.size()), earlier);
   EXPECT_EQ(spool.substr(spool.size() - 2), "\r\n") << "a line cut short: " << spool.size();
   EXPECT_EQ(site.ReadFile("PROD/tab1.chk").size() % R::kSize, 0u);
+}
+
+// The journal grows with every event: on a full disk its append fails, the station ends with
+// the general error naming it, and the journal keeps its bytes (no record half written for
+// the next append to trust).
+TEST_F(FullDiskEndToEndTest, AJournalAppendEndsWithTheGeneralErrorAndTheJournalWhole) {
+  SetupBlock setup = site.setup();
+  setup.tape_path = "C:\\FULL\\";
+  site.WriteSetup(setup);
+  MakeTapeJournal(site, TestSite::kTapeName);
+  // Records up to the end of its block (16 of 256 bytes in 4 KiB), so the next one needs room.
+  const std::vector<JournalEntry> earlier(14, JournalEntry(JournalKind::kDrawerKick));
+  Journal::Open(site.Path(std::string("tapes/") + TestSite::kTapeName))
+      ->Append(JournalStep(earlier, "BAR1", {.year = 2026, .month = 12, .day = 23}));
+  ASSERT_EQ(site.ReadFile("tapes/a122326.JNL").size(), 4096u);
+  for (const std::string name : {"a122326.TAP", "a122326.JNL"}) {
+    fs::copy_file(site.Path("tapes/" + name), In("FULL") + name);
+  }
+  const std::string journal = site.ReadFile("FULL.in/a122326.JNL");
+
+  auto s = std::make_unique<PtySession>(
+      std::vector<std::string>{"unshare", "-rm", "sh", "-c", kScript,
+                               std::string(VELP_BIN_DIR) + "/velparse", "FULL", "fill"},
+      PtyOptions{.working_dir = site.dir(), .env = {"VELP_SUPPORT_PHONE=555-0100"}});
+  ASSERT_TRUE(s->WaitForText("Press any key")) << s->ScreenText() << s->Stderr();
+  s->SendText("x");
+  ASSERT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
+  s->SendText("3");
+  s->SendEnter();
+  ASSERT_TRUE(s->WaitForText("Enter your password:")) << s->ScreenText();
+  s->SendText("abc");
+  s->SendEnter();
+  ASSERT_TRUE(s->WaitForText("PASSWORD ")) << s->ScreenText();
+  s->SendText("k");  // the sign-on is journaled
+  ExpectDiskFullEnd(*s, "FULL/a122326.JNL");
+  ExpectSameBytes(Out("FULL", "a122326.JNL"), journal);
 }
 
 }  // namespace

@@ -10,13 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "shared/base/errors.h"
 #include "shared/io/recordfile.h"
 #include "shared/records/checkline_record.h"
 #include "shared/records/payment_redo.h"
+#include "shared/records/redo_file.h"
 #include "shared/records/status_record.h"
 #include "shared/records/tab_file.h"
 #include "shared/records/table_record.h"
 #include "shared/records/tape.h"
+#include "tests/old_payment_record.h"
 #include "tests/temp_site_fixture.h"
 #include "tests/test_util.h"
 
@@ -54,10 +57,11 @@ class PaymentRedoTest : public testing::TempSiteFixture {
                              {header, Line("Pint", "b"), Line("Beer", "Z"), Line("Chips", "f")});
   }
 
-  std::map<std::string, std::string> Files() {
+  std::map<std::string, std::string> Files() { return FilesIn(dir_); }
+  static std::map<std::string, std::string> FilesIn(const std::string& dir) {
     std::map<std::string, std::string> files;
     for (const char* name : {kTape, "stat.dat", "Tables.dat", kTab}) {
-      files[name] = testing::ReadFileBytes(dir_ + "/" + name);
+      files[name] = testing::ReadFileBytes(dir + "/" + name);
     }
     return files;
   }
@@ -67,7 +71,11 @@ class PaymentRedoTest : public testing::TempSiteFixture {
 
   PaymentRecord Plan() {
     RecordFile tab = Tab();
-    return PlanPayment(tab, kTape, "Tables.dat", 2, 7);
+    return PlanPayment(tab, {.tab_dos_path = "PROD\\tab2.chk",
+                             .tape_dos_path = kTape,
+                             .table_dos_path = "Tables.dat",
+                             .table = 2,
+                             .check_number = 7});
   }
 
   // The payment of `payment` to its end, as the station makes it.
@@ -197,6 +205,104 @@ TEST_F(PaymentRedoTest, TheExportOfAStoppedPaymentSeesTheTabPaid) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Files(), paid) << "completed before the export read the tab";
   EXPECT_FALSE(fs::exists(RedoPath()));
+}
+
+// A site copied or restored to another directory completes the payment it holds into its own
+// files: the record names them through the site's drives, and the old directory is not touched.
+TEST_F(PaymentRedoTest, ASiteCopiedElsewhereCompletesAStoppedPaymentIntoItsOwnFiles) {
+  const PaymentRecord payment = Plan();
+  PayWhole(payment);
+  const std::map<std::string, std::string> paid = Files();
+  SetUp();
+  WritePaymentRecord(dir_ + "/" + kTab, payment);
+  const std::map<std::string, std::string> stopped = Files();
+  const std::string record = testing::ReadFileBytes(RedoPath());
+
+  testing::TempDir copy("velp-pay-copy");
+  fs::copy(dir_, copy.path(), fs::copy_options::recursive);
+  {
+    testing::ScopedCwd cwd(copy.path());
+    Site there;
+    there.directory = copy.path();
+    ScopedSite installed(there);
+    OpenAsTheNextStationDoes();
+  }
+  EXPECT_EQ(FilesIn(copy.path()), paid);
+  EXPECT_FALSE(fs::exists(TabPaymentPath(copy.path() + "/" + kTab)));
+  EXPECT_EQ(Files(), stopped) << "the old directory's files are as they were";
+  EXPECT_EQ(testing::ReadFileBytes(RedoPath()), record);
+}
+
+// What a station does with a record it did not write itself: an older station's, with absolute
+// paths, is completed when they all lie inside the site, and refused otherwise; a record of an
+// unknown format, another station's, or one for another tape is refused. A refused record is
+// left beside the tab, named in the error, and nothing is written.
+TEST_F(PaymentRedoTest, ARecordThisStationCannotCompleteIsRefusedAndLeft) {
+  const std::map<std::string, std::string> before = Files();
+  const PaymentRecord payment = Plan();
+  PayWhole(payment);
+  const std::map<std::string, std::string> paid = Files();
+  testing::TempDir elsewhere("velp-pay-old-site");
+  fs::copy(dir_, elsewhere.path(), fs::copy_options::recursive);
+  auto old_format = [&](const std::string& dir) {
+    PaymentRecord p = payment;
+    p.tape_path = fs::absolute(dir + "/" + kTape).string();
+    p.status_path = fs::absolute(dir + "/stat.dat").string();
+    p.table_path = fs::absolute(dir + "/Tables.dat").string();
+    return testing::OldPaymentRecord(p);
+  };
+  auto resealed = [&](const PaymentRecord& p, char version) {
+    WritePaymentRecord(dir_ + "/" + kTab, p);
+    std::string body;
+    EXPECT_TRUE(redo::Unseal(testing::ReadFileBytes(RedoPath()), &body));
+    body[7] = version;
+    return redo::Seal(body);
+  };
+  PaymentRecord other_station = payment;
+  other_station.station = "BAR2";
+  PaymentRecord other_tape = payment;
+  other_tape.tape_opening.SetText(CheckLineRecord::kTimeStamp, "0800");
+  struct Row {
+    const char* name;
+    std::string record;
+    int error;  // 0: completed
+    std::string named;
+  } rows[] = {
+      {"an older record of files inside the site", old_format(dir_), 0, ""},
+      {"an older record of another directory's files", old_format(elsewhere.path()), kErrAccess,
+       "outside the site"},
+      {"a record of a format this program does not know", resealed(payment, '7'), kErrAccess,
+       "format this program does not know"},
+      {"another station's payment", resealed(other_station, '2'), kErrFileHeld, "station BAR2"},
+      {"a payment to another tape", resealed(other_tape, '2'), kErrAccess,
+       "is not the tape the payment was made to"},
+  };
+  site_.station_name = "BAR1";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const auto& [name, bytes] : before) testing::WriteFileBytes(dir_ + "/" + name, bytes);
+    testing::WriteFileBytes(RedoPath(), row.record);
+    if (row.error == 0) {
+      OpenAsTheNextStationDoes();
+      EXPECT_EQ(Files(), paid);
+      EXPECT_FALSE(fs::exists(RedoPath()));
+      continue;
+    }
+    try {
+      OpenAsTheNextStationDoes();
+      ADD_FAILURE() << "completed";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), row.error) << e.what();
+      EXPECT_NE(std::string(e.what()).find(row.error == kErrFileHeld ? kTab : "tab2.chk.pay"),
+                std::string::npos)
+          << e.what();
+      EXPECT_NE(std::string(e.what()).find(row.named), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Files(), before) << "nothing written";
+    EXPECT_EQ(testing::ReadFileBytes(RedoPath()), row.record) << "the record is left";
+    EXPECT_EQ(PaymentOfAnotherStation(dir_ + "/" + kTab), row.error == kErrFileHeld);
+  }
+  EXPECT_EQ(FilesIn(elsewhere.path()), paid) << "the other directory is not touched";
 }
 
 }  // namespace

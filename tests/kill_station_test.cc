@@ -1,11 +1,11 @@
 // The station killed at every write of its money paths (tests/money_paths.h): a cash sale with
-// tender, a table from the first item through send, guest check and payment, the drawer opening,
-// a cash out and an overring, the corrections (F8, Esc, the new quantity), the tab screen's
-// void, one more and split, the kitchen send and operator maintenance's save. Each run is
-// stopped by strace at the Nth pwrite64 or fdatasync of the path, the station is started again
-// on the same site, a sale is rung (after the path's own step: a tape opened for the drawer
-// opening, the table sent again for the kitchen send), and one invariant function reads every
-// file of the site. Each test prints how its points ended: where the path's lines are, what
+// tender, a table from the first item through send, guest check and payment, the drawer opening
+// for no sale and for a new tape, a cash out and an overring, the corrections (F8, Esc, the new
+// quantity), the tab screen's void, one more and split, the kitchen send and operator maintenance's
+// save. Each run is stopped by strace at the Nth pwrite64 or fdatasync of the path, the station is
+// started again on the same site, a sale is rung (after the path's own step: a tape opened for the
+// drawer opening, the table sent again for the kitchen send), and one invariant function reads
+// every file of the site. Each test prints how its points ended: where the path's lines are, what
 // became of the cash out, which tape is current.
 //
 // VELP_KILL_POINTS=N tries at most N points of each path (all of them by default; a sanitized
@@ -29,8 +29,10 @@
 #include <vector>
 
 #include "shared/records/checkline_record.h"
+#include "shared/records/journal_record.h"
 #include "shared/records/operator_record.h"
 #include "shared/records/status_record.h"
+#include "tests/journal_invariant.h"
 #include "tests/money_paths.h"
 #include "tests/point_sample.h"
 #include "tests/pos_test_site.h"
@@ -125,7 +127,10 @@ int CountOf(const std::vector<std::string>& lines, const std::string& d) {
 // tape; no check number on two sales; no drawer opening without its record; no tape left that
 // was never current; no stopped step left; no food line printed twice for the kitchen unless
 // the ticket says it is a repeat, and once the table is sent again every food line printed and
-// marked sent; every operator shown saved in a PASSWORD.DAT of whole records.
+// marked sent; every operator shown saved in a PASSWORD.DAT of whole records; and the
+// journal's part (journal_invariant.h): every journal's chain and link as the library checks
+// them, exactly one tender record for every closed check, a record for every drawer opening,
+// every line shown voided or cancelled journaled so, every quantity changed journaled so.
 // Every write of the tape and stat.dat in these paths is the register tape owner's
 // (RegisterTape, with the payment's redo record below it), so this is what its rules promise.
 std::vector<std::string> Violations(const TestSite& site, const PathRun& run) {
@@ -140,6 +145,7 @@ std::vector<std::string> Violations(const TestSite& site, const PathRun& run) {
     for (const auto& entry : fs::directory_iterator(site.Path(dir))) {
       const std::string name = entry.path().filename().string();
       const fs::path ext = entry.path().extension();
+      if (ext == ".JNL" || ext == ".torn") continue;  // journals: the journal's part below
       if (ext == ".redo" || ext == ".pay" || ext == ".tkt") {
         bad.push_back(name + ": a stopped step was left after the restart");
       } else if (fs::file_size(entry.path()) % R::kSize != 0) {
@@ -251,6 +257,12 @@ std::vector<std::string> Violations(const TestSite& site, const PathRun& run) {
   for (const auto& [check, from] : sales) {
     if (from.size() > 1) bad.push_back("check number " + std::to_string(check) + " on two sales");
   }
+  // A drawer opened for no sale has no record on the tape, only in the journal.
+  for (const JournalRecord& kick : JournalRecordsOf(site, JournalKind::kDrawerKick)) {
+    if (kick.Unsigned(JournalRecord::kDetail) == static_cast<uint16_t>(DrawerReason::kNoSale)) {
+      ++openings_recorded;
+    }
+  }
   const long openings = static_cast<long>(site.ReadFile(TestSite::kDrawerSpool).size() / 4);
   if (openings > openings_recorded) {
     bad.push_back("the drawer opened " + std::to_string(openings) + " times for " +
@@ -292,6 +304,10 @@ std::vector<std::string> Violations(const TestSite& site, const PathRun& run) {
                     " was shown saved and PASSWORD.DAT does not hold it");
     }
   }
+
+  JournalExpectations journal{.gone = {run.gone.begin(), run.gone.end()}, .changed = {}};
+  for (const auto& [d, quantity] : run.changing) journal.changed.insert(d);
+  for (const std::string& b : JournalViolations(site, journal)) bad.push_back(b);
   return bad;
 }
 

@@ -10,6 +10,7 @@
 
 #include "shared/records/checkline_record.h"
 #include "shared/records/status_record.h"
+#include "tests/journal_invariant.h"
 #include "tests/pos_entry_site.h"
 #include "tests/pos_station_session.h"
 #include "tests/pos_tabs_fixture.h"
@@ -280,6 +281,13 @@ const std::vector<MoneyPath>& MoneyPaths() {
          d.Esc();
          d.ShowsAnywhere("HOME PAGE");
        }},
+      {"no sale",
+       [](Driver& d, const TestSite& site) {
+         // Enter on an empty entry opens the drawer with nothing sold.
+         d.Enter();
+         d.Until([&] { return !site.ReadFile(TestSite::kDrawerSpool).empty(); });
+         d.ShowsAnywhere("HOME PAGE");
+       }},
       {"drawer opening", [](Driver& d, const TestSite& site) { OpenDrawer(d, site); },
        [](Driver& d, const TestSite& site, PathRun&) { OpenDrawer(d, site); }},
       {"cash out", [](Driver& d, const TestSite& site) { CashTransaction(d, site, "3"); }},
@@ -459,6 +467,8 @@ std::unique_ptr<TestSite> MakePathSite(const MoneyPath& path) {
   opening.SetText(R::kLineCode, "98");
   std::copy(opening.bytes.begin(), opening.bytes.end(), bytes.begin());
   testing::WriteFileBytes(tape, bytes);
+  // And its journal, as a drawer opening makes it.
+  MakeTapeJournal(*site, TestSite::kTapeName);
   if (path.prepare) path.prepare(*site);
   return site;
 }

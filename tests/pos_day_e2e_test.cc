@@ -8,13 +8,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "shared/base/setup_block.h"
+#include "shared/base/sha256.h"
 #include "shared/records/tape.h"
 #include "tests/pos_station_session.h"
 #include "tests/pos_test_site.h"
 #include "tests/pty_harness.h"
+#include "tests/test_util.h"
 
 namespace velp::pos_test {
 namespace {
@@ -160,10 +164,51 @@ TEST_F(PosDayEndToEndTest, ADayOpeningSaleCashOutOverringAndZOut) {
   const std::string spool = site.ReadFile("CHECK.SPL");
   EXPECT_EQ(spool.substr(0, 44), "Z-out at BAR1\r\n \r\nDate     -      12-23-26\r\n");
   EXPECT_EQ(spool.substr(44, 20), "Time     -      19:4");
+  // After its own lines: the drawer's cash (12.50 opening + 12.50 cash sale - 20 cash out -
+  // 12.50 overring) and the journal's last record, the Z-out's own, with its chain value.
+  const std::string journal = site.ReadFile("tapes/b122326.JNL");
+  ASSERT_EQ(journal.size() % 256, 0u);
+  const std::string last = journal.substr(journal.size() - 256);
+  const uint32_t sequence = static_cast<uint8_t>(last[0]) | static_cast<uint8_t>(last[1]) << 8;
+  const std::string anchor =
+      std::to_string(sequence) + ":" +
+      HexText(std::span(reinterpret_cast<const uint8_t*>(last.data()) + 224, 32)).substr(0, 16);
   EXPECT_EQ(spool.substr(spool.find("Operator")),
             "Operator -             3\r\nCash     -         20.00\r\n"
-            "Tape     -   B122326.TAP\r\n \r\n \r\n \r\n \r\n \r\n \r\n");
+            "Tape     -   B122326.TAP\r\nDrawer   -         -7.50\r\nJournal  -      " +
+                anchor + "\r\n \r\n \r\n \r\n \r\n \r\n \r\n");
   Exit(*s);
+  const testing::RunResult listing = testing::RunProgram(
+      std::string(VELP_BIN_DIR) + "/velpreport", {"--journal", "tapes/b122326.TAP"}, site.dir());
+  // Every event of the day, as the owner reads it: who, what, the check and the figures.
+  std::vector<std::string> events;
+  for (size_t at = listing.out.find('\n'); at != std::string::npos;) {
+    const size_t end = listing.out.find('\n', at + 1);
+    if (end == std::string::npos) break;
+    const std::string line = listing.out.substr(at + 1, end - at - 1);
+    events.push_back(line.substr(line.find("BAR1")));
+    at = end;
+  }
+  const std::vector<std::string> expected = {
+      "BAR1     op  3 tape_opened                          cash 12.50 tape b122326.TAP",
+      "BAR1     op  3 special         check     1          price 12.50 special 12.50 qty 1 "
+      "item Special Price",
+      "BAR1     op  3 cash_sale       check     1          due 12.50 tender CASH",
+      "BAR1     op  3 drawer          check     1          reason sale",
+      "BAR1     op  3 cash_change     check     1          due 12.50 given 20.00 change 7.50",
+      "BAR1     op  3 cash_out        check     2          amount 20.00 reason Float for the "
+      "bar till today",
+      "BAR1     op  3 drawer          check     2          reason cash_out",
+      "BAR1     op  3 z_out           check     2          total 32.50",
+      "BAR1     op  3 overring        check     2          amount -12.50 reason rang twice",
+      "BAR1     op  3 drawer          check     2          reason overring",
+      "BAR1     op  3 z_out           check     2          total 20.00",
+  };
+  EXPECT_EQ(events, expected) << listing.out << listing.err;
+  const testing::RunResult verified =
+      testing::RunProgram(std::string(VELP_BIN_DIR) + "/velpreport",
+                          {"--verify", "--anchor", anchor, "tapes/b122326.TAP"}, site.dir());
+  EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
 }
 
 TEST_F(PosDayEndToEndTest, KeysTypedPastTheCashOutReasonNeitherConfirmNorRing) {

@@ -100,6 +100,8 @@ TEST_F(DayKeysTest, ZOutShowsTheTotalAndPrintsOnP) {
       "Operator -             3\r\n"
       "Cash     -        127.75\r\n"
       "Tape     -   A122326.TAP\r\n"
+      "Drawer   -      none\r\n"  // a tape without a journal: its tenders are not known
+      "Journal  -      none\r\n"
       " \r\n \r\n \r\n \r\n \r\n \r\n";
   EXPECT_EQ(site.ReadFile("CHECK.SPL"), printout + printout);
   EXPECT_EQ(Key(ShiftF(10), {kEscKey}), Outcome::kRedraw);

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "shared/io/recordfile.h"
+#include "shared/records/journal.h"
+#include "shared/records/journal_check.h"
 #include "shared/records/status_file.h"
 #include "shared/records/tape.h"
 #include "tests/temp_site_fixture.h"
@@ -343,6 +345,92 @@ TEST_F(RegisterTapeTest, StartNewMakesTheTapeThenNamesIt) {
   EXPECT_TRUE(HoldsOpen(dir_ + "/b122326.TAP"));
   EXPECT_TRUE(IsTapeOpening(RecordAt<R>(ReadFileBytes(dir_ + "/b122326.TAP"), 1)));
   EXPECT_EQ(tape.Append(Line("Water")), 2);
+}
+
+// The journal decides what a restart does with a check found at the tape's end: one whose
+// tender the journal holds was closed (the stop came before its number moved on) and only moves
+// on; one journaled as unfinished before is not journaled again; any other is journaled as left
+// unfinished, with the sum of its lines, before its number moves on.
+TEST_F(RegisterTapeTest, TakeUpCheckNumberJournalsACheckLeftUnfinishedOnce) {
+  R wine = Line("Wine", 4);
+  wine.SetDecimal(R::kAmount, 4.45f);
+  R chips = Line("Chips", 4);
+  chips.SetDecimal(R::kAmount, 2.28f);
+  struct Row {
+    const char* name;
+    std::vector<JournalEntry> journaled;
+    bool unfinished;
+  } rows[] = {
+      {"nothing journaled of it", {}, true},
+      {"its tender journaled", {JournalEntry(JournalKind::kCashSaleTender).Check(4)}, false},
+      {"a check of the same number on a tab paid",
+       {JournalEntry(JournalKind::kTabPayment).Check(4)},
+       false},
+      {"journaled unfinished before",
+       {JournalEntry(JournalKind::kUnfinished).Check(4).Amount(673)},
+       false},
+      {"another check's tender", {JournalEntry(JournalKind::kCashSaleTender).Check(3)}, true},
+  };
+  const LocalTime now{.year = 2026, .month = 12, .day = 23, .hour = 20};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MakeSite({wine, chips}, 3, 4);
+    std::filesystem::remove(dir_ + "/a122326.JNL");
+    std::optional<Journal> journal = std::move(Journal::Create(kTapeName, "", "BAR1", now).journal);
+    if (!row.journaled.empty()) journal->Append(JournalStep(row.journaled, "BAR1", now));
+    const size_t before = ReadJournal(dir_ + "/a122326.JNL").records.size();
+    const std::string station = "BAR2";
+    const FixedClock clock(now);
+    RegisterTape tape(tape_path_, {}, station, clock);
+    tape.LoadStatus();
+    ASSERT_TRUE(tape.Open());
+    const std::optional<UnfinishedCheck> found =
+        tape.TakeUpCheckNumber([](const R&) { return true; });
+    EXPECT_EQ(StatCheck(), 5) << "moved on either way";
+    EXPECT_EQ(found.has_value(), row.unfinished);
+    const JournalContents after = ReadJournal(dir_ + "/a122326.JNL");
+    ASSERT_EQ(after.records.size(), before + (row.unfinished ? 1 : 0));
+    if (!row.unfinished) continue;
+    const JournalRecord& r = after.records.back();
+    EXPECT_EQ(r.Kind(), JournalKind::kUnfinished);
+    EXPECT_EQ(r.Signed(JournalRecord::kCheck), 4);
+    EXPECT_EQ(r.Signed(JournalRecord::kAmount), 673);
+    EXPECT_EQ(r.Text(JournalRecord::kStation).substr(0, 5), "BAR2 ");
+    EXPECT_EQ(r.Text(JournalRecord::kTime), "20261223200000");
+  }
+}
+
+// A new tape gets its journal, linked to the journal of the tape in use and opened with the
+// records it is given; the journal before stays held until stat.dat names the new tape.
+TEST_F(RegisterTapeTest, StartNewMakesTheJournalOfTheNewTapeLinkedToTheOneBefore) {
+  MakeSite({Line("Beer")}, 2, 9);
+  const LocalTime now{.year = 2026, .month = 12, .day = 23, .hour = 21};
+  Journal::Create(kTapeName, "", "BAR1", now)
+      .journal.Append(JournalStep({JournalEntry(JournalKind::kSignOn).Operator(3)}, "BAR1", now));
+  const std::string station = "BAR1";
+  const FixedClock clock(now);
+  RegisterTape tape(tape_path_, {}, station, clock);
+  tape.LoadStatus();
+  ASSERT_TRUE(tape.Open());
+  EXPECT_TRUE(tape.has_journal());
+  const JournalEntry opened =
+      JournalEntry(JournalKind::kTapeOpened).Amount(5000).Text("b122326.TAP");
+  tape.StartNew(
+      "b122326.TAP", R::Initial(),
+      [&] { EXPECT_TRUE(HoldsOpen(dir_ + "/a122326.JNL")) << "the journal before is held"; },
+      std::span<const JournalEntry>(&opened, 1));
+  EXPECT_FALSE(HoldsOpen(dir_ + "/a122326.JNL")) << "let go once stat.dat names the new tape";
+  EXPECT_TRUE(tape.has_journal());
+  const JournalContents before = ReadJournal(dir_ + "/a122326.JNL");
+  const JournalContents made = ReadJournal(dir_ + "/b122326.JNL");
+  EXPECT_EQ(PreviousJournalName(made), "a122326.JNL");
+  EXPECT_TRUE(CheckLink(made, &before).ok()) << CheckLink(made, &before).message;
+  ASSERT_EQ(made.records.size(), 1u);
+  EXPECT_EQ(made.records[0].Kind(), JournalKind::kTapeOpened);
+  EXPECT_EQ(made.records[0].Signed(JournalRecord::kAmount), 5000);
+  tape.AppendJournal({JournalEntry(JournalKind::kDrawerKick).Reason(DrawerReason::kNoSale)});
+  EXPECT_EQ(ReadJournal(dir_ + "/b122326.JNL").records.size(), 2u) << "appends go to the new one";
+  EXPECT_EQ(ReadJournal(dir_ + "/a122326.JNL").records.size(), 1u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "shared/base/cp437.h"
 #include "shared/base/numtext.h"
+#include "shared/records/journal_check.h"
 #include "shared/records/keyindex_record.h"
 #include "shared/records/product_record.h"
 #include "sitetools/csv.h"
@@ -806,6 +807,13 @@ TEST_F(SiteToolsTest, NewMakesACompleteSiteFromTheTemplate) {
     const std::string stat = ReadFileBytes(dir_ / "bar/stat.dat");
     ASSERT_EQ(stat.size(), 15u);
     EXPECT_TRUE(fs::exists(dir_ / "bar/tapes" / stat.substr(0, stat.find(".TAP") + 4)));
+    // Its journal, made with it: a header linked to no journal before, and the tape's opening.
+    const JournalContents journal =
+        ReadJournal((dir_ / "bar/tapes" / (stat.substr(0, stat.find(".TAP")) + ".JNL")).string());
+    EXPECT_TRUE(CheckJournal(journal).ok()) << CheckJournal(journal).message;
+    EXPECT_EQ(PreviousJournalName(journal), "");
+    ASSERT_EQ(journal.records.size(), 1u);
+    EXPECT_EQ(journal.records[0].Kind(), JournalKind::kTapeOpened);
     for (int t = 1; t <= 20; ++t) {
       EXPECT_TRUE(fs::exists(dir_ / "bar/PROD" / ("tab" + std::to_string(t) + ".chk"))) << t;
     }
@@ -823,7 +831,10 @@ TEST_F(SiteToolsTest, NewMakesASiteInAFolderThatIsALink) {
   const fs::path bar = fs::path(elsewhere.path()) / "bar";
   EXPECT_EQ(ReadFileBytes(bar / "stat.dat").size(), 15u);
   EXPECT_EQ(Names(bar / "PROD").size(), 20u);
-  EXPECT_EQ(Names(bar / "tapes").size(), 1u);
+  // The first day's tape and its journal.
+  const std::string stat = ReadFileBytes(bar / "stat.dat");
+  const std::string tape = stat.substr(0, stat.find(".TAP"));
+  EXPECT_EQ(Names(bar / "tapes"), (std::vector<std::string>{tape + ".JNL", tape + ".TAP"}));
 }
 
 TEST_F(SiteToolsTest, NewRefusesAndLeavesNothing) {

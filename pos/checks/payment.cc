@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "pos/checks/close_check.h"
 #include "pos/core/screen_mode.h"
 #include "shared/base/numtext.h"
 #include "shared/screen/colors.h"
@@ -42,6 +41,7 @@ void ShowAmount(PaymentView& p, int row, float value) {
 
 // Handed over at row 21 and the change at row 22.
 void ShowHandedOver(PaymentView& p, float value) {
+  p.given.handed_over = value;
   ShowAmount(p, 21, value);
   ShowAmount(p, 22, value - p.tab.st.entry.running_total);
 }
@@ -60,17 +60,18 @@ const PaymentRule kPaymentRules[] = {
      [](PaymentView& p, const std::string& k) -> Result {
        Console& c = p.tab.st.console;
        c.Color(color::kNormal);
-       c.WriteAt(p.tender_row, kTenderCol, p.tender);
+       c.WriteAt(p.tender_row, kTenderCol, p.given.tender);
        p.tender_row = TenderLetter(k) + 11;
-       p.tender = c.screen().RowText(p.tender_row).substr(kTenderCol - 1, 5);
+       p.given.tender = c.screen().RowText(p.tender_row).substr(kTenderCol - 1, 5);
        c.Color(color::kBrightOnBlue);
-       c.WriteAt(p.tender_row, kTenderCol, p.tender);
+       c.WriteAt(p.tender_row, kTenderCol, p.given.tender);
        c.Color(color::kNormal);
        return Outcome::kStay;
      }},
     {"tendered", OnLetter('T'),
      [](PaymentView& p, const std::string&) -> Result {
-       ShowAmount(p, 20, TypedAmount(p, 20));
+       p.given.tip = TypedAmount(p, 20);
+       ShowAmount(p, 20, *p.given.tip);
        return Outcome::kStay;
      }},
     {"handed over", OnLetter('M'),
@@ -86,7 +87,7 @@ const PaymentRule kPaymentRules[] = {
      }},
     {"close check", OnChar(kEnter),
      [](PaymentView& p, const std::string&) -> Result {
-       CloseCheck(p.tab);
+       CloseCheck(p.tab, p.given);
        return Outcome::kLeave;
      }},
 };

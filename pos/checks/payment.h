@@ -1,13 +1,16 @@
 // Enter on the tab screen: the PAYMENT window, a mode of its own. The operator points at a
 // tender (A-G), keys in an amount handed over (M) or picks a quick tender amount (F1-F10) and
-// sees the change; Enter closes the check. Tender, amounts and change are only shown; none
-// of them is stored. Either way the tab screen is left afterwards.
+// sees the change; Enter closes the check. The tender last highlighted (as read back from the
+// screen), the amounts keyed and the change go into the owner's journal with the payment.
+// Either way the tab screen is left afterwards.
 #ifndef VELP_POS_CHECKS_PAYMENT_H_
 #define VELP_POS_CHECKS_PAYMENT_H_
 
+#include <optional>
 #include <span>
 #include <string>
 
+#include "pos/checks/close_check.h"
 #include "pos/core/outcome.h"
 #include "pos/tabs/tab_view.h"
 #include "shared/screen/key_table.h"
@@ -19,8 +22,8 @@ struct PaymentView {
 
   TabView& tab;
   int tender_row = 12;
-  std::string tender = " CASH ";
-  std::string entry;  // the text typed after "T" or "M"
+  std::string entry;    // the text typed after "T" or "M"
+  PaymentTender given;  // the tender text, what was handed over and the tip
 };
 
 using PaymentRule = KeyRule<PaymentView, Outcome>;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "pos/core/journal_events.h"
 #include "shared/base/errors.h"
 #include "shared/io/device.h"
 
@@ -30,6 +31,17 @@ void OpenDrawer(Station& st) {
     st.handlers.Run([&] { drawer->Write(std::string{ch, ch, '\r', '\n'}); });
   }
   st.handlers.Run([&] { drawer->Close(); });
+}
+
+std::optional<JournalEntry> DrawerKickRecord(const Station& st, DrawerReason reason) {
+  if (st.config.waitress == WaitressMode::kYes) return std::nullopt;
+  return StationEvent(st, JournalKind::kDrawerKick).Reason(reason);
+}
+
+void OpenDrawerFor(Station& st, DrawerReason reason, std::vector<JournalEntry> with) {
+  if (std::optional<JournalEntry> kick = DrawerKickRecord(st, reason)) with.push_back(*kick);
+  st.tape.AppendJournal(with);
+  OpenDrawer(st);
 }
 
 }  // namespace velp::pos

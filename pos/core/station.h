@@ -85,15 +85,17 @@ struct Station {
         site(s),
         handlers(c, s.support_phone),
         config(std::move(block)),
-        tape(config.setup.tape_path,
-             [this](const std::function<void()>& op) { handlers.Run(op); }) {}
+        tape(
+            config.setup.tape_path, [this](const std::function<void()>& op) { handlers.Run(op); },
+            config.setup.station_name, *s.clock) {}
 
   Console& console;
   const Site& site;  // drives, devices, support phone, stat.dat and the clock
   Handlers handlers;
   StationConfig config;
-  // The register tape, open while the program runs, and stat.dat beside it: every room reads
-  // and writes them through it, each file operation under the handler in force.
+  // The register tape, open while the program runs, stat.dat and the tape's journal beside
+  // it: every room reads and writes them through it, each file operation under the handler in
+  // force.
   RegisterTape tape;
   StationFiles files;
   SignedOn signed_on;

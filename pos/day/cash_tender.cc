@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "pos/core/journal_events.h"
 #include "pos/display/main_rows.h"
 #include "pos/entry/amount_entry.h"
 #include "shared/base/numtext.h"
@@ -30,7 +31,9 @@ Outcome CloseDirectSale(Station& st) {
   c.Send(ShowWindowCommand(window::kTender));
   c.Color(color::kBright);
   c.WriteField(8, 58, kFigureRoom, FormatPicture("###.##", st.entry.running_total));
+  const int closed = st.tape.check_number();
   AdvanceCheckNumber(st);
+  float given = 0;
   float change = 0;
   for (;;) {
     std::optional<std::string> text = ReadAmountText(c, 12, 58, kCashAmountWidth, [&] {
@@ -41,12 +44,18 @@ Outcome CloseDirectSale(Station& st) {
     });
     if (!text) return Outcome::kRedraw;
     c.WriteAt(12, 56, kTriangle);
-    change = AmountOf(*text) - st.entry.running_total;
+    given = AmountOf(*text);
+    change = given - st.entry.running_total;
     // Compared in whole cents: the single-precision running total may stand a hair above the
     // amount due, and the exact amount handed over must still do.
     if (std::round(change * 100) >= 0) break;
     c.Beep();  // too little: asked again
   }
+  st.tape.AppendJournal({StationEvent(st, JournalKind::kCashSaleChange)
+                             .Check(closed)
+                             .Amount(CentsOf(st.entry.running_total))
+                             .Tendered(CentsOf(given))
+                             .Change(CentsOf(change))});
   c.Color(color::kBanner);
   c.WriteField(15, 58, kFigureRoom, FormatPicture("######.##", change));
   c.Color(color::kNormal);

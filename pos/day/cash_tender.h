@@ -9,8 +9,12 @@
 
 namespace velp::pos {
 
+// The tender a cash sale is journaled with.
+inline constexpr char kCashTender[] = "CASH";
+
 // Advances the check number in stat.dat and in memory before any amount is taken (Esc keeps
-// it advanced). After the change is shown, waits for Esc. Returns kRedraw.
+// it advanced). The amount handed over and the change, once Enter takes them, are journaled
+// for the check just closed. After the change is shown, waits for Esc. Returns kRedraw.
 Outcome CloseDirectSale(Station& st);
 
 }  // namespace velp::pos

@@ -2,10 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pos/core/access.h"
 #include "pos/core/drawer.h"
 #include "pos/core/handlers.h"
+#include "pos/core/journal_events.h"
 #include "pos/day/day_records.h"
 #include "pos/entry/amount_entry.h"
 #include "shared/screen/keys.h"
@@ -37,8 +39,16 @@ Step RunDialog(Station& st, const WindowArea& window, const CashKind& kind) {
   const Answer confirmed = Ask(c, kConfirmation);
   if (confirmed.key == kEsc) return Step::kLeft;
   if (confirmed.key == 'N') return Step::kAgain;
-  // The record is on disk before the drawer opens; a drawer that then fails marks it cancelled
-  // before the program ends, so the tape and the drawer agree either way.
+  // The journal's record of it and of the drawer's opening come first, then the tape's record;
+  // both are on disk before the drawer opens. A drawer that then fails marks the tape's record
+  // cancelled before the program ends, so the tape and the drawer agree either way.
+  std::vector<JournalEntry> journal = {StationEvent(st, kind.journal)
+                                           .Amount(CentsOf(kind.negated ? 0 - amount : amount))
+                                           .Text(reason)};
+  if (std::optional<JournalEntry> kick = DrawerKickRecord(st, kind.drawer)) {
+    journal.push_back(*kick);
+  }
+  st.tape.AppendJournal(journal);
   const long r = st.tape.Append(
       CashTransactionRecord(kind, MakeTimeStamp(st.site.Now(), st.config.setup.time_stamp_option),
                             st.signed_on.current, amount, reason));

@@ -8,6 +8,7 @@
 
 #include "shared/records/business_day.h"
 #include "shared/records/checkline_record.h"
+#include "shared/records/journal_record.h"
 
 namespace velp::pos {
 
@@ -15,15 +16,20 @@ namespace velp::pos {
 // records hold them (two blanks, one blank).
 CheckLineRecord TapeOpeningRecord(const TimeStamp& stamp, int operator_number, float starting_cash);
 
-// A cash transaction's kind: its window, description, line class and the sign of the amount.
+// A cash transaction's kind: its window, description, line class, the sign of the amount, and
+// how the owner's journal names it and the drawer's opening for it.
 struct CashKind {
   std::string_view description;  // "Cash Out Drawer", "Overring"
   std::string_view line_class;   // "C", "O"
   bool negated;                  // the overring writes 0 - amount
+  JournalKind journal;
+  DrawerReason drawer;
 };
 
-inline constexpr CashKind kCashOut{"Cash Out Drawer", "C", false};
-inline constexpr CashKind kOverring{"Overring", "O", true};
+inline constexpr CashKind kCashOut{"Cash Out Drawer", "C", false, JournalKind::kCashOut,
+                                   DrawerReason::kCashOut};
+inline constexpr CashKind kOverring{"Overring", "O", true, JournalKind::kOverring,
+                                    DrawerReason::kOverring};
 
 // Quantity 1, the amount (negated for the overring) in field 10, the first 20 characters of
 // `reason` in field 11, line code and patron blank; field 18 is left for the tape append.

@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "pos/core/journal_events.h"
 #include "shared/screen/colors.h"
 
 namespace velp::pos {
 
 Outcome DrawerLock(Station& st) {
   Console& c = st.console;
+  st.tape.AppendJournal({StationEvent(st, JournalKind::kDrawerLock)});
   c.WriteAt(11, 6, std::string(24, ' '));
   c.Color(color::kFlashRed);
   c.WriteAt(11, 6, "CASH DRAWER LOCKED");

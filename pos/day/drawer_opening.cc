@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <optional>
+#include <span>
 
+#include "pos/core/journal_events.h"
 #include "pos/day/day_records.h"
 #include "pos/day/tape_naming.h"
 #include "pos/entry/amount_entry.h"
@@ -66,10 +68,16 @@ void StartNewTape(Station& st, const std::string& name, float starting_cash) {
   const CheckLineRecord opening =
       TapeOpeningRecord(MakeTimeStamp(st.site.Now(), st.config.setup.time_stamp_option),
                         st.signed_on.current, starting_cash);
-  st.tape.StartNew(name, opening, [&] {
-    c.Color(color::kNormal);
-    prompt::Clear(c, kInitMessage);
-  });
+  // The new tape's journal opens with the day's opening: who opened it, with what cash.
+  const JournalEntry opened =
+      StationEvent(st, JournalKind::kTapeOpened).Check(0).Amount(CentsOf(starting_cash)).Text(name);
+  st.tape.StartNew(
+      name, opening,
+      [&] {
+        c.Color(color::kNormal);
+        prompt::Clear(c, kInitMessage);
+      },
+      std::span<const JournalEntry>(&opened, 1));
 }
 
 Opening DrawerOpening(Station& st) {

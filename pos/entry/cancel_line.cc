@@ -1,5 +1,6 @@
 #include "pos/entry/cancel_line.h"
 
+#include "pos/core/journal_events.h"
 #include "pos/display/line_list.h"
 #include "pos/entry/open_sale.h"
 
@@ -25,6 +26,8 @@ Outcome CancelLastLine(Station& st) {
     }
     CheckLineRecord& line = lines.Read(*last);
     const bool already = IsCancelled(line);
+    // Journaled before the line is marked; a line cancelled again is no new cancellation.
+    if (!already) st.tape.AppendJournal({LineEvent(st, JournalKind::kCancel, line)});
     MarkCancelled(line);
     lines.Rewrite(*last);
     cancelled = true;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "pos/core/journal_events.h"
 #include "pos/display/line_list.h"
 #include "pos/entry/open_sale.h"
 #include "pos/entry/typed_number.h"
@@ -51,6 +52,14 @@ Outcome ChangeQuantity(Station& st) {
   if (!amount) return Outcome::kStay;
   sale.Change([&](SaleLines& lines) {
     CheckLineRecord& line = lines.Read(*r);
+    // Journaled before the line changes: the old quantity and amount as the line holds them,
+    // the new ones as they are stored.
+    CheckLineRecord changed = line;
+    changed.SetInt(CheckLineRecord::kQuantity, *quantity);
+    changed.SetDecimal(CheckLineRecord::kAmount, *amount);
+    st.tape.AppendJournal({LineEvent(st, JournalKind::kQuantityChange, line)
+                               .NewQuantity(changed.Int(CheckLineRecord::kQuantity))
+                               .NewAmount(CentsOf(changed.Decimal(CheckLineRecord::kAmount)))});
     line.SetInt(CheckLineRecord::kQuantity, *quantity);
     line.SetDecimal(CheckLineRecord::kAmount, *amount);
     lines.Rewrite(*r);

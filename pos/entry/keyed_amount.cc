@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "pos/core/journal_events.h"
 #include "pos/display/line_list.h"
 #include "pos/display/main_rows.h"
 #include "pos/entry/amount_entry.h"
@@ -68,14 +69,25 @@ Outcome SpecialPrice(Station& st, bool coupon) {
 
   const float amount = coupon ? -*value : *value;
   const LineOrigin origin = OriginNow(st);
-  const std::optional<long> record = sale.Append(
-      LineKind::kSale,
-      [&](CheckLineRecord& line, bool direct_sale) {
-        FillSpecialLine(line, coupon, *value, origin, direct_sale, e.table());
-      },
-      EntryLine{.quantity = 1,
-                .description = coupon ? "Coupon/Comp/Promo" : "Special Price",
-                .amount = amount});
+  const char* description = coupon ? "Coupon/Comp/Promo" : "Special Price";
+  // The journal's record, then the line, with the tab open and sound: a damaged tab gets
+  // neither.
+  JournalEntry journaled =
+      StationEvent(st, coupon ? JournalKind::kCoupon : JournalKind::kSpecialPrice)
+          .Quantity(1)
+          .Amount(CentsOf(amount))
+          .Text(description);
+  if (!coupon) journaled.NewAmount(CentsOf(amount));
+  std::optional<long> record;
+  sale.Change([&](SaleLines& lines) {
+    st.tape.AppendJournal({journaled});
+    record = lines.Append(
+        LineKind::kSale,
+        [&](CheckLineRecord& line, bool direct_sale) {
+          FillSpecialLine(line, coupon, *value, origin, direct_sale, e.table());
+        },
+        EntryLine{.quantity = 1, .description = description, .amount = amount});
+  });
   e.quantity = 1;
   // A tab shows no running total: the amount typed in its place goes once the line is written
   // (or refused).

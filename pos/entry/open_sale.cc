@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pos/core/journal_events.h"
 #include "pos/core/priced_line.h"
 #include "pos/display/line_list.h"
 #include "pos/entry/tab_file.h"
@@ -199,11 +200,35 @@ void GiveBackEarlierLines(const Entry& e, SaleLines& lines) {
   }
 }
 
+// The journal's records of a void: the entry, then each of its lines that is not cancelled
+// (a cancelled line has its own record), as the file holds them.
+std::vector<JournalEntry> VoidRecords(const Station& st, const std::vector<CheckLineRecord>& held) {
+  std::vector<JournalEntry> records = {StationEvent(st, JournalKind::kVoid)};
+  double sum = 0;
+  long lines = 0;
+  for (const CheckLineRecord& line : held) {
+    if (IsCancelled(line)) continue;
+    records.push_back(LineEvent(st, JournalKind::kVoidLine, line));
+    sum += line.Decimal(R::kAmount);
+    ++lines;
+  }
+  records.front().Amount(CentsOf(sum)).Quantity(lines);
+  return records;
+}
+
 }  // namespace
 
 bool OpenSale::Drop() {
   const Entry& e = st_.entry;
   if (direct()) {
+    // The lines the drop takes from the tape's end, journaled before they go.
+    const long count = st_.tape.Count();
+    std::vector<CheckLineRecord> held;
+    const long first = std::max(2L, count - e.line_count() + 1);
+    if (first <= count) {
+      st_.tape.Scan(first, count, [&](const CheckLineRecord& line) { held.push_back(line); });
+    }
+    st_.tape.AppendJournal(VoidRecords(st_, held));
     const long end = st_.tape.DropLast(e.line_count());
     SaleLines lines(st_, nullptr, end + 1);
     GiveBackEarlierLines(e, lines);
@@ -227,6 +252,9 @@ bool OpenSale::Drop() {
   // The lines rung before a payment or a sort since are gone with it: the operator is told
   // the rest of the entry was paid, once its own lines left are dropped.
   const bool earlier_gone = static_cast<int>(own.size()) < e.line_count();
+  std::vector<CheckLineRecord> held;
+  for (long r : own) held.push_back(lines.Read(r));
+  st_.tape.AppendJournal(VoidRecords(st_, held));
   if (EntryEndsTheTab(own, next_free)) {
     // The header first, as the tab's end, then every record past it made unused in one
     // write: two syncs whatever the number of lines.

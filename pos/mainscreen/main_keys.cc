@@ -23,7 +23,9 @@
 #include "pos/operators/signon.h"
 #include "pos/tabscreen/tab_screen.h"
 #include "pos/utility/utility_menu.h"
+#include "shared/screen/colors.h"
 #include "shared/screen/keys.h"
+#include "shared/screen/prompt_line.h"
 
 namespace velp::pos {
 namespace {
@@ -202,6 +204,13 @@ std::string ReadMainKey(Station& st) {
   if (st.loop.modifier_pending) {
     st.loop.modifier_pending = false;
     ModifierPages(st);
+  }
+  // What the journal's owner has to say (a torn record moved aside, a journal it cannot
+  // write) stays on row 25 until the screen is next redrawn; selling goes on.
+  if (const std::string notice = st.tape.TakeJournalNotice(); !notice.empty()) {
+    const uint8_t colour = st.console.screen().attribute();
+    prompt::Show(st.console, notice, color::kRed);
+    st.console.Color((colour & 0x0F) | (colour & 0x80 ? 16 : 0), (colour >> 4) & 0x07);
   }
   return st.console.WaitKey();
 }

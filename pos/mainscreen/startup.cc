@@ -94,6 +94,8 @@ void CompleteStoppedSteps(Station& st) {
       st.handlers.Run([&] { tab.Close(); });
     }
     for (const std::string& path : TabsWithPayments(dir)) {
+      // Another station's payment on a shared tab is for that station to complete.
+      if (PaymentOfAnotherStation(path)) continue;
       RecordFile tab = st.handlers.Run(
           [&] { return RecordFile::Open(path, R::kSize, {.write = true, .durable = true}); });
       st.handlers.Run([&] { ReplayTabRedo(tab); });
@@ -146,7 +148,8 @@ Outcome StartFromStatus(Station& st) {
   OpenRegisterTape(st);
   // A sale left unfinished (the station ended before its check number moved on) has lines at
   // the end of the tape carrying the current check number; cash transactions carry it too but
-  // are no sale. Such a number is moved on, so the next sale never shares it.
+  // are no sale. Such a number is moved on, so the next sale never shares it, and the check
+  // is journaled as left unfinished (RegisterTape::TakeUpCheckNumber).
   st.unfinished_check = st.tape.TakeUpCheckNumber(
       [](const CheckLineRecord& line) { return !IsCashTransaction(line); });
   st.unfinished_said = false;

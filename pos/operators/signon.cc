@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "pos/core/journal_events.h"
 #include "pos/core/whole_number.h"
 #include "shared/base/numtext.h"
 #include "shared/screen/colors.h"
@@ -34,6 +35,7 @@ SignOnResult SignOnNumber(Station& st, int n) {
   Console& c = st.console;
   if (st.signed_on.list.Contains(n)) {
     st.signed_on.current = n;
+    st.tape.AppendJournal({StationEvent(st, JournalKind::kSignOn)});
     return SignOnResult::kSignedOn;
   }
   if (!st.signed_on.list.Add(n)) {
@@ -62,6 +64,7 @@ SignOnResult SignOnNumber(Station& st, int n) {
     c.Send(ShowWindowCommand(window::kPasswordAccepted));
     c.AskKey();
     st.signed_on.current = n;
+    st.tape.AppendJournal({StationEvent(st, JournalKind::kSignOn)});
     return SignOnResult::kSignedOn;
   }
   c.Send(ShowWindowCommand(window::kPasswordRefused));
@@ -88,6 +91,7 @@ Outcome SignOff(Station& st) {
   if (IsChar(field, kEsc)) return Outcome::kRedraw;
   int n = OperatorNumberOf(LeadingNumber(field));
   OperatorRecord rec = ReadOperator(st, n);
+  if (n > 0) st.tape.AppendJournal({StationEvent(st, JournalKind::kSignOff).Operator(n)});
   c.Write("- " + rec.Text(OperatorRecord::kName) + " SIGNED OFF.");
   prompt::Clear(c, prompt::kSeventy);
   st.signed_on.list.Remove(n);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <optional>
 
+#include "pos/core/journal_events.h"
 #include "pos/entry/pricing.h"
 #include "pos/tabs/kitchen_ticket.h"
 #include "pos/tabs/print_time.h"
@@ -72,6 +73,9 @@ void VoidLine(TabView& v) {
   std::optional<long> r = v.RecordUnderCursor();
   if (!r) return;
   CheckLineRecord line = ReadLine(v, *r);
+  // Journaled before the line is marked; a line voided already is no new void.
+  if (!IsCancelled(line))
+    v.st.tape.AppendJournal({LineEvent(v.st, JournalKind::kTabLineVoid, line)});
   MarkCancelled(line);
   WriteLine(v, *r, line);
   ComputeTotals(v);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "pos/core/journal_events.h"
 #include "shared/base/numtext.h"
 #include "shared/screen/colors.h"
 #include "shared/screen/keys.h"
@@ -25,7 +26,14 @@ Outcome PriceLevel(Station& st) {
   c.Color(color::kNormal);
   c.Locate(22, 71);
   const Answer level = Ask(c, kLevel);
-  if (level.key != kEsc) st.loop.price_level = level.key - '1';
+  if (level.key != kEsc && level.key - '1' != st.loop.price_level) {
+    const int chosen = level.key - '1';
+    // The levels as the window shows them, 1 to 5.
+    st.tape.AppendJournal({StationEvent(st, JournalKind::kPriceLevel)
+                               .Quantity(st.loop.price_level + 1)
+                               .NewQuantity(chosen + 1)});
+    st.loop.price_level = chosen;
+  }
   return Outcome::kLeave;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "shared/base/setup_block.h"
+
 namespace velp {
 namespace {
 
@@ -18,6 +20,7 @@ Site Site::FromEnvironment(const Clock& clock) {
   site.drives = DriveMap::FromEnvironment();
   site.devices = DeviceMap::FromEnvironment();
   if (const char* phone = std::getenv("VELP_SUPPORT_PHONE")) site.support_phone = phone;
+  site.station_name = HandedSetupBlock().block.station_name;
   site.clock = &clock;
   return site;
 }

@@ -29,8 +29,9 @@ struct Site {
   Site();
 
   // The site as the environment gives it: VELP_DRIVE_<X>, VELP_DEVICE_<NAME>,
-  // VELP_DEVICE_TIMEOUT and VELP_SUPPORT_PHONE, with stat.dat in the directory the program
-  // runs in (the programs never change it). `clock` must outlive the site. Throws SiteError.
+  // VELP_DEVICE_TIMEOUT, VELP_SUPPORT_PHONE and the Station Name of the handed setup block,
+  // with stat.dat in the directory the program runs in (the programs never change it).
+  // `clock` must outlive the site. Throws SiteError.
   static Site FromEnvironment(const Clock& clock);
 
   LocalTime Now() const { return clock->Now(); }
@@ -39,7 +40,10 @@ struct Site {
   DeviceMap devices;
   std::string support_phone;
   std::string directory;  // holds stat.dat; "" is the current directory
-  const Clock* clock;     // never null
+  // The Station Name of the setup block handed over, "" without one: the station whose stopped
+  // steps this program completes (a payment another station left on a shared tab is its own).
+  std::string station_name;
+  const Clock* clock;  // never null
 };
 
 // The installed site; a default Site when none is installed.

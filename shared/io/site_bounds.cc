@@ -104,6 +104,15 @@ std::string SiteWriteTarget(const std::string& path) {
   throw Error(kErrAccess, path + " (a link out of the site, to " + target + ")");
 }
 
+bool InsideSite(const std::string& path) {
+  const std::string target = Locate(path, 0);
+  for (const std::string& dir : SiteDirectories()) {
+    const std::string real = Real(dir);
+    if (!real.empty() && Within(target, real)) return true;
+  }
+  return false;
+}
+
 bool IsFileAt(int fd, const std::string& target) {
   struct stat opened;
   struct stat there;

@@ -19,6 +19,10 @@ namespace velp {
 // installed site's directories and a link takes it out of all of them.
 std::string SiteWriteTarget(const std::string& path);
 
+// Whether the file at the Linux path `path`, wherever its links lead, lies inside the installed
+// site's directories. Throws Error for a link that cannot be read.
+bool InsideSite(const std::string& path);
+
 // Whether the file open as `fd` is the file at `target` (as SiteWriteTarget gave it), so a
 // link put in its place between the check and the open is caught.
 bool IsFileAt(int fd, const std::string& target);

@@ -1,7 +1,11 @@
-// The redo record: "VELPPAY1", the four paths and names (each a 4-byte length and its bytes),
-// the table, first tape record, next check number and line count (4 bytes each,
-// little-endian), the tab header as found and emptied, the lines, then the hash of
-// redo_file.h.
+// The redo record: "VELPPAY" and the format version as one digit, then, for version 2, the
+// tape's path and name, the table file, the tab and the station (each a 4-byte length and its
+// bytes), the table, first tape record, next check number, the journal's sequence number when
+// planned and the line count (4 bytes each, little-endian), the journal step (a length and its
+// bytes), the tape's opening record, the tab header as found and emptied, the lines, then the
+// hash of redo_file.h. Version 1 held the tape's path and name, stat.dat's path and the table
+// file's (absolute), then the table, first record, next check number and line count, the two
+// headers and the lines.
 #include "shared/records/payment_redo.h"
 
 #include <filesystem>
@@ -9,6 +13,8 @@
 
 #include "shared/base/errors.h"
 #include "shared/io/dospath.h"
+#include "shared/io/site.h"
+#include "shared/io/site_bounds.h"
 #include "shared/records/redo_file.h"
 #include "shared/records/status_file.h"
 #include "shared/records/table_record.h"
@@ -17,16 +23,16 @@
 namespace velp {
 namespace {
 
-constexpr char kMagic[] = "VELPPAY1";
-constexpr size_t kMagicBytes = 8;
+constexpr char kMagic[] = "VELPPAY";
+constexpr size_t kMagicBytes = 7;
+constexpr size_t kHeadBytes = kMagicBytes + 1;  // the magic and the version digit
 constexpr char kSuffix[] = ".pay";
 constexpr size_t kMaxLines = 32767;
 constexpr size_t kMaxText = 4096;
+constexpr size_t kMaxJournal = (kMaxLines + 8) * kJournalRecordSize;
+constexpr size_t kMaxRecordBytes = kHeadBytes + 5 * (4 + kMaxText) + 20 + 4 + kMaxJournal +
+                                   (kMaxLines + 3) * CheckLineRecord::kSize + 8;
 constexpr OpenOptions kUpdate{.write = true, .create = false, .durable = true};
-
-std::string Absolute(const std::string& dos_path) {
-  return std::filesystem::absolute(TranslatePath(dos_path)).lexically_normal().string();
-}
 
 void PutRecord(std::string* out, const CheckLineRecord& r) {
   out->append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
@@ -40,40 +46,117 @@ CheckLineRecord ReadRecord(redo::BodyReader& in) {
 
 std::string Encode(const PaymentRecord& p) {
   std::string out(kMagic, kMagicBytes);
-  for (const std::string* text : {&p.tape_path, &p.tape_name, &p.status_path, &p.table_path}) {
+  out += static_cast<char>('0' + kPaymentVersion);
+  for (const std::string* text :
+       {&p.tape_path, &p.tape_name, &p.table_path, &p.tab_path, &p.station}) {
     redo::PutText(&out, *text);
   }
   for (long v : {static_cast<long>(p.table), p.first, static_cast<long>(p.next_check),
-                 static_cast<long>(p.lines.size())}) {
+                 static_cast<long>(p.journal_after), static_cast<long>(p.lines.size())}) {
     redo::PutLE(&out, static_cast<uint64_t>(v), 4);
   }
+  redo::PutText(
+      &out, std::string_view(reinterpret_cast<const char*>(p.journal.data()), p.journal.size()));
+  PutRecord(&out, p.tape_opening);
   PutRecord(&out, p.paid_header);
   PutRecord(&out, p.emptied_header);
   for (const CheckLineRecord& line : p.lines) PutRecord(&out, line);
   return redo::Seal(std::move(out));
 }
 
-std::optional<PaymentRecord> Decode(const std::string& bytes) {
+enum class Found { kDamaged, kForeign, kWhole };
+
+// The record in `bytes`: cut short or damaged, of a version this program does not know, or
+// whole (then in `out`).
+Found Decode(const std::string& bytes, PaymentRecord* out) {
   std::string body;
-  if (!redo::Unseal(bytes, &body) || body.compare(0, kMagicBytes, kMagic, kMagicBytes) != 0) {
-    return std::nullopt;
+  if (!redo::Unseal(bytes, &body) || body.size() < kHeadBytes ||
+      body.compare(0, kMagicBytes, kMagic, kMagicBytes) != 0) {
+    return Found::kDamaged;
   }
-  redo::BodyReader in(body, kMagicBytes);
+  const char digit = body[kMagicBytes];
+  if (digit != '1' && digit != '2') return Found::kForeign;
+  redo::BodyReader in(body, kHeadBytes);
   PaymentRecord p;
+  p.version = static_cast<uint32_t>(digit - '0');
   p.tape_path = in.Text(kMaxText);
   p.tape_name = in.Text(kMaxText);
-  p.status_path = in.Text(kMaxText);
-  p.table_path = in.Text(kMaxText);
+  if (p.version == 1) {
+    p.status_path = in.Text(kMaxText);
+    p.table_path = in.Text(kMaxText);
+  } else {
+    p.table_path = in.Text(kMaxText);
+    p.tab_path = in.Text(kMaxText);
+    p.station = in.Text(kMaxText);
+  }
   p.table = static_cast<int>(in.Number());
   p.first = static_cast<long>(in.Number());
   p.next_check = static_cast<int>(in.Number());
+  if (p.version >= 2) p.journal_after = static_cast<uint32_t>(in.Number());
   const uint64_t lines = in.Number();
-  if (lines == 0 || lines > kMaxLines) return std::nullopt;
+  if (lines == 0 || lines > kMaxLines) return Found::kDamaged;
+  if (p.version >= 2) {
+    const std::string journal = in.Text(kMaxJournal);
+    p.journal.assign(journal.begin(), journal.end());
+    if (!p.journal.empty() && !JournalStep::FromBytes(p.journal)) return Found::kDamaged;
+    p.tape_opening = ReadRecord(in);
+  }
   p.paid_header = ReadRecord(in);
   p.emptied_header = ReadRecord(in);
   for (uint64_t i = 0; i < lines; ++i) p.lines.push_back(ReadRecord(in));
-  if (!in.ok() || p.first < 2) return std::nullopt;
-  return p;
+  if (!in.ok() || p.first < 2) return Found::kDamaged;
+  *out = std::move(p);
+  return Found::kWhole;
+}
+
+// The file of the first version's `path` that lies outside the site, or "" when all do.
+std::string OutsideTheSite(const PaymentRecord& p) {
+  for (const std::string* path : {&p.tape_path, &p.status_path, &p.table_path}) {
+    if (!path->empty() && !InsideSite(*path)) return *path;
+  }
+  return "";
+}
+
+// The tape is the one the payment was made to, and holds unused records where its lines go, or
+// those lines already (a payment stopped after they were written).
+void RequireTapeOfPayment(RecordFile& tape, const PaymentRecord& p, const std::string& redo) {
+  CheckLineRecord opening;
+  if (!tape.Read(1, opening.span()) || opening.bytes != p.tape_opening.bytes) {
+    throw Error(kErrAccess, redo + " (" + tape.path() +
+                                " is not the tape the payment was made to; nothing written)");
+  }
+  const CheckLineRecord unused = CheckLineRecord::Initial();
+  std::vector<uint8_t> held(p.lines.size() * CheckLineRecord::kSize);
+  const long got = tape.ReadRecords(p.first, held);
+  for (long i = 0; i < got; ++i) {
+    const auto at = held.begin() + i * static_cast<long>(CheckLineRecord::kSize);
+    const bool is_unused = std::equal(unused.bytes.begin(), unused.bytes.end(), at);
+    const bool is_line = std::equal(p.lines[static_cast<size_t>(i)].bytes.begin(),
+                                    p.lines[static_cast<size_t>(i)].bytes.end(), at);
+    if (!is_unused && !is_line) {
+      throw Error(kErrAccess, redo + " (" + tape.path() + " holds other lines at record " +
+                                  std::to_string(p.first + i) + "; nothing written)");
+    }
+  }
+}
+
+// Whether the DOS name `tab_dos_path` leads to the open tab `tab` through this site's drives.
+bool IsThisTab(const std::string& tab_dos_path, const RecordFile& tab) {
+  std::error_code ec;
+  try {
+    return std::filesystem::equivalent(TranslatePath(tab_dos_path), tab.path(), ec);
+  } catch (const Error&) {
+    return false;  // its drive is not mapped here
+  }
+}
+
+// The payment's journal records, appended once; nothing for a tape without a journal.
+JournalAppend AppendJournalOnce(const PaymentRecord& p) {
+  if (p.journal.empty()) return {};
+  const std::optional<JournalStep> step = JournalStep::FromBytes(p.journal);
+  std::optional<Journal> journal = Journal::Open(p.tape_path);
+  if (!step || !journal) return {};
+  return journal->AppendOnce(*step, p.journal_after);
 }
 
 // Frees `table` in the table file: written, not synced. A table left marked after a power cut
@@ -93,16 +176,15 @@ void FreeTable(const std::string& table_path, int table) {
 
 std::string TabPaymentPath(const std::string& tab_path) { return tab_path + kSuffix; }
 
-PaymentRecord PlanPayment(const RecordFile& tab, const std::string& tape_dos_path,
-                          const std::string& table_dos_path, int table, int check_number) {
+PaymentRecord PlanPayment(const RecordFile& tab, const PaymentPlan& plan) {
   PaymentRecord p;
   tab.ReadRequired(1, p.emptied_header.span());
   const long next_free = TabHeader(p.emptied_header).NextFree();
   for (long r = 2; r < next_free; ++r) {
     CheckLineRecord line;
     tab.ReadRequired(r, line.span());
-    line.SetInt(CheckLineRecord::kTable, table);
-    line.SetInt(CheckLineRecord::kCheckNumber, check_number);
+    line.SetInt(CheckLineRecord::kTable, plan.table);
+    line.SetInt(CheckLineRecord::kCheckNumber, plan.check_number);
     p.lines.push_back(line);
   }
   p.paid_header = p.emptied_header;
@@ -118,10 +200,16 @@ PaymentRecord PlanPayment(const RecordFile& tab, const std::string& tape_dos_pat
   }
   p.next_check = NextCheckNumber(status.Int(StatusRecord::kCheckNumber));
   p.tape_name = status.Text(StatusRecord::kTapeName);
-  p.tape_path = Absolute(tape_dos_path);
-  p.status_path = Absolute(StatusFilePath());
-  p.table_path = table_dos_path.empty() ? std::string() : Absolute(table_dos_path);
-  p.table = table;
+  p.tape_path = plan.tape_dos_path;
+  p.table_path = plan.table_dos_path;
+  p.tab_path = plan.tab_dos_path;
+  p.station = plan.station;
+  p.table = plan.table;
+  p.journal = plan.journal;
+  p.journal_after = plan.journal_after;
+  RecordFile tape = RecordFile::Open(plan.tape_dos_path, CheckLineRecord::kSize, {});
+  tape.ReadRequired(1, p.tape_opening.span());
+  tape.Close();
   return p;
 }
 
@@ -129,9 +217,10 @@ void WritePaymentRecord(const std::string& tab_path, const PaymentRecord& paymen
   redo::Write(TabPaymentPath(tab_path), Encode(payment));
 }
 
-void ApplyPayment(const PaymentRecord& p, RecordFile& tab, RecordFile* tape) {
+JournalAppend ApplyPayment(const PaymentRecord& p, RecordFile& tab, RecordFile* tape) {
+  const std::string status_path = p.version == 1 ? p.status_path : StatusFilePath();
   // stat.dat stays open, so locked, from the test to the last write.
-  RecordFile stat = RecordFile::Open(p.status_path, StatusRecord::kSize, kUpdate);
+  RecordFile stat = RecordFile::Open(status_path, StatusRecord::kSize, kUpdate);
   StatusRecord status;
   stat.ReadRequired(1, status.span());
   const long last = p.first + static_cast<long>(p.lines.size()) - 1;
@@ -142,14 +231,14 @@ void ApplyPayment(const PaymentRecord& p, RecordFile& tab, RecordFile* tape) {
   CheckLineRecord header;
   tab.ReadRequired(1, header.span());
   const bool tab_holds_lines = header.bytes == p.paid_header.bytes;
-  if (counted && !tab_holds_lines) return;  // done
+  if (counted && !tab_holds_lines) return {};  // done
   if (!counted) {
     std::optional<RecordFile> opened;
+    const std::string tape_file = TranslatePath(p.tape_path);
     std::error_code ec;
-    if (tape && !std::filesystem::equivalent(tape->path(), p.tape_path, ec)) tape = nullptr;
-    if (!tape) {
-      tape = &opened.emplace(RecordFile::Open(p.tape_path, CheckLineRecord::kSize, kUpdate));
-    }
+    if (tape && !std::filesystem::equivalent(tape->path(), tape_file, ec)) tape = nullptr;
+    if (!tape) tape = &opened.emplace(RecordFile::Open(tape_file, CheckLineRecord::kSize, kUpdate));
+    if (p.version >= 2) RequireTapeOfPayment(*tape, p, TabPaymentPath(tab.path()));
     PutLines(*tape, p.first, p.lines);
   }
   if (tab_holds_lines) {
@@ -164,12 +253,15 @@ void ApplyPayment(const PaymentRecord& p, RecordFile& tab, RecordFile* tape) {
     tab.Sync();
   }
   FreeTable(p.table_path, p.table);
+  // Before stat.dat: a payment stat.dat counts has its journal records on disk.
+  const JournalAppend journaled = AppendJournalOnce(p);
   if (!counted) {
     // The paid lines counted and the sale closed in one write of stat.dat.
     status.SetInt(StatusRecord::kRecordCount, static_cast<double>(last));
     WriteSaleClosed(stat, status, p.next_check);
   }
   stat.Close();
+  return journaled;
 }
 
 void RemovePaymentRecord(const std::string& tab_path) {
@@ -177,14 +269,44 @@ void RemovePaymentRecord(const std::string& tab_path) {
 }
 
 void ReplayPayment(RecordFile& tab, RecordFile* tape) {
+  const std::string redo = TabPaymentPath(tab.path());
   std::string bytes;
-  constexpr size_t most =
-      kMagicBytes + 4 * (4 + kMaxText) + 16 + (kMaxLines + 1) * CheckLineRecord::kSize + 8;
-  if (!redo::Read(TabPaymentPath(tab.path()), most, &bytes)) return;
-  if (const std::optional<PaymentRecord> payment = Decode(bytes)) {
-    ApplyPayment(*payment, tab, tape);
+  if (!redo::Read(redo, kMaxRecordBytes, &bytes)) return;
+  PaymentRecord payment;
+  switch (Decode(bytes, &payment)) {
+    case Found::kDamaged: break;  // cut short while it was written: nothing was paid yet
+    case Found::kForeign:
+      throw Error(kErrAccess, redo + " (a payment of a format this program does not know)");
+    case Found::kWhole: {
+      const std::string& here = CurrentSite().station_name;
+      if (!payment.station.empty() && !here.empty() && payment.station != here) {
+        throw Error(kErrFileHeld, tab.path() + " (a payment of station " + payment.station +
+                                      " stopped part-way; that station completes it)");
+      }
+      if (payment.version == 1) {
+        if (const std::string outside = OutsideTheSite(payment); !outside.empty()) {
+          throw Error(kErrAccess, redo + " (names " + outside + ", outside the site)");
+        }
+      } else if (!IsThisTab(payment.tab_path, tab)) {
+        throw Error(kErrAccess, redo + " (the payment of " + payment.tab_path +
+                                    ", not of the tab it lies beside)");
+      }
+      ApplyPayment(payment, tab, tape);
+      break;
+    }
   }
   RemovePaymentRecord(tab.path());
+}
+
+bool PaymentOfAnotherStation(const std::string& tab_path) {
+  std::string bytes;
+  PaymentRecord payment;
+  if (!redo::Read(TabPaymentPath(tab_path), kMaxRecordBytes, &bytes) ||
+      Decode(bytes, &payment) != Found::kWhole) {
+    return false;
+  }
+  const std::string& here = CurrentSite().station_name;
+  return !payment.station.empty() && !here.empty() && payment.station != here;
 }
 
 std::vector<std::string> TabsWithPayments(const std::string& dir) {

@@ -10,6 +10,12 @@
 //     (Open);
 //   - a tab's payment reaches the tape only through its redo record (PayTab);
 //   - the check number moves on only when a sale closes (AdvanceCheckNumber, PayTab).
+// It owns the tape's journal too (journal.h, the owner's journal beside the tape): made with
+// each new tape and linked to the journal of the tape before, appended to by the rooms before
+// the change each record describes (AppendJournal), and, for a payment, in the payment's own
+// redo record. A tape without a journal (an older tape) gets nothing appended; a journal that
+// cannot be appended to, or whose torn end was moved aside, is said once (TakeJournalNotice),
+// and selling goes on.
 // Below the owner, a line reaches a tape only in PutLines (tape.h) and a check number moves on
 // only in WriteSaleClosed (status_file.h), for the station and a payment's redo alike.
 //
@@ -20,13 +26,19 @@
 #define VELP_SHARED_RECORDS_REGISTER_TAPE_H_
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 
+#include "shared/base/clock.h"
 #include "shared/base/errors.h"
 #include "shared/io/file_step.h"
 #include "shared/io/recordfile.h"
 #include "shared/records/checkline_record.h"
+#include "shared/records/journal.h"
+#include "shared/records/journal_check.h"
 #include "shared/records/status_record.h"
 
 namespace velp {
@@ -47,9 +59,11 @@ struct UnfinishedCheck {
 
 class RegisterTape {
  public:
-  // `tape_path` is the Tape Path the tape's name is found under, held by reference (the setup
-  // it belongs to outlives the tape); `step` runs each file operation.
-  RegisterTape(const std::string& tape_path, FileStep step);
+  // `tape_path` is the Tape Path the tape's name is found under and `station_name` the Station
+  // Name its journal records carry, both held by reference (the setup they belong to outlives
+  // the tape); `clock` gives the journal's times; `step` runs each file operation.
+  RegisterTape(const std::string& tape_path, FileStep step,
+               const std::string& station_name = kNoStation, const Clock& clock = DefaultClock());
   RegisterTape(const RegisterTape&) = delete;
   RegisterTape& operator=(const RegisterTape&) = delete;
 
@@ -60,15 +74,16 @@ class RegisterTape {
   // another station holds is left for Open to report.
   std::optional<Error> LoadStatus();
 
-  // Opens the tape stat.dat named for update. False, with no tape open, when another station
-  // holds it: a station keeps its tape open for its whole run, so that is not waited for. A
-  // missing tape goes to the step as Error 53. Every record past where the tape's lines end
-  // (TapeLineEnd) that is not unused is made unused, in one write and one sync, only when
-  // there is one (ClearPastLineEnd); stat.dat's count, which is written after each line
-  // without a sync of its own, is then set to that end when the two differ. A count that names
-  // no record of the tape at all leaves the tape and the count alone.
+  // Opens the tape stat.dat named for update, and its journal when it has one. False, with no
+  // tape open, when another station holds it: a station keeps its tape open for its whole run,
+  // so that is not waited for. A missing tape goes to the step as Error 53. Every record past
+  // where the tape's lines end (TapeLineEnd) that is not unused is made unused, in one write
+  // and one sync, only when there is one (ClearPastLineEnd); stat.dat's count, which is written
+  // after each line without a sync of its own, is then set to that end when the two differ. A
+  // count that names no record of the tape at all leaves the tape and the count alone.
   bool Open();
-  // Closes the tape (a child program or another open is to have it, or the program ends).
+  // Closes the tape and its journal (a child program or another open is to have it, or the
+  // program ends).
   void Close();
   bool is_open() const { return tape_.has_value() && tape_->is_open(); }
 
@@ -101,17 +116,34 @@ class RegisterTape {
   // Appends `record` as it is (a record of the business day that sets every field).
   long Append(const CheckLineRecord& record);
 
+  // Appends the records of one event to the tape's journal, stamped with the Station Name and
+  // the time, in one write and one sync, through the step (another program appending is waited
+  // for; a full disk ends as any file step does). Nothing for a tape without a journal.
+  void AppendJournal(std::span<const JournalEntry> entries);
+  void AppendJournal(std::initializer_list<JournalEntry> entries) {
+    AppendJournal(std::span<const JournalEntry>(entries.begin(), entries.size()));
+  }
+  // Whether the tape in use has a journal.
+  bool has_journal() const { return journal_.has_value(); }
+  // The journal of the tape in use as it stands on disk; nullopt for a tape without one.
+  std::optional<JournalContents> ReadJournal();
+  // What the station is to say once on row 25 about the journal (a torn record moved aside, a
+  // journal it cannot write), or ""; said once, then cleared.
+  std::string TakeJournalNotice() { return std::exchange(notice_, {}); }
+
   // Drops the last `lines` lines: the count moves back by them, never past the opening record.
   // Every dropped record is written over with the unused record of a new tape in one write, on
   // disk before the count moves, so no dropped line reads as a sale: two syncs whatever the
   // number of lines. Returns the new count.
   long DropLast(long lines);
 
-  // Pays the open, locked tab `tab`: its lines go to the tape with the check number and
-  // `table`, the tab is emptied, the table freed in `table_dos_path` and the check number moves
-  // on, as one step covered by the payment's redo record (shared/records/payment_redo.h). The
-  // record buffer then holds the last line written, as after any append.
-  void PayTab(RecordFile& tab, const std::string& table_dos_path, int table);
+  // Pays the open, locked tab `tab` (opened as `tab_dos_path`): its lines go to the tape with
+  // the check number and `table`, the tab is emptied, the table freed in `table_dos_path`, the
+  // records `journal` appended to the tape's journal and the check number moves on, as one
+  // step covered by the payment's redo record (shared/records/payment_redo.h). The record
+  // buffer then holds the last line written, as after any append.
+  void PayTab(RecordFile& tab, const std::string& tab_dos_path, const std::string& table_dos_path,
+              int table, std::span<const JournalEntry> journal = {});
 
   // A sale closed: the check number moves on, in stat.dat (held from the read to the write,
   // so two stations never take the same number) and here. Returns the new number.
@@ -120,23 +152,41 @@ class RegisterTape {
   // After start-up completed what was stopped: the check number as stat.dat holds it now (a
   // payment completed may have moved it on), moved on once more when the lines at the tape's
   // end that carry it hold a line `is_sale` says belongs to a sale, so a sale left unfinished
-  // never shares its number with the next. Returns that sale, the check left unfinished.
+  // never shares its number with the next. Returns that sale, the check left unfinished,
+  // journaled as such before the number moves; one whose closing the journal already holds (a
+  // cash sale's tender written, the number's advance lost to the stop) only moves on.
   std::optional<UnfinishedCheck> TakeUpCheckNumber(
       const std::function<bool(const CheckLineRecord&)>& is_sale);
 
   // Starts the tape `name` (under the Tape Path) with `opening` as its record 1: the tape in
-  // use is closed, the new one made in one write and one sync, `made` is called, then the new
-  // tape is opened and stat.dat names it with the count 1 and the check number 1.
+  // use is closed; the new tape's journal is made, linked to the journal of the tape in use,
+  // with `first` as its first records; the new tape is made in one write and one sync (its
+  // folder's sync covers the journal's name too), `made` is called, then the new tape is
+  // opened and stat.dat names it with the count 1 and the check number 1. The journal before
+  // stays locked until then, so a program appending to it finds the new tape once it may.
   void StartNew(const std::string& name, const CheckLineRecord& opening,
-                const std::function<void()>& made = {});
+                const std::function<void()>& made = {}, std::span<const JournalEntry> first = {});
 
  private:
+  static const std::string kNoStation;
+  static const Clock& DefaultClock();
+
   StatusRecord ReadStatusRecord();
   void WriteStatusRecord(const StatusRecord& status);
   void Run(const std::function<void()>& op) { RunStep(step_, op); }
+  // What an append to a journal named `name` says on row 25, kept for TakeJournalNotice.
+  void Note(const JournalAppend& done);
+  void NoteTorn(const std::string& journal_name, long torn_bytes);
+  // Whether the journal holds the closing or the unfinished record of check `check`.
+  bool JournalHoldsCheck(int check);
 
   const std::string& tape_path_;
   FileStep step_;
+  const std::string& station_;
+  const Clock& clock_;
+  std::optional<Journal> journal_;
+  std::string notice_;
+  bool refusal_said_ = false;  // a journal that cannot be written is said once per tape
   std::optional<RecordFile> tape_;
   CheckLineRecord record_ = CheckLineRecord::Blank();
   std::string name_;
