@@ -58,12 +58,18 @@ key() { awk -v m="$1" -v f="$2" '$1 == m { for (i = 2; i < NF; i += 2) if ($i ==
 key_max() { awk -v p="$1" -v f="$2" 'index($1, p) == 1 { for (i = 2; i < NF; i += 2) if ($i == f && $(i + 1) > m) m = $(i + 1) } END { print m + 0 }' "$work/round.keys"; }
 
 section "Durability: syncs (fdatasync and fsync) per step"
-row "payment of a 100-line tab: the tape, the tab, stat.dat, its redo" "$(key pay file_syncs)" "at most 5"
+row "payment of a 100-line tab: the tape, the tab, stat.dat, its redo, the journal" "$(key pay file_syncs)" "at most 6"
 row "  and the drawer's spool file (a file in the demo, no sync on a device)" "$(key pay spool_syncs)" ""
 row "ringing one line: cash sale" "$(key ring-direct syncs)" "1"
 row "ringing one line: tab" "$(key ring-tab syncs)" "2"
-row "void of a 50-line cash sale: the tape, stat.dat" "$(key void file_syncs)" "at most 2"
-row "void of 50 lines off a tab's end: its header, its records" "$(key tab-void file_syncs)" "at most 2"
+row "void of a 50-line cash sale: the journal, the tape, stat.dat" "$(key void file_syncs)" "at most 3"
+row "void of 50 lines off a tab's end: the journal, its header, its records" "$(key tab-void file_syncs)" "at most 3"
+row "cash sale closed: its tender and drawer records, the check number" "$(key cash-close file_syncs)" "2 (1 before the journal)"
+row "  the cash handed over, on Enter: its record" "$(key tender-enter file_syncs)" "1"
+row "drawer opened for no sale: its record" "$(key no-sale file_syncs)" "1 (0 before the journal)"
+row "cash out: its records, the tape" "$(key cash-out file_syncs)" "2 (1 before the journal)"
+row "overring: its records, the tape" "$(key overring file_syncs)" "2 (1 before the journal)"
+row "the day's opening: the journal, the tape and its folder, stat.dat" "$(key opening file_syncs)" "4 (3 before the journal)"
 sort_syncs=$(key sort syncs)
 sort_data=$(key sort datasyncs)
 row "tab sort rewrite: file syncs (redo file, tab)" "$sort_data" "2 (the redo file once, the tab once)"

@@ -434,9 +434,10 @@ Result CopyOnce(const Plan& plan, CopyWriter& writer) {
       if (EndsWithIgnoringCase(path.filename().string(), ".chk.pay")) {
         result.payments.push_back(
             path.string() +
-            ": a payment stopped part-way; its record names this site's files by their full "
-            "paths, so restore the copy here, or start a station so it completes the payment "
-            "and back up again");
+            ": a payment stopped part-way; a station completes it into the files of the site "
+            "the copy is restored to (a record an older station left names this site's files "
+            "by their full paths: restore that copy here, or start a station so it completes "
+            "the payment and back up again)");
       }
       ++result.files;
       switch (kind) {

@@ -74,6 +74,7 @@ class SiteTest : public ::testing::Test {
   testing::ScopedEnv drive_g_{"VELP_DRIVE_G"};
   testing::ScopedEnv lpt1_{"VELP_DEVICE_LPT1"};
   testing::ScopedEnv phone_{"VELP_SUPPORT_PHONE"};
+  testing::ScopedEnv setup_{kSetupBlockVariable};
   SystemClock clock_;
 };
 
@@ -82,10 +83,16 @@ TEST_F(SiteTest, TheEnvironmentIsReadOnceWhenTheSiteIsMade) {
   setenv("VELP_DRIVE_G", (dir_ + "/net").c_str(), 1);
   setenv("VELP_DEVICE_LPT1", (dir_ + "/lpt1.txt").c_str(), 1);
   setenv("VELP_SUPPORT_PHONE", "555-0100", 1);
+  SetupBlock handed;
+  handed.station_name = "BAR 2";
+  setenv(kSetupBlockVariable, EncodeSetupBlock(handed).c_str(), 1);
   const Site site = Site::FromEnvironment(clock_);
   EXPECT_EQ(site.support_phone, "555-0100");
   EXPECT_EQ(site.directory, "");  // the directory the program runs in
   EXPECT_EQ(site.clock, &clock_);
+  EXPECT_EQ(site.station_name, "BAR 2");  // whose stopped payments it completes
+  unsetenv(kSetupBlockVariable);
+  EXPECT_EQ(Site::FromEnvironment(clock_).station_name, "") << "a program run by hand";
 
   // Changing the environment later changes nothing the site decides.
   setenv("VELP_DRIVE_G", (dir_ + "/elsewhere").c_str(), 1);

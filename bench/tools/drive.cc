@@ -101,19 +101,25 @@ std::unique_ptr<PtySession> Start(const std::string& site, const std::vector<std
   return s;
 }
 
+// At the operator prompt: operator `number` signed on with `password`.
+void SignOnAs(PtySession& s, const std::string& number, const std::string& password) {
+  s.SendText(number);
+  s.SendEnter();
+  Expect(s, s.WaitForText("Type your password"), "password prompt");
+  s.SendText(password);
+  s.SendEnter();
+  Expect(s, s.WaitForText("Password accepted"), "password accepted");
+  s.SendText("k");
+  Expect(s, s.WaitUntil([&] { return s.Text(2, 71, 2) == " " + number; }),
+         "operator " + number + " signed on");
+  Settle(s);
+}
+
 void SignOn(PtySession& s) {
   Expect(s, s.WaitForText("Press any key", Ms(20000)), "title screen");
   s.SendText("x");
   Expect(s, s.WaitForRowText(25, "Please enter Operator Number", Ms(20000)), "operator prompt");
-  s.SendText("3");
-  s.SendEnter();
-  Expect(s, s.WaitForText("Type your password"), "password prompt");
-  s.SendText("pour3");
-  s.SendEnter();
-  Expect(s, s.WaitForText("Password accepted"), "password accepted");
-  s.SendText("k");
-  Expect(s, s.WaitUntil([&] { return s.Text(2, 71, 2) == " 3"; }), "operator 3 signed on");
-  Settle(s);
+  SignOnAs(s, "3", "pour3");
 }
 
 void ChooseTable(PtySession& s, const char* table) {
@@ -212,6 +218,55 @@ void Round(const std::string& site, const std::vector<std::string>& argv) {
   Settle(*s);
   Mark("tab-void");
   s->SendEsc();
+  Settle(*s);
+
+  // The business day's steps, as the manager: a cash sale closed and its cash taken, the drawer
+  // opened for no sale, a cash out, an overring, and the day's opening of a new tape.
+  Mark("sign-on");
+  s->SendFunctionKey(5);
+  Expect(*s, s->WaitForRowText(25, "Please enter Operator Number"), "operator prompt");
+  SignOnAs(*s, "1", "boss1");
+  Mark("ring-close");
+  s->SendText("b");
+  Expect(*s, s->WaitForText("Pint Lager", Ms(5000)), "direct-sale line");
+  Settle(*s);
+  Mark("cash-close");
+  s->SendEnter();
+  Settle(*s);
+  s->SendText("50");
+  Settle(*s);
+  Mark("tender-enter");
+  s->SendEnter();
+  Settle(*s);
+  s->SendEsc();
+  Settle(*s);
+  Mark("no-sale");
+  s->SendEnter();
+  Settle(*s);
+  for (const char* option : {"3", "9"}) {
+    s->SendFunctionKey(9);
+    Settle(*s);
+    s->SendText(option);
+    Settle(*s);
+    s->SendText("5");
+    s->SendEnter();
+    s->SendText("bench");
+    s->SendEnter();
+    Settle(*s);
+    Mark(option[0] == '3' ? "cash-out" : "overring");
+    s->SendText("y");
+    Settle(*s);
+  }
+  s->SendFunctionKey(9);
+  Settle(*s);
+  s->SendText("1");
+  Settle(*s);
+  Mark("opening");
+  s->SendText("y");
+  Expect(
+      *s,
+      s->WaitUntil([&] { return s->Row(25).find("Initializing") == std::string::npos; }, Ms(20000)),
+      "new tape");
   Settle(*s);
 
   PrintPeak(station);

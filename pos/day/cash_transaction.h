@@ -1,8 +1,9 @@
 // The cash transactions of the utility menu: cash out (option 3) and overring (option 9). The
-// operator keys an amount and a reason and confirms with a lower-case "y"; one record goes onto
-// the register tape, on disk, and then the drawer opens. A drawer that fails marks the record
-// cancelled (MarkCancelled) before the program ends. "n" starts again; Esc at any wait leaves
-// with nothing written.
+// operator keys an amount and a reason and confirms with a lower-case "y"; the owner's journal
+// records it with the drawer's opening, one record goes onto the register tape, each on disk,
+// and then the drawer opens. A drawer that fails marks the tape's record cancelled
+// (MarkCancelled) before the program ends. "n" starts again; Esc at any wait leaves with
+// nothing written.
 #ifndef VELP_POS_DAY_CASH_TRANSACTION_H_
 #define VELP_POS_DAY_CASH_TRANSACTION_H_
 

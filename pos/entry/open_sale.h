@@ -96,8 +96,9 @@ class OpenSale {
   // class stay. False when no line is found or the tab's header is damaged.
   bool FixModifiedLine(ModifierMode& mode);
 
-  // Drops the entry's lines. A direct sale moves the tape record count back by them; a tab
-  // moves its next free record number back, or, when another station has written to the
+  // Drops the entry's lines, journaled first (the void and each of its lines not cancelled
+  // before, as the file holds them). A direct sale moves the tape record count back by them;
+  // a tab moves its next free record number back, or, when another station has written to the
   // shared tab since, voids the entry's own lines where they stand (MarkCancelled). The end
   // never moves back past the first line, and the records left past it are written over with
   // the unused record of a new tape in one write, so no dropped line reads as a sale. A line
