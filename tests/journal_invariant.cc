@@ -19,14 +19,6 @@ namespace fs = std::filesystem;
 using R = CheckLineRecord;
 using J = JournalRecord;
 
-std::vector<R> RecordsOf(const std::string& bytes) {
-  std::vector<R> out(bytes.size() / R::kSize);
-  for (size_t i = 0; i < out.size(); ++i) {
-    std::copy_n(bytes.begin() + static_cast<long>(i * R::kSize), R::kSize, out[i].bytes.begin());
-  }
-  return out;
-}
-
 // The journals of the site's tapes, by file name.
 std::map<std::string, JournalContents> Journals(const TestSite& site) {
   std::map<std::string, JournalContents> journals;
@@ -115,7 +107,8 @@ std::vector<std::string> JournalViolations(const TestSite& site, const JournalEx
       continue;
     }
     const bool is_current = tape == current;
-    const std::vector<R> records = RecordsOf(testing::ReadFileBytes(entry.path().string()));
+    const std::vector<R> records =
+        testing::RecordsOf<R>(testing::ReadFileBytes(entry.path().string()));
     const long end = is_current ? std::min<long>(status.Int(StatusRecord::kRecordCount),
                                                  static_cast<long>(records.size()))
                                 : static_cast<long>(records.size());

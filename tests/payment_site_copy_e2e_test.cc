@@ -102,13 +102,8 @@ class PaymentSiteCopyTest : public ::testing::Test {
     ASSERT_TRUE(fs::exists(paying.Path(kPay)));
   }
 
-  std::vector<R> Records(const TestSite& site, const std::string& name) {
-    const std::string bytes = site.ReadFile(name);
-    std::vector<R> out(bytes.size() / R::kSize);
-    for (size_t i = 0; i < out.size(); ++i) {
-      std::copy_n(bytes.begin() + static_cast<long>(i * R::kSize), R::kSize, out[i].bytes.begin());
-    }
-    return out;
+  static std::vector<R> Records(const TestSite& site, const std::string& name) {
+    return testing::RecordsOf<R>(site.ReadFile(name));
   }
 
   StatusRecord Status(const TestSite& site) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pos/day/z_out.h"
 #include "shared/base/sha256.h"
 #include "shared/base/text.h"
 #include "shared/records/journal.h"
@@ -284,6 +285,13 @@ TEST_F(PosJournalTest, TheZOutPrintsTheDrawersCashAndAnchorsTheJournal) {
                           chain + "\r\n \r\n"),
             std::string::npos)
       << printout;
+  // A journal of a format this station does not read gives no figures: the lines say "none".
+  JournalContents other = Journal();
+  other.header->SetUnsigned(JournalHeader::kVersion, 7);
+  EXPECT_FALSE(pos::ZOutJournalOf(st(), 5, other).has_value());
+  EXPECT_NE(pos::ZOutPrintout("BAR1", {}, 3, 0, "a122326.TAP", std::nullopt)
+                .find("Drawer   -      none\r\nJournal  -      none\r\n \r\n"),
+            std::string::npos);
 }
 
 // An older tape without a journal sells as before, and no journal is made for it.

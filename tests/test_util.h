@@ -93,6 +93,18 @@ Record RecordAt(std::string_view bytes, long n) {
   return r;
 }
 
+// Every whole record of the file bytes `bytes`, in order (a record cut short at the end is
+// left out).
+template <class Record>
+std::vector<Record> RecordsOf(std::string_view bytes) {
+  std::vector<Record> out(bytes.size() / Record::kSize);
+  for (size_t i = 0; i < out.size(); ++i) {
+    std::copy_n(bytes.begin() + static_cast<long>(i * Record::kSize), Record::kSize,
+                out[i].bytes.begin());
+  }
+  return out;
+}
+
 // Writes `records` one after the other to `path`, then `tail` (such as a record cut short).
 template <class Record>
 void WriteRecords(const std::string& path, const std::vector<Record>& records,

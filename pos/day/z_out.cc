@@ -30,7 +30,12 @@ double ZOutTotal(Station& st, long count) {
 
 std::optional<ZOutJournal> ZOutJournalOf(Station& st, long count,
                                          const std::optional<JournalContents>& journal) {
-  if (!journal || !journal->header) return std::nullopt;
+  // A journal of another format is not read for figures: its tenders are not known.
+  if (!journal || !journal->header ||
+      journal->header->Text(JournalHeader::kMagic) != JournalHeader::kMagicText ||
+      journal->header->Unsigned(JournalHeader::kVersion) != kJournalVersion) {
+    return std::nullopt;
+  }
   using R = CheckLineRecord;
   ZOutJournal z;
   long record = 0;

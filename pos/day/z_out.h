@@ -31,8 +31,8 @@ struct ZOutJournal {
   std::string chain;      // the first 16 hex digits of that record's chain value
 };
 
-// The figures of the tape's records 2 to `count` and of `journal`; nullopt for a tape without
-// a journal (or one whose header is no journal's), whose tenders are not known.
+// The figures of the tape's records 1 to `count` and of `journal`; nullopt for a tape without
+// a journal (or one of a format this program does not read), whose tenders are not known.
 std::optional<ZOutJournal> ZOutJournalOf(Station& st, long count,
                                          const std::optional<JournalContents>& journal);
 

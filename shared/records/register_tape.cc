@@ -134,7 +134,13 @@ void RegisterTape::AppendJournal(std::span<const JournalEntry> entries) {
 std::optional<JournalContents> RegisterTape::ReadJournal() {
   if (!journal_) return std::nullopt;
   std::optional<JournalContents> contents;
-  Run([&] { contents = velp::ReadJournal(journal_->path()); });
+  Run([&] {
+    try {
+      contents = velp::ReadJournal(journal_->path());
+    } catch (const Error& e) {
+      if (e.number() != kErrFileNotFound) throw;  // removed while the tape was open
+    }
+  });
   return contents;
 }
 
