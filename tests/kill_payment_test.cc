@@ -44,7 +44,12 @@ R Line(const std::string& description, const std::string& line_class) {
 class PaymentRedoTest : public testing::TempSiteFixture {
  protected:
   void SetUp() override {
+    // A tape of 3 records: its opening and two lines of the checks before.
     InitialiseTape(kTape);
+    {
+      RecordFile tape = OpenTape(kTape);
+      for (long r : {2L, 3L}) tape.Write(r, Line("Wine", "b").span());
+    }
     WriteSiteStatus(kTape, 3, 7);
     std::vector<TableRecord> tables(3);
     for (TableRecord& t : tables) t.SetText(TableRecord::kStatus, " ");
@@ -262,6 +267,10 @@ TEST_F(PaymentRedoTest, ARecordThisStationCannotCompleteIsRefusedAndLeft) {
   other_station.station = "BAR2";
   PaymentRecord other_tape = payment;
   other_tape.tape_opening.SetText(CheckLineRecord::kTimeStamp, "0800");
+  PaymentRecord past_the_lines = payment;
+  past_the_lines.first = 10;  // unused records between the tape's lines and the payment's
+  PaymentRecord linux_path = payment;
+  linux_path.tape_path = fs::absolute(elsewhere.path() + "/" + kTape).string();
   struct Row {
     const char* name;
     std::string record;
@@ -276,6 +285,10 @@ TEST_F(PaymentRedoTest, ARecordThisStationCannotCompleteIsRefusedAndLeft) {
       {"another station's payment", resealed(other_station, '2'), kErrFileHeld, "station BAR2"},
       {"a payment to another tape", resealed(other_tape, '2'), kErrAccess,
        "is not the tape the payment was made to"},
+      {"a record naming a tape outside the site by its Linux path", resealed(linux_path, '2'),
+       kErrAccess, "outside the site"},
+      {"a payment whose lines would not follow the tape's", resealed(past_the_lines, '2'),
+       kErrAccess, "lines end before record 9"},
   };
   site_.station_name = "BAR1";
   for (const Row& row : rows) {

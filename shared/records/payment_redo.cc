@@ -109,21 +109,38 @@ Found Decode(const std::string& bytes, PaymentRecord* out) {
   return Found::kWhole;
 }
 
-// The file of the first version's `path` that lies outside the site, or "" when all do.
+// The first file the record names that lies outside the site (or that this site's drives do
+// not reach), or "" when every one is inside: the first version's absolute paths, the later
+// versions' DOS names as this site translates them (a Linux path among them stays one).
 std::string OutsideTheSite(const PaymentRecord& p) {
-  for (const std::string* path : {&p.tape_path, &p.status_path, &p.table_path}) {
-    if (!path->empty() && !InsideSite(*path)) return *path;
+  for (const std::string* name : {&p.tape_path, &p.status_path, &p.table_path}) {
+    if (name->empty()) continue;
+    try {
+      if (!InsideSite(TranslatePath(*name))) return *name;
+    } catch (const Error&) {
+      return *name;
+    }
   }
   return "";
 }
 
-// The tape is the one the payment was made to, and holds unused records where its lines go, or
-// those lines already (a payment stopped after they were written).
+// The tape is the one the payment was made to, its lines reach up to where the payment's go
+// (only a count a power cut kept from disk lags behind them, never the lines), and it holds
+// unused records there, or those lines already (a payment stopped after they were written).
 void RequireTapeOfPayment(RecordFile& tape, const PaymentRecord& p, const std::string& redo) {
   CheckLineRecord opening;
   if (!tape.Read(1, opening.span()) || opening.bytes != p.tape_opening.bytes) {
     throw Error(kErrAccess, redo + " (" + tape.path() +
                                 " is not the tape the payment was made to; nothing written)");
+  }
+  // The tape's lines stand together from record 2 on, so the record before the payment's first
+  // is a line exactly when they reach it.
+  CheckLineRecord before;
+  if (p.first > 2 && (!tape.Read(p.first - 1, before.span()) ||
+                      before.bytes == CheckLineRecord::Initial().bytes)) {
+    throw Error(kErrAccess, redo + " (" + tape.path() + "'s lines end before record " +
+                                std::to_string(p.first - 1) +
+                                ", where the payment's follow; nothing written)");
   }
   const CheckLineRecord unused = CheckLineRecord::Initial();
   std::vector<uint8_t> held(p.lines.size() * CheckLineRecord::kSize);
@@ -283,11 +300,10 @@ void ReplayPayment(RecordFile& tab, RecordFile* tape) {
         throw Error(kErrFileHeld, tab.path() + " (a payment of station " + payment.station +
                                       " stopped part-way; that station completes it)");
       }
-      if (payment.version == 1) {
-        if (const std::string outside = OutsideTheSite(payment); !outside.empty()) {
-          throw Error(kErrAccess, redo + " (names " + outside + ", outside the site)");
-        }
-      } else if (!IsThisTab(payment.tab_path, tab)) {
+      if (const std::string outside = OutsideTheSite(payment); !outside.empty()) {
+        throw Error(kErrAccess, redo + " (names " + outside + ", outside the site)");
+      }
+      if (payment.version >= 2 && !IsThisTab(payment.tab_path, tab)) {
         throw Error(kErrAccess, redo + " (the payment of " + payment.tab_path +
                                     ", not of the tab it lies beside)");
       }

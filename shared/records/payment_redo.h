@@ -93,10 +93,10 @@ void WritePaymentRecord(const std::string& tab_path, const PaymentRecord& paymen
 // caller holds that tape open, otherwise opened here), the emptied header into `tab`, the
 // table's status, the journal's records (appended once, AppendOnce), then stat.dat. Running it
 // again after a failure or a kill writes the same bytes again, or nothing once it is all done.
-// The lines go only where the tape holds unused records or these lines already, and only to
-// the tape whose opening record the payment found: otherwise Error 75 naming the tab, and
-// nothing written. Returns what the journal's append did (nothing for a tape without a
-// journal, or a payment found done). Throws Error.
+// The lines go only right after the tape's lines, where the tape holds unused records or these
+// lines already, and only to the tape whose opening record the payment found: otherwise Error
+// 75 naming the redo record, and nothing written. Returns what the journal's append did
+// (nothing for a tape without a journal, or a payment found done). Throws Error.
 JournalAppend ApplyPayment(const PaymentRecord& payment, RecordFile& tab,
                            RecordFile* tape = nullptr);
 
@@ -109,7 +109,8 @@ void RemovePaymentRecord(const std::string& tab_path);
 // record that cannot be applied here is left beside the tab: Error 70 for one another station
 // made (a Station Name other than the installed site's: that station completes it when it
 // starts, and the tab is held until then), Error 75 naming the record for one of a version
-// this program does not know or of the first version naming a file outside the site.
+// this program does not know or naming a file outside the site (an absolute path of the first
+// version, or a name this site's drives do not lead into it).
 void ReplayPayment(RecordFile& tab, RecordFile* tape = nullptr);
 
 // Whether the redo record beside the tab at `tab_path` was made by another station than the
