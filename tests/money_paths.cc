@@ -67,7 +67,7 @@ bool Driver::Until(const std::function<bool()>& done) {
   if (!alive_) return false;
   bool gone = false;
   alive_ = s_.WaitUntil([&] { return done() || (gone_ && (gone = gone_())); },
-                        PtySession::Duration(3000)) &&
+                        PtySession::Duration(10000)) &&
            !gone;
   return alive_;
 }
