@@ -665,8 +665,10 @@ void PowerCutModel::Call(size_t line, int pid, const std::string& name, const st
     const FdText f = ParseFd(arg(0));
     if (!f.path.empty()) p.cwd = Normal(f.path);
   } else if (name == "clone" || name == "clone3" || name == "fork" || name == "vfork") {
-    State::Process& child = s.processes[static_cast<int>(value)];
-    if (child.fds.empty()) {
+    // A child already seen took its parent's descriptors at its first call and may have
+    // closed some or run a program since: only a child not seen yet starts from them here.
+    if (s.processes.count(static_cast<int>(value)) == 0) {
+      State::Process& child = s.processes[static_cast<int>(value)];
       child.fds = p.fds;
       child.cwd = p.cwd;
     }
