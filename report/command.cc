@@ -1,8 +1,12 @@
 #include "report/command.h"
 
 #include <exception>
+#include <filesystem>
+#include <memory>
+#include <system_error>
 
 #include "report/csv.h"
+#include "report/database_report.h"
 #include "report/html.h"
 #include "report/journal_listing.h"
 #include "report/journal_verify.h"
@@ -12,6 +16,8 @@
 #include "shared/base/clock.h"
 #include "shared/base/command_line.h"
 #include "shared/base/errors.h"
+#include "shared/db/database.h"
+#include "shared/db/url.h"
 #include "shared/io/device.h"
 #include "shared/io/site.h"
 #include "shared/screen/screen_program.h"
@@ -50,6 +56,13 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
     } else if (IsOption(arg, "--html")) {
       o.html = OptionValue(args, &i, "--html");
       if (!o.html || o.html->empty()) return std::string("--html needs the file to write");
+    } else if (IsOption(arg, "--db")) {
+      o.db = OptionValue(args, &i, "--db");
+      if (!o.db || o.db->empty()) return std::string("--db needs a database");
+    } else if (IsOption(arg, "--site")) {
+      const std::optional<std::string> site = OptionValue(args, &i, "--site");
+      if (!site || site->empty()) return std::string("--site needs a name");
+      o.sites.push_back(*site);
     } else if (IsOption(arg, "--from") || IsOption(arg, "--to")) {
       const std::string name = IsOption(arg, "--from") ? "--from" : "--to";
       const std::optional<std::string> value = OptionValue(args, &i, name);
@@ -68,6 +81,17 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
   if (forms.size() > 1) return forms[0] + " and " + forms[1] + ": choose one";
   if (!o.anchors.empty() && o.mode != Mode::kVerify) {
     return std::string("--anchor goes with --verify");
+  }
+  if (!o.sites.empty() && !o.db) return std::string("--site goes with --db");
+  if (o.db) {
+    if (o.mode != Mode::kReport) {
+      return std::string("--db and ") + (o.mode == Mode::kVerify ? "--verify" : "--journal") +
+             ": choose one";
+    }
+    if (!o.names.empty()) {
+      return "--db reads the tapes from the database: no TAPE goes with it (" + o.names[0] + ")";
+    }
+    return o;
   }
   if (o.names.empty()) return std::string("no tape named");
   return o;
@@ -108,12 +132,30 @@ int RunJournals(const Options& options, std::ostream& out, std::ostream& err) {
   return faults.empty() ? 0 : 1;
 }
 
-bool AboutJournals(const std::vector<std::string>& args) {
+// The usage line a refused command line is answered with: that of the journals or the
+// database when it names them.
+const char* UsageOf(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (arg == "--") break;
-    if (arg == "--verify" || arg == "--journal" || arg.starts_with("--anchor")) return true;
+    if (arg == "--verify" || arg == "--journal" || arg.starts_with("--anchor")) {
+      return kJournalUsage;
+    }
+    if (IsOption(arg, "--db") || IsOption(arg, "--site")) return kDatabaseUsage;
   }
-  return false;
+  return kUsage;
+}
+
+// The database --db names, a relative SQLite path taken from the current directory; the reason
+// when it cannot be used, as velpsync refuses it.
+std::variant<db::Url, std::string> DatabaseOf(const std::string& text) {
+  if (const std::optional<std::string> why = db::PasswordVariableRefusal(kProgramName)) {
+    return *why;
+  }
+  std::error_code ec;
+  const std::string here = std::filesystem::current_path(ec).string();
+  std::variant<db::Url, std::string> url = db::ParseUrl(text, ec ? "." : here);
+  if (const std::string* why = std::get_if<std::string>(&url)) return "--db: " + *why;
+  return url;
 }
 
 }  // namespace
@@ -124,17 +166,31 @@ int RunReport(int argc, const char* const* argv, bool terminal, std::ostream& ou
   std::variant<Options, std::string> parsed = ParseOptions(args);
   if (const std::string* why = std::get_if<std::string>(&parsed)) {
     err << kProgramName << ": " << *why << "\n"
-        << kProgramName << ": usage: " << (AboutJournals(args) ? kJournalUsage : kUsage) << "\n";
+        << kProgramName << ": usage: " << UsageOf(args) << "\n";
     return 2;
   }
   const Options& options = std::get<Options>(parsed);
   if (options.mode != Mode::kReport) return RunJournals(options, out, err);
+  std::optional<db::Url> url;
+  if (options.db) {
+    std::variant<db::Url, std::string> given = DatabaseOf(*options.db);
+    if (const std::string* why = std::get_if<std::string>(&given)) {
+      err << kProgramName << ": " << *why << "\n";
+      return 2;
+    }
+    url = std::get<db::Url>(std::move(given));
+  }
   Report report;
   try {
     const SystemClock clock;
     const Site site = Site::FromEnvironment(clock);
     const ScopedSite installed(site);
-    report = BuildReport(options.names, options.range, site);
+    if (url) {
+      const std::unique_ptr<db::Database> db = db::Open(*url, db::Access::kRead);
+      report = BuildDatabaseReport(*db, {.sites = options.sites, .range = options.range});
+    } else {
+      report = BuildReport(options.names, options.range, site);
+    }
     if (options.html) WriteHtmlPage(report, *options.html);
     if (options.print) {
       Device device = Device::Open(*options.print);
@@ -144,6 +200,9 @@ int RunReport(int argc, const char* const* argv, bool terminal, std::ostream& ou
   } catch (const ReportError& e) {
     err << kProgramName << ": " << e.what() << "\n";
     return 1;
+  } catch (const db::DbError& e) {
+    err << kProgramName << ": " << e.what() << "\n";
+    return 2;
   } catch (const std::exception& e) {
     err << FailureReport(kProgramName, e) << "\n";
     return 1;

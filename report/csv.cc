@@ -59,10 +59,25 @@ std::vector<FigureRow> FigureRows(const Report& report) {
   if (!f.DrawerCashComplete()) rows.Add("total", "drawer_cash_incomplete", f.unknown);
   rows.Add("total", "tips", f.tips);
   rows.Add("total", "unfinished", f.unfinished_total);
+  for (const SiteFigures& site : f.sites) rows.Add("site", site.name, site.figures.sales);
+  for (const SiteFigures& site : f.sites) {
+    for (const auto& [name, t] : site.figures.tenders)
+      rows.Add("site_tender", site.name + " " + name, t);
+  }
+  for (const SiteFigures& site : f.sites) {
+    if (!site.figures.DrawerCashComplete())
+      rows.Add("site_tender_unknown", site.name, site.figures.unknown);
+  }
+  for (const SiteFigures& site : f.sites) {
+    rows.Add("site_drawer", site.name, "", "", Cents(site.figures.Drawer()));
+  }
+  for (const SiteFigures& site : f.sites) {
+    rows.Add("site_drawer_cash", site.name, "", "", Cents(site.figures.DrawerCash()));
+  }
   if (report.open_tabs) {
     for (const OpenTab& tab : report.open_tabs->tabs) {
       const std::string table = std::to_string(tab.table);
-      rows.Add("open_tab", tab.directory == kNetworkTabs ? "G:" + table : table,
+      rows.Add("open_tab", tab.place + (tab.directory == kNetworkTabs ? "G:" + table : table),
                Tally{.lines = tab.lines, .quantity = tab.quantity, .amount = tab.amount});
     }
   }

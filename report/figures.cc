@@ -144,7 +144,25 @@ Tally& FigureBuilder::OperatorRow(int op) {
   return *slot.row;
 }
 
+void FigureBuilder::BeginSite(std::string name) {
+  EndSite();
+  site_name_ = std::move(name);
+  site_ = std::make_unique<FigureBuilder>();
+}
+
+void FigureBuilder::EndSite() {
+  if (!site_) return;
+  figures_.sites.push_back({std::move(site_name_), site_->Take()});
+  site_.reset();
+}
+
+Figures FigureBuilder::Take() {
+  EndSite();
+  return std::move(figures_);
+}
+
 void FigureBuilder::BeginTape(std::string name, std::optional<BusinessDate> date) {
+  if (site_) site_->BeginTape(name, date);
   TapeFigures tape;
   tape.name = std::move(name);
   tape.date = date;
@@ -157,6 +175,7 @@ void FigureBuilder::BeginTape(std::string name, std::optional<BusinessDate> date
 }
 
 void FigureBuilder::Add(std::span<const uint8_t> record, long number) {
+  if (site_) site_->Add(record, number);
   Figures& f = figures_;
   const int quantity = Int16At(record, R::kQuantity);
   const double amount = DecimalAt(record, R::kAmount);
@@ -191,6 +210,7 @@ void FigureBuilder::Add(std::span<const uint8_t> record, long number) {
 }
 
 void FigureBuilder::EndTape(std::optional<std::span<const JournalRecord>> journal) {
+  if (site_) site_->EndTape(journal);
   TapeFigures& tape = figures_.tapes.back();
   tape.checks = static_cast<long>(tape_checks_.size());
   for (uint16_t check : tape_checks_) tape.checks_cents += AskedCents(check_sums_[check].total);

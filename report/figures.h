@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -102,6 +103,8 @@ struct DescriptionHash {
 // A description without its trailing blanks.
 std::string_view ProductName(const Description& d);
 
+struct SiteFigures;
+
 struct Figures {
   Tally sales;
   double tax = 0;  // of the sale lines
@@ -135,6 +138,9 @@ struct Figures {
   CentsTally unknown;  // the checks of tapes without a journal: their tenders are unknown
   // Records the figures could not take as they stand, and what was done with them.
   std::vector<std::string> remarks;
+  // In a report of several sites, each site's own figures, in the order the sites were read;
+  // the figures above are those of all of them together. Empty otherwise.
+  std::vector<SiteFigures> sites;
 
   double ChecksAmount() const { return static_cast<double>(checks_cents) / 100; }
   // What the drawer should hold if every check was paid in cash: opening + the checks as
@@ -157,6 +163,12 @@ struct Figures {
   double Rounding() const { return ChecksAmount() - sales.amount; }
 };
 
+// One site's figures in a report of several: what its own tapes and journals add up to.
+struct SiteFigures {
+  std::string name;  // as the database names the site, in code page 437
+  Figures figures;
+};
+
 inline constexpr int kNoHour = 24;
 
 // The products best first (by amount, then by lines, then by description), each with its
@@ -172,6 +184,9 @@ class FigureBuilder {
  public:
   FigureBuilder();
 
+  // Starts the site `name`: the tapes that follow, up to the next BeginSite, count in a
+  // SiteFigures of their own as well as in the figures of all (a report of several sites).
+  void BeginSite(std::string name);
   // Starts the tape `name`; its records follow through Add, then EndTape.
   void BeginTape(std::string name, std::optional<BusinessDate> date);
   // Adds record `number` (from 1) of the tape begun last.
@@ -180,8 +195,9 @@ class FigureBuilder {
   // for a tape without one.
   void EndTape(std::optional<std::span<const JournalRecord>> journal);
 
+  // The figures so far; those of the site begun last join `sites` only with Take.
   const Figures& figures() const { return figures_; }
-  Figures Take() { return std::move(figures_); }
+  Figures Take();
 
  private:
   // The rows of the keys met last, so most lines find theirs without a search: a slot per
@@ -199,7 +215,13 @@ class FigureBuilder {
   Tally& ProductRow(std::span<const uint8_t> record);
   Tally& OperatorRow(int op);
 
+  // The site begun last moved into figures_.sites.
+  void EndSite();
+
   Figures figures_;
+  // The site begun last: its name and a builder of its own, fed the same records.
+  std::string site_name_;
+  std::unique_ptr<FigureBuilder> site_;
   std::vector<ProductSlot> product_slots_;
   std::vector<OperatorSlot> operator_slots_;
   // By the two bytes of the check number, for this tape: whether a sale line has it, its

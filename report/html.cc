@@ -550,6 +550,7 @@ void Products(std::string& out, const Rows& rows) {
 }
 
 std::string OperatorName(const Report& report, int op) {
+  if (!report.names_read) return "";  // a report over a database: no names to read
   const auto it = report.operator_names.find(op);
   return it == report.operator_names.end() ? "(not in PASSWORD.DAT)" : Stored(it->second);
 }

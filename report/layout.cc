@@ -18,6 +18,13 @@ std::string Pad(std::string text, size_t width) {
   return text;
 }
 
+// `text` padded to `width`, or whole and a blank after it when longer: for a label whose end
+// must not be lost (a table number, a tape's place).
+std::string PadWhole(std::string text, size_t width) {
+  if (text.size() > width) return text + " ";
+  return Pad(std::move(text), width);
+}
+
 std::string Right(const std::string& text, size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
@@ -67,7 +74,8 @@ std::vector<std::string> Wrapped(const std::string& text, const std::string& ind
 
 std::string OperatorLabel(const Report& r, int op) {
   char number[16];
-  std::snprintf(number, sizeof number, "%4d  ", op);
+  std::snprintf(number, sizeof number, r.names_read ? "%4d  " : "%4d", op);
+  if (!r.names_read) return number;
   const auto it = r.operator_names.find(op);
   return number +
          (it == r.operator_names.end() ? std::string("(not in PASSWORD.DAT)") : it->second);
@@ -102,18 +110,46 @@ Section Summary(const Report& r) {
   const std::vector<OpenTab>& tabs = r.open_tabs->tabs;
   if (tabs.empty()) {
     s.lines.push_back("No open tabs.");
-    return s;
+  } else {
+    s.lines.push_back("Open tabs, their money not on the tape yet:");
+    s.lines.push_back(Heading("Table     No  Operator"));
+    for (const OpenTab& tab : tabs) {
+      const std::string table = "Table " + tab.place + (tab.directory == kNetworkTabs ? "G:" : "") +
+                                std::to_string(tab.table);
+      const Tally t{.lines = tab.lines, .quantity = tab.quantity, .amount = tab.amount};
+      // The table whole, and a blank before an operator number of four digits.
+      const std::string op = OperatorLabel(r, tab.op);
+      const std::string label = table.size() < 8 ? Pad(table, 8) : table;
+      s.lines.push_back(RowOf(label + (op[0] == ' ' || table.size() < 8 ? "" : " ") + op, t));
+    }
+    s.lines.push_back(
+        RowOf(std::to_string(tabs.size()) + (tabs.size() == 1 ? " tab" : " tabs"), TotalOf(tabs)));
   }
-  s.lines.push_back("Open tabs, their money not on the tape yet:");
-  s.lines.push_back(Heading("Table     No  Operator"));
-  for (const OpenTab& tab : tabs) {
-    const std::string table =
-        (tab.directory == kNetworkTabs ? "Table G:" : "Table ") + std::to_string(tab.table);
-    const Tally t{.lines = tab.lines, .quantity = tab.quantity, .amount = tab.amount};
-    s.lines.push_back(RowOf(Pad(table, 8) + OperatorLabel(r, tab.op), t));
+  for (const TabsSeen& seen : r.open_tabs->seen) {
+    s.lines.push_back("  as station " + seen.station + " of " + seen.site + " saw them at " +
+                      seen.at);
   }
-  s.lines.push_back(
-      RowOf(std::to_string(tabs.size()) + (tabs.size() == 1 ? " tab" : " tabs"), TotalOf(tabs)));
+  return s;
+}
+
+// Each site's own sales, tenders and drawers, in a report of several sites; the summary holds
+// those of all of them.
+Section Sites(const Report& r) {
+  Section s{"Sites, each on its own (the summary is all of them)", Heading("Site"), {}};
+  for (const SiteFigures& site : r.figures.sites) {
+    const Figures& f = site.figures;
+    s.lines.push_back(site.name);
+    s.lines.push_back(RowOf("  Sales", f.sales));
+    s.lines.push_back(Row("  Checks (each as asked, in cents)", std::to_string(f.checks), "",
+                          Cents(f.ChecksAmount())));
+    for (const auto& [name, t] : f.tenders) {
+      s.lines.push_back(RowOf("  Checks paid " + (name.empty() ? "(no name)" : name), t));
+    }
+    if (!f.DrawerCashComplete())
+      s.lines.push_back(RowOf("  Checks paid unknown (no journal)", f.unknown));
+    s.lines.push_back(Row("  Drawer should hold", "", "", Cents(f.Drawer())));
+    s.lines.push_back(Row("  Drawer should hold in cash", "", "", Cents(f.DrawerCash())));
+  }
   return s;
 }
 
@@ -136,10 +172,14 @@ Section Tenders(const Report& r) {
   for (const auto& [name, t] : f.tenders)
     s.lines.push_back(RowOf(name.empty() ? "(no name)" : name, t));
   for (const TapeFigures& t : f.tapes) {
-    if (!t.journal) {
-      s.lines.push_back(
-          RowOf(t.name + ": no journal, unknown", CentsTally{t.checks, t.checks_cents}));
+    if (t.journal) continue;
+    const CentsTally unknown{t.checks, t.checks_cents};
+    std::string label = t.name + ": no journal, unknown";
+    if (label.size() > kLabelWidth) {  // a name with its place: the name on a line of its own
+      s.lines.push_back(t.name + ":");
+      label = "  no journal, unknown";
     }
+    s.lines.push_back(RowOf(label, unknown));
   }
   if (s.lines.empty()) s.lines.push_back("No tenders.");
   s.lines.push_back("  each check as the guest was asked for it; tips apart");
@@ -166,7 +206,7 @@ Section Unfinished(const Report& r) {
   const Figures& f = r.figures;
   Section s{"Checks left unfinished, in neither drawer figure", Heading("Tape          Check"), {}};
   for (const UnfinishedCheck& u : f.unfinished) {
-    s.lines.push_back(Row(Pad(u.tape, 14) + std::to_string(u.check), std::to_string(u.lines),
+    s.lines.push_back(Row(PadWhole(u.tape, 14) + std::to_string(u.check), std::to_string(u.lines),
                           std::to_string(u.quantity), CentsText(u.cents)));
   }
   if (s.lines.empty()) s.lines.push_back("No check left unfinished.");
@@ -276,8 +316,10 @@ Section Hours(const Report& r, char bar) {
 Section Tapes(const Report& r) {
   Section s{"Sales by tape", Heading("Tape          Date      Checks"), {}};
   for (const TapeFigures& t : r.figures.tapes) {
-    std::string label =
-        Pad(t.name, 14) + Pad(t.date ? t.date->Text() : "", 8) + Right(std::to_string(t.checks), 8);
+    // A name with its place (a report of several stations) stands on a line of its own.
+    if (t.name.size() > 14) s.lines.push_back(t.name);
+    std::string label = Pad(t.name.size() > 14 ? "" : t.name, 14) +
+                        Pad(t.date ? t.date->Text() : "", 8) + Right(std::to_string(t.checks), 8);
     s.lines.push_back(RowOf(label, t.sales));
   }
   return s;
@@ -294,16 +336,27 @@ const char* ClassName(char c) {
 }
 
 std::vector<Section> LayOut(const Report& report, char bar) {
-  return {Summary(report),    Tenders(report),    Tips(report),
-          Unfinished(report), Exceptions(report), OperatorExceptions(report),
-          Operators(report),  Classes(report),    Products(report),
-          Hours(report, bar), Tapes(report)};
+  std::vector<Section> sections = {Summary(report)};
+  if (!report.figures.sites.empty()) sections.push_back(Sites(report));
+  sections.push_back(Tenders(report));
+  sections.push_back(Tips(report));
+  sections.push_back(Unfinished(report));
+  sections.push_back(Exceptions(report));
+  sections.push_back(OperatorExceptions(report));
+  sections.push_back(Operators(report));
+  sections.push_back(Classes(report));
+  sections.push_back(Products(report));
+  sections.push_back(Hours(report, bar));
+  sections.push_back(Tapes(report));
+  return sections;
 }
 
 std::string ScopeText(const Report& report) {
   const std::vector<TapeFigures>& tapes = report.figures.tapes;
+  const size_t sites = report.figures.sites.size();
+  const std::string of_sites = sites > 1 ? std::to_string(sites) + " sites, " : "";
   if (tapes.size() == 1) {
-    return tapes[0].name + (tapes[0].date ? " (" + tapes[0].date->Text() + ")" : "");
+    return of_sites + tapes[0].name + (tapes[0].date ? " (" + tapes[0].date->Text() + ")" : "");
   }
   std::optional<BusinessDate> first, last;
   for (const TapeFigures& t : tapes) {
@@ -311,7 +364,7 @@ std::string ScopeText(const Report& report) {
     if (!first || *t.date < *first) first = t.date;
     if (!last || *last < *t.date) last = t.date;
   }
-  std::string text = std::to_string(tapes.size()) + " tapes";
+  std::string text = of_sites + std::to_string(tapes.size()) + " tapes";
   if (first) {
     text += ", " + first->Text();
     if (*last != *first) text += " to " + last->Text();

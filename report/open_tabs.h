@@ -23,11 +23,24 @@ struct OpenTab {
   int64_t quantity = 0;  // of those lines
   double amount = 0;     // of its lines that are not cancelled
   int op = 0;            // the operator who last added to it
+  // Where the tab is when a report covers more than one station (the report over a
+  // database): "TILL 2/" or "THE QUAY/TILL 2/" before a station's own table, "THE QUAY/"
+  // before a table of a site's shared tables; "" otherwise.
+  std::string place{};
+};
+
+// When a station's tabs were read: the report over a database shows each station's last
+// snapshot of them, with the time velpsync saw them.
+struct TabsSeen {
+  std::string site;     // in code page 437
+  std::string station;  // in code page 437
+  std::string at;       // UTC, "2026-12-23T19:45:00Z"
 };
 
 struct OpenTabs {
   std::vector<OpenTab> tabs;       // every tab with a line, by directory and table
   std::vector<std::string> notes;  // tabs that could not be read, one line each
+  std::vector<TabsSeen> seen{};    // from a database: each station's snapshot; empty otherwise
 };
 
 OpenTabs ReadOpenTabs();

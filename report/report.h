@@ -21,8 +21,11 @@ inline constexpr char kProgramName[] = "velpreport";
 struct Report {
   Figures figures;
   std::map<int, std::string> operator_names;  // the operators PASSWORD.DAT holds
-  std::optional<std::string> current_tape;    // stat.dat's tape, when the report covers it
-  std::optional<OpenTabs> open_tabs;          // read when the report covers the current tape
+  // Whether names were looked for in PASSWORD.DAT: a report over a database has none to read,
+  // and shows operators by number only.
+  bool names_read = true;
+  std::optional<std::string> current_tape;  // stat.dat's tape, when the report covers it
+  std::optional<OpenTabs> open_tabs;        // read when the report covers the current tape
   // The journals that do not hold as written, each its first fault and what the report did.
   std::vector<std::string> journal_faults;
   std::vector<std::string> notes;  // for stderr, one line each

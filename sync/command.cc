@@ -222,10 +222,8 @@ int RunSync(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   std::variant<Options, std::string> parsed = ParseOptions(args);
   if (const std::string* why = std::get_if<std::string>(&parsed)) return run.Usage(*why);
   const Options& options = std::get<Options>(parsed);
-  if (const char* given = std::getenv("PGPASSWORD"); given != nullptr && given[0] != '\0') {
-    return run.Usage(
-        "PGPASSWORD is set: velpsync takes a password only from libpq's files (~/.pgpass, the "
-        "file PGPASSFILE names, a service file)");
+  if (const std::optional<std::string> why = db::PasswordVariableRefusal(kProgramName)) {
+    return run.Usage(*why);
   }
   switch (options.command) {
     case Options::Command::kPush: return PushSite(options, run);

@@ -60,8 +60,9 @@ TEST_F(PackageDebTest, HoldsEveryProgramWithItsManPageAndNoTestHook) {
 }
 
 // The package depends on the database libraries, and only the programs that talk to a database
-// link them: libpq velpsync alone, libsqlite3 velpsync and velpsite (which copies velp.db in a
-// backup). A station machine's programs need neither.
+// link them: libpq velpsync and velpreport (which reads the database with --db), libsqlite3
+// those and velpsite (which copies velp.db in a backup). A station machine's programs need
+// neither.
 TEST_F(PackageDebTest, OnlyTheDatabaseProgramsLinkTheDatabaseLibraries) {
   const testing::RunResult depends =
       testing::RunProgram("dpkg-deb", {"-f", std::getenv("VELP_PACKAGE_DEB"), "Depends"});
@@ -72,7 +73,7 @@ TEST_F(PackageDebTest, OnlyTheDatabaseProgramsLinkTheDatabaseLibraries) {
     SCOPED_TRACE(program);
     const testing::RunResult needed = testing::RunProgram("readelf", {"-d", bin_ + "/" + program});
     ASSERT_EQ(needed.status, 0) << needed.err;
-    const bool server = program == "velpsync";
+    const bool server = program == "velpsync" || program == "velpreport";
     const bool sqlite = server || program == "velpsite";
     EXPECT_EQ(needed.out.find("[libpq.so.") != std::string::npos, server) << needed.out;
     EXPECT_EQ(needed.out.find("[libsqlite3.so.") != std::string::npos, sqlite) << needed.out;

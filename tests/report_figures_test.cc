@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "report/csv.h"
+#include "report/figures.h"
+#include "report/layout.h"
 #include "report/report.h"
 #include "shared/io/site.h"
+#include "shared/records/journal_check.h"
 #include "tests/report_site.h"
 
 namespace velp::report_test {
@@ -337,6 +340,95 @@ TEST(ReportCsvTest, OpenTabsOfBothDirectoriesAreKeyedByTheirTable) {
   }
   EXPECT_EQ(tabs,
             (Rows{{"open_tab", "3", "2", "3", "7.42"}, {"open_tab", "G:3", "1", "1", "4.45"}}));
+}
+
+// In a report of several sites each site's figures are what its own tapes and journals give
+// alone, and the figures of all are what all the tapes give without sites: the same builder,
+// fed the same records.
+TEST(ReportFiguresTest, EachSiteCountsAsItsOwnTapesAlone) {
+  using K = JournalKind;
+  using E = JournalEntry;
+  ReportSite site;
+  site.WriteJournal("a122326.TAP",
+                    {{E(K::kTapeOpened).Operator(1).Amount(15000).Text("a122326.TAP")},
+                     {E(K::kTabPayment).Operator(4).Check(2).Amount(1007).Tip(100).Text("VISA")},
+                     {E(K::kDrawerKick).Operator(3).Reason(DrawerReason::kNoSale)}});
+  const std::vector<JournalRecord> journal = ReadJournal(site.Path("tapes/a122326.JNL")).records;
+  struct Tape {
+    std::string name;
+    std::vector<CheckLineRecord> records;
+    bool journal;
+  };
+  const std::vector<std::vector<Tape>> sites = {
+      {{"a122226.TAP", {Opening(" 100"), TwoPints(), CashOut()}, false},
+       {"a122326.TAP", {Opening(" 150"), TwoPints(), Lime(), BarBurger(2), Overring()}, true}},
+      {{"a122326.TAP", {Opening(" 80"), BarBurger(7), CancelledPint(8)}, true}}};
+  auto add = [&](report::FigureBuilder& b, const Tape& t) {
+    b.BeginTape(t.name, report::TapeDate(t.name));
+    for (size_t i = 0; i < t.records.size(); ++i) b.Add(t.records[i].span(), long(i + 1));
+    if (t.journal) {
+      b.EndTape(std::span<const JournalRecord>(journal));
+    } else {
+      b.EndTape(std::nullopt);
+    }
+  };
+  auto csv = [](report::Figures f) {
+    report::Report r;
+    r.figures = std::move(f);
+    return report::CsvText(r);
+  };
+  report::FigureBuilder chain, all;
+  std::vector<std::string> alone;
+  for (size_t s = 0; s < sites.size(); ++s) {
+    chain.BeginSite("SITE " + std::to_string(s + 1));
+    report::FigureBuilder own;
+    for (const Tape& t : sites[s]) {
+      add(chain, t);
+      add(all, t);
+      add(own, t);
+    }
+    alone.push_back(csv(own.Take()));
+  }
+  report::Figures figures = chain.Take();
+  ASSERT_EQ(figures.sites.size(), 2u);
+  for (size_t s = 0; s < sites.size(); ++s) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(figures.sites[s].name, "SITE " + std::to_string(s + 1));
+    EXPECT_EQ(csv(figures.sites[s].figures), alone[s]);
+  }
+  std::vector<report::SiteFigures> kept = std::move(figures.sites);
+  figures.sites.clear();
+  EXPECT_EQ(csv(std::move(figures)), csv(all.Take()));
+  EXPECT_GT(kept[0].figures.tenders.size() + kept[1].figures.tenders.size(), 0u)
+      << "the journal counts in the sites too";
+}
+
+// A table of three digits and a table of the shared tables keep their numbers in the text, as
+// in the CSV.
+TEST(ReportTextTest, OpenTabsKeepTheirWholeTableNumbers) {
+  report::Report report;
+  report.open_tabs = report::OpenTabs{.tabs = {{.directory = report::kLocalTabs,
+                                                .table = 123,
+                                                .lines = 1,
+                                                .quantity = 1,
+                                                .amount = 3.71,
+                                                .op = 3},
+                                               {.directory = report::kNetworkTabs,
+                                                .table = 5,
+                                                .lines = 1,
+                                                .quantity = 2,
+                                                .amount = 7.42,
+                                                .op = 4}},
+                                      .notes = {}};
+  const std::string text = report::PlainText(report, "\n");
+  const size_t at = text.find("Open tabs");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.substr(at, text.find("\n\n", at) - at + 1),
+            "Open tabs, their money not on the tape yet:\n"
+            "Table     No  Operator                  Lines   Quantity         Amount\n"
+            "Table 123   3  (not in PASSWORD.DAT)        1          1           3.71\n"
+            "Table G:5   4  (not in PASSWORD.DAT)        1          2           7.42\n"
+            "2 tabs                                      2          3          11.13\n");
 }
 
 }  // namespace

@@ -77,18 +77,23 @@ void ReportSite::WriteTape(const std::string& name, const std::vector<CheckLineR
   testing::WriteRecords(Path("tapes/" + name), records, tail);
 }
 
-void ReportSite::WriteJournal(const std::string& tape,
-                              const std::vector<std::vector<JournalEntry>>& steps) const {
-  const testing::ScopedCwd cwd(dir_);
+void WriteJournalIn(const std::string& dir, const std::string& tape, const std::string& station,
+                    const std::vector<std::vector<JournalEntry>>& steps) {
+  const testing::ScopedCwd cwd(dir);
   Site here;
-  here.directory = dir_;
+  here.directory = dir;
   const ScopedSite installed(here);
   const std::string dos_name = "tapes\\" + tape;
   Journal j = std::move(
-      Journal::Create(dos_name, "", "BAR1", {2026, 12, 23, 17, 0, 0}, steps.at(0)).journal);
+      Journal::Create(dos_name, "", station, {2026, 12, 23, 17, 0, 0}, steps.at(0)).journal);
   for (size_t i = 1; i < steps.size(); ++i) {
-    j.Append(JournalStep(steps[i], "BAR1", {2026, 12, 23, 20, 15, 0}));
+    j.Append(JournalStep(steps[i], station, {2026, 12, 23, 20, 15, 0}));
   }
+}
+
+void ReportSite::WriteJournal(const std::string& tape,
+                              const std::vector<std::vector<JournalEntry>>& steps) const {
+  WriteJournalIn(dir_, tape, "BAR1", steps);
 }
 
 void ReportSite::WriteStatus(const std::string& tape, long count) const {

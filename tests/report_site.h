@@ -35,6 +35,12 @@ CheckLineRecord CancelledPint(int check);
 // The record a new tape is filled with.
 inline CheckLineRecord Unused() { return CheckLineRecord::Initial(); }
 
+// The journal of DIR/tapes/TAPE made as the station `station` makes it on 23 December 2026: the
+// first of `steps` in the new journal (its tape opening), then each other step appended in its
+// order, one write each. It links to no journal before.
+void WriteJournalIn(const std::string& dir, const std::string& tape, const std::string& station,
+                    const std::vector<std::vector<JournalEntry>>& steps);
+
 class ReportSite {
  public:
   ReportSite();  // tapes/ and PROD/, nothing else
@@ -45,9 +51,7 @@ class ReportSite {
   // tapes/NAME holding `records`, then `tail` (such as a record cut short).
   void WriteTape(const std::string& name, const std::vector<CheckLineRecord>& records,
                  std::string_view tail = {}) const;
-  // The journal of tapes/TAPE made as the station makes it, at BAR1 on 23 December 2026: the
-  // first of `steps` in the new journal (its tape opening), then each other step appended in
-  // its order, one write each. It links to no journal before.
+  // WriteJournalIn this site, by the station BAR1.
   void WriteJournal(const std::string& tape,
                     const std::vector<std::vector<JournalEntry>>& steps) const;
   // stat.dat naming `tape` with the record count `count`.

@@ -603,6 +603,28 @@ TEST_P(SyncEngineTest, TheDatabaseLayerKeepsEveryValueAsGiven) {
             1);
 }
 
+// A transaction that only reads sees the database as at its first statement: rows another
+// connection commits meanwhile are not in it, and are there once it ends. The report reads so.
+TEST_P(SyncEngineTest, AReadTransactionSeesOneMoment) {
+  const std::string url = engine_->NewDatabase();
+  std::unique_ptr<db::Database> reader = engine_->Connect(url);
+  std::unique_ptr<db::Database> writer = engine_->Connect(url);
+  writer->Run("CREATE TABLE rows_seen (n BIGINT)");
+  writer->Run("INSERT INTO rows_seen (n) VALUES ($1)", {int64_t{1}});
+  const std::string count = "SELECT count(*) FROM rows_seen";
+  {
+    db::Transaction read(*reader, db::Access::kRead);
+    EXPECT_EQ(reader->Run(count).at(0).Int(0), 1);
+    {
+      db::Transaction write(*writer);
+      writer->Run("INSERT INTO rows_seen (n) VALUES ($1)", {int64_t{2}});
+      write.Commit();
+    }
+    EXPECT_EQ(reader->Run(count).at(0).Int(0), 1) << "a row committed meanwhile is not seen";
+  }
+  EXPECT_EQ(reader->Run(count).at(0).Int(0), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SyncEngineTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& p) { return p.param; });
 

@@ -126,7 +126,8 @@ class PostgresEngine final : public Engine {
 
 }  // namespace
 
-StationDir::StationDir(const std::string& bar_name, const std::string& station_name) {
+StationDir::StationDir(const std::string& bar_name, const std::string& station_name)
+    : station_(station_name) {
   std::string setup =
       testing::ReadFileBytes(std::string(VELP_SOURCE_DIR) + "/demo/template/Setup.Var");
   setup = WithValue(setup, "03", bar_name);
@@ -142,6 +143,11 @@ void StationDir::WriteTape(const std::string& name, const std::vector<CheckLineR
   records.insert(records.end(), lines.begin(), lines.end());
   records.insert(records.end(), unused, R::Initial());
   testing::WriteRecords(Path("tapes/" + name), records);
+}
+
+void StationDir::WriteJournal(const std::string& tape,
+                              const std::vector<std::vector<JournalEntry>>& steps) const {
+  report_test::WriteJournalIn(dir_, tape, station_, steps);
 }
 
 void StationDir::WriteStatus(const std::string& tape, long count, int check) const {

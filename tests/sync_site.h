@@ -31,6 +31,9 @@ class StationDir {
   // tapes/NAME: a tape-opening record, `lines`, then `unused` records a new tape is filled with.
   void WriteTape(const std::string& name, const std::vector<CheckLineRecord>& lines,
                  size_t unused = 4) const;
+  // The journal of tapes/TAPE, as WriteJournalIn makes it by this station.
+  void WriteJournal(const std::string& tape,
+                    const std::vector<std::vector<JournalEntry>>& steps) const;
   // stat.dat: the current tape, its record count and the check number in progress.
   void WriteStatus(const std::string& tape, long count, int check) const;
   // PROD/tabN.chk with `lines`, last added to by `op`.
@@ -52,6 +55,7 @@ class StationDir {
  private:
   testing::TempDir tmp_{"velp-station"};
   std::string dir_ = tmp_.path();
+  std::string station_;
 };
 
 // A sale line of check `check` (a pint unless `description` says otherwise).

@@ -64,6 +64,10 @@ class Database {
   // A transaction that writes: SQLite takes its write lock at once (BEGIN IMMEDIATE), so two
   // writers queue instead of failing half-way; PostgreSQL's BEGIN.
   virtual void Begin() = 0;
+  // A transaction that only reads and sees the database as at one moment throughout, whatever
+  // others commit meanwhile: SQLite's deferred BEGIN (in its write-ahead log, a reader's
+  // snapshot), PostgreSQL's BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY.
+  virtual void BeginRead() = 0;
   virtual void Commit() = 0;
   // Ends the transaction without its changes; never throws (it runs on the way out of one).
   virtual void Rollback() noexcept = 0;
@@ -82,10 +86,16 @@ class Database {
 std::unique_ptr<Database> Open(const Url& url, Access access);
 
 // A transaction that is rolled back unless Commit is called, so an error on the way leaves the
-// database as it was.
+// database as it was. With Access::kRead it only reads (BeginRead) and is simply left.
 class Transaction {
  public:
-  explicit Transaction(Database& db) : db_(db) { db_.Begin(); }
+  explicit Transaction(Database& db, Access access = Access::kWrite) : db_(db) {
+    if (access == Access::kRead) {
+      db_.BeginRead();
+    } else {
+      db_.Begin();
+    }
+  }
   ~Transaction() {
     if (open_) db_.Rollback();
   }

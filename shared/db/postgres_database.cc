@@ -131,6 +131,9 @@ class PostgresDatabase final : public Database {
   }
 
   void Begin() override { Command("BEGIN", "BEGIN"); }
+  void BeginRead() override {
+    Command("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY", "BEGIN");
+  }
   void Commit() override { Command("COMMIT", "COMMIT"); }
   void Rollback() noexcept override { PQclear(PQexec(conn_, "ROLLBACK")); }
 

@@ -68,6 +68,7 @@ class SqliteDatabase final : public Database {
   }
 
   void Begin() override { Run("BEGIN IMMEDIATE", {}); }
+  void BeginRead() override { Run("BEGIN", {}); }
   void Commit() override { Run("COMMIT", {}); }
   void Rollback() noexcept override {
     if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace velp::db {
@@ -21,6 +22,14 @@ constexpr const char* kShownKeys[] = {"service", "host", "hostaddr", "port", "db
 Url SqliteUrl(std::string path) {
   std::string shown = std::string(kSqlitePrefix) + path;
   return Url{.engine = Engine::kSqlite, .target = std::move(path), .shown = std::move(shown)};
+}
+
+std::optional<std::string> PasswordVariableRefusal(std::string_view program) {
+  const char* given = std::getenv("PGPASSWORD");
+  if (given == nullptr || given[0] == '\0') return std::nullopt;
+  return "PGPASSWORD is set: " + std::string(program) +
+         " takes a password only from libpq's files (~/.pgpass, the file PGPASSFILE names, a "
+         "service file)";
 }
 
 std::variant<Url, std::string> ParseUrl(std::string_view text, std::string_view base_dir) {

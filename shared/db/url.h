@@ -6,6 +6,7 @@
 #ifndef VELP_SHARED_DB_URL_H_
 #define VELP_SHARED_DB_URL_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -30,6 +31,10 @@ std::variant<Url, std::string> ParseUrl(std::string_view text, std::string_view 
 
 // The URL of the SQLite file `path` (absolute).
 Url SqliteUrl(std::string path);
+
+// Why `program` refuses to start when PGPASSWORD is set, which libpq would take a password
+// from: a password comes only from libpq's files. nullopt when it is not set.
+std::optional<std::string> PasswordVariableRefusal(std::string_view program);
 
 }  // namespace velp::db
 
