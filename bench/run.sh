@@ -22,7 +22,7 @@ done
 echo "Release build in $build ..."
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" --target velppos velparse velpoper velptbcr velptprt velptsrt velprcal \
-  velpconv velpsync demo_site velp_drive velp_measure velp_bench_data velp_bench >/dev/null
+  velpconv velpreport velpsync demo_site velp_drive velp_measure velp_bench_data velp_bench >/dev/null
 bin=$build/bin
 for tool in velp_drive velp_measure velp_bench_data; do
   [ -x "$bin/$tool" ] || { echo "bench/run.sh: $bin/$tool was not built (libvterm-dev, libgtest-dev?)" >&2; exit 1; }
@@ -210,6 +210,24 @@ incremental() {
   echo "$(printf '%s\n' "${times[@]}" | median | ms) $sent $journal_sent $opened $journals_opened"
 }
 
+# velpreport --csv of the year from the database `db` and from the site's tapes, timed in
+# turns, and the two reports compared. Prints "DB_MS FILES_MS PEAK_KB SAME".
+report_pair() {
+  local dbs=() files=() peak=0 db=$1 db_s db_kb file_s
+  for _ in $(seq "$runs"); do
+    "$bin/velp_measure" -o "$work/m.rdb" -- "$bin/velpreport" --db "$db" --csv >"$work/rdb.csv"
+    (cd "$site" && "$bin/velp_measure" -o "$work/m.rfile" -- "$bin/velpreport" --csv tapes >"$work/rfile.csv")
+    read -r db_s db_kb <"$work/m.rdb"
+    read -r file_s _ <"$work/m.rfile"
+    dbs+=("$db_s")
+    files+=("$file_s")
+    [ "$db_kb" -gt "$peak" ] && peak=$db_kb
+  done
+  local same=no
+  cmp -s "$work/rdb.csv" "$work/rfile.csv" && same=yes
+  echo "$(printf '%s\n' "${dbs[@]}" | median | ms) $(printf '%s\n' "${files[@]}" | median | ms) $peak $same"
+}
+
 "$bin/velpsync" push --db "sqlite:$work/year.db" "$site" >/dev/null
 sqlite3 -csv "$work/year.db" "SELECT ${columns/raw/hex(raw)} FROM tape_records ORDER BY tape_id, record" \
   >"$work/rows.csv"
@@ -237,6 +255,9 @@ row "  then one more check: push (median)" "$inc_ms ms" "grows with the new reco
 row "  records sent of the tape, of the journal" "$inc_sent, $inc_jsent" "3, 1"
 row "  tapes, journals opened of 365 each" "$inc_opened, $inc_jopened" "1, 1 (the current ones)"
 row "velpsync peak memory, the year into SQLite" "$(mb "$sync_peak")" "(no goal set)"
+read -r rdb_ms rfile_ms rdb_kb rsame <<<"$(report_pair "sqlite:$work/year.db")"
+row "velpreport --db over the year in SQLite; of the files" "$rdb_ms ms; $rfile_ms ms" "(no goal set)"
+row "  the same CSV; its peak memory" "$rsame; $(mb "$rdb_kb")" "yes"
 
 # PostgreSQL: a server of the benchmark's own in $work/pg, on a socket there only; as the user
 # postgres when this runs as root, since the server refuses root.
@@ -287,6 +308,9 @@ read -r inc_ms inc_sent inc_jsent inc_opened inc_jopened <<<"$(incremental "$(pg
 row "  then one more check: push (median)" "$inc_ms ms" "grows with the new records"
 row "  records sent of the tape, of the journal" "$inc_sent, $inc_jsent" "3, 1"
 row "  tapes, journals opened of 365 each" "$inc_opened, $inc_jopened" "1, 1 (the current ones)"
+read -r rdb_ms rfile_ms rdb_kb rsame <<<"$(report_pair "$(pgdb year)")"
+row "velpreport --db over the year in PostgreSQL; of the files" "$rdb_ms ms; $rfile_ms ms" "(no goal set)"
+row "  the same CSV; its peak memory" "$rsame; $(mb "$rdb_kb")" "yes"
 
 # --- The station left alone and started --------------------------------------------------------
 section "The station"
