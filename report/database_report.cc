@@ -56,6 +56,7 @@ struct SiteRow {
   int64_t id = 0;
   std::string name;   // UTF-8, for messages
   std::string shown;  // code page 437, for the report
+  std::optional<std::string> last_push;
 };
 
 struct StationRow {
@@ -107,6 +108,10 @@ class DatabaseReader {
     }
     ReadOpenTabs();
     report_.figures = builder.Take();
+    // A site's figures are in the order of sites_, one for each when there are several.
+    for (size_t s = 0; s < report_.figures.sites.size() && s < sites_.size(); ++s) {
+      report_.figures.sites[s].last_push = sites_[s].last_push;
+    }
     report_.names_read = false;
     for (const std::string& fault : report_.journal_faults) report_.notes.push_back(fault);
     for (const std::string& remark : report_.figures.remarks) report_.notes.push_back(remark);
@@ -116,8 +121,9 @@ class DatabaseReader {
  private:
   void ReadSites() {
     std::vector<SiteRow> all;
-    for (const db::Row& row : db_.Run("SELECT id, name FROM sites")) {
-      all.push_back({row.Int(0), row.Text(1), Cp437Name(row.Text(1))});
+    for (const db::Row& row : db_.Run("SELECT id, name, last_push FROM sites")) {
+      all.push_back({row.Int(0), row.Text(1), Cp437Name(row.Text(1)),
+                     row.IsNull(2) ? std::nullopt : std::optional<std::string>(row.Text(2))});
     }
     // By name as bytes: the same order from both engines, whatever a server's collation.
     std::sort(all.begin(), all.end(),

@@ -7,10 +7,11 @@
 //
 // The tapes go site by site (by name), each site's by business date, station and name, as the
 // report over a folder of tapes takes them by date and name. In a report of several sites each
-// site's figures are kept apart as well (Figures::sites). A tape is named with its place where
-// the name alone could be another's: its site in a report of several sites ("THE QUAY/
-// a122326.TAP"), its station where a site has more than one ("TILL 2/a122326.TAP", "THE QUAY/
-// TILL 2/a122326.TAP"), so the tapes two stations opened on one day stay apart.
+// site's figures are kept apart as well (Figures::sites), with the time of its last push. A
+// tape is named with its place where the name alone could be another's: its site in a report
+// of several sites ("THE QUAY/a122326.TAP"), its station where a site has more than one ("TILL
+// 2/a122326.TAP", "THE QUAY/TILL 2/a122326.TAP"), so the tapes two stations opened on one day
+// stay apart.
 //
 // The open tabs are each station's last snapshot, with the time it was seen, when the report
 // covers that station's current tape (the one it is not done with). The tabs of a site's

@@ -167,6 +167,9 @@ struct Figures {
 struct SiteFigures {
   std::string name;  // as the database names the site, in code page 437
   Figures figures;
+  // When the site last pushed, as the database keeps it ("2026-12-23T19:45:00Z"); nullopt when
+  // no push of it has finished.
+  std::optional<std::string> last_push = std::nullopt;
 };
 
 inline constexpr int kNoHour = 24;

@@ -1,7 +1,7 @@
 // The page is built from the report's figure rows (FigureRows, what the CSV writes) and the
 // names and dates beside them, section by section, each a heading, a chart where one helps
 // and a table with the chart's figures. A section of its own for each kind of figure keeps
-// room for more (a chain's sites go after the headline).
+// room for more; a chain's sites have theirs after the open tabs.
 #include "report/html.h"
 
 #include <algorithm>
@@ -674,6 +674,91 @@ void OpenTabsSection(std::string& out, const Report& report, const Rows& rows) {
   out += TableHtml(t) + "</section>\n";
 }
 
+// When a site last pushed: the time the database keeps ("2026-12-23T19:45:00Z") as a time
+// element, read as "2026-12-23 19:45 UTC"; a time of another form as it stands.
+Cell PushTime(const std::optional<std::string>& stored) {
+  if (!stored) return {"no push finished yet"};
+  const std::string& t = *stored;
+  const bool utc = t.size() == 20 && t[4] == '-' && t[7] == '-' && t[10] == 'T' && t[13] == ':' &&
+                   t[16] == ':' && t[19] == 'Z';
+  if (!utc) return {Escaped(t)};
+  return {"<time datetime=\"" + Escaped(t) + "\">" + Escaped(t.substr(0, 10)) + " " +
+          Escaped(t.substr(11, 5)) + " UTC</time>"};
+}
+
+// For a chain, one row per site with its own figures, as the CSV's site rows give them: its
+// sales, its checks by tender (a column for each tender of the chain, the money under the
+// count) and those whose tenders are unknown, what its drawer should hold in cash and if every
+// check was paid in cash, and when it last pushed; the last row the chain's. A report of one
+// site has none.
+void Sites(std::string& out, const Report& report, const Rows& rows) {
+  const std::vector<SiteFigures>& sites = report.figures.sites;
+  if (sites.empty()) return;
+  out += Section("sites-section", "Sites");
+  const std::vector<const FigureRow*> site_rows = rows.Of("site");
+  const std::vector<const FigureRow*> tender_rows = rows.Of("site_tender");
+  const std::vector<const FigureRow*> unknown_rows = rows.Of("site_tender_unknown");
+  const std::vector<const FigureRow*> drawer_rows = rows.Of("site_drawer");
+  const std::vector<const FigureRow*> cash_rows = rows.Of("site_drawer_cash");
+  // The chain's tenders, in the CSV's order: every site's are among them.
+  std::vector<std::string> tenders;
+  for (const FigureRow* r : rows.Of("tender")) tenders.push_back(r->key);
+  const bool unknown = !unknown_rows.empty();
+  Table t{.id = "sites",
+          .caption = "Each site on its own; the rest of the page is all of them together",
+          .head = Heads({{"Site", Cell::kText},
+                         {"Lines", Cell::kNumber},
+                         {"Quantity", Cell::kNumber},
+                         {"Sales", Cell::kNumber}}),
+          .body = {}};
+  for (const std::string& tender : tenders) {
+    t.head.push_back({tender.empty() ? "(no name)" : Stored(tender), Cell::kNumber});
+  }
+  if (unknown) t.head.push_back({"Tenders unknown", Cell::kNumber});
+  for (const char* head : {"Drawer in cash", "Drawer if all cash"}) {
+    t.head.push_back({head, Cell::kNumber});
+  }
+  t.head.push_back({"Last push", Cell::kText});
+  // The site rows follow the sites; a site's tender rows are its tenders in order, and it has
+  // a row of unknown tenders when its tapes without a journal have checks.
+  size_t next_tender = 0, next_unknown = 0;
+  for (size_t s = 0;
+       s < sites.size() && s < site_rows.size() && s < drawer_rows.size() && s < cash_rows.size();
+       ++s) {
+    const SiteFigures& site = sites[s];
+    std::vector<Cell> cells{{Stored(site.name)}};
+    for (Cell& c : Counts(*site_rows[s])) cells.push_back(std::move(c));
+    std::vector<Cell> by_tender(tenders.size(), Cell{""});
+    for (const auto& [name, tally] : site.figures.tenders) {
+      if (next_tender >= tender_rows.size()) break;
+      const FigureRow& r = *tender_rows[next_tender++];
+      const auto column = std::find(tenders.begin(), tenders.end(), name);
+      if (column != tenders.end())
+        by_tender[static_cast<size_t>(column - tenders.begin())] = CountAndMoney(r, true);
+    }
+    for (Cell& c : by_tender) cells.push_back(std::move(c));
+    if (unknown) {
+      const bool has = !site.figures.DrawerCashComplete() && next_unknown < unknown_rows.size();
+      cells.push_back(has ? CountAndMoney(*unknown_rows[next_unknown++], true) : Cell{""});
+    }
+    cells.push_back(Number(cash_rows[s]->amount));
+    cells.push_back(Number(drawer_rows[s]->amount));
+    cells.push_back(PushTime(site.last_push));
+    t.body.push_back({std::move(cells)});
+  }
+  std::vector<Cell> foot{{"All sites"}};
+  for (Cell& c : Counts(rows.Total("sales"))) foot.push_back(std::move(c));
+  for (const std::string& tender : tenders) {
+    foot.push_back(CountAndMoney(rows.Find("tender", tender), true));
+  }
+  if (unknown) foot.push_back(CountAndMoney(rows.Total("drawer_cash_incomplete"), true));
+  foot.push_back(Number(rows.Total("drawer_cash").amount));
+  foot.push_back(Number(rows.Total("drawer").amount));
+  foot.push_back({""});
+  t.foot = TableRow{std::move(foot)};
+  out += TableHtml(t) + "</section>\n";
+}
+
 void Classes(std::string& out, const Rows& rows) {
   out += Section("classes-section", "Sales by class");
   const std::vector<const FigureRow*> classes = rows.Of("class");
@@ -755,6 +840,7 @@ std::string HtmlPage(const Report& report) {
   Products(out, rows);
   Operators(out, report, rows);
   OpenTabsSection(out, report, rows);
+  Sites(out, report, rows);
   Classes(out, rows);
   Tapes(out, report, rows);
   Notes(out, report);

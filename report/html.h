@@ -15,8 +15,9 @@ namespace velp::report {
 // The page, UTF-8: the headline figures (sales, checks, what the drawer should hold), the
 // drawer reconciliation, the sales and their tax, sales by hour as a bar chart (business-day
 // order, 05 to 04, then the lines without a time), products best first and operators with
-// bars, the open tabs when the report covers the current tape, classes, tapes, and the
-// report's notes. Every chart has its table. The same report gives the same bytes.
+// bars, the open tabs when the report covers the current tape, for a chain one row per site
+// with its figures and the time of its last push, classes, tapes, and the report's notes. Every
+// chart has its table. The same report gives the same bytes.
 std::string HtmlPage(const Report& report);
 
 // Writes HtmlPage(report) to the file `typed` names: a Linux path, or a DOS name (one with a

@@ -3,7 +3,9 @@
 // hand in their places, its hour chart has a bar per hour whose heights follow the amounts,
 // every figure of the CSV is on it, it fetches nothing with the network off, screenshots at a
 // laptop's and a phone's size are not blank, it prints on A4, tidy finds no fault in it, and
-// the file is replaced only by a whole page.
+// the file is replaced only by a whole page. The page of a chain, two sites pushed with velpsync
+// into SQLite, has a row for each site with the figures of the CSV's site rows and the time of
+// its last push.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,7 +14,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,6 +26,7 @@
 #include "tests/support/browser.h"
 #include "tests/support/dom.h"
 #include "tests/support/png.h"
+#include "tests/sync_site.h"
 
 namespace velp::report_test {
 namespace {
@@ -242,6 +247,7 @@ TEST_F(HtmlDayTest, TheBrowserShowsTheFiguresWorkedOutByHand) {
                                              {"F", "", "2", "3", "31.80"},
                                              {"M", "", "1", "1", "2.54"}}));
   EXPECT_EQ(TableRows(dom, "tapes"), (Rows{{"a122326.TAP", "12-23-26", "6", "8", "10", "58.19"}}));
+  EXPECT_EQ(dom.ById("sites-section"), nullptr) << "a page of one site has no sites";
 
   // The hour chart: a bar per hour with sales in the table's order, each labelled with its
   // hour and amount, standing on one line, as tall as its amount is of the busiest hour's;
@@ -552,8 +558,195 @@ TEST_F(HtmlDayTest, ThePagePrintsOnA4) {
   EXPECT_GE(pages, 1);
 }
 
-// tidy finds no error and no warning in the page of an empty day, of a day of one site, nor
-// in that of a day whose tenders are unknown.
+// A chain of two sites, each pushed with velpsync into one SQLite database; every tape opens
+// with 150.00 (StationDir::WriteTape).
+//   The Harbour, station TILL 1: a122226.TAP, from before journals: check 1, two pints (7.42).
+//     The current a122326.TAP and its journal: check 2, a pint (3.71) in cash; check 3 at table
+//     12, a burger (10.07) by VISA with a tip of 1.00; a cash out of 20.00.
+//   The Quay, station TILL 1: a122326.TAP and its journal: check 1, a glass of wine (5.30) in
+//     cash; check 2 at table 3, two pints (7.42) by M/C.
+//
+// By hand: the Harbour 3 lines, 4 items, 21.20; CASH 1 check 3.71, VISA 1 10.07, the tenders of
+// check 1 (7.42) unknown; its drawer in cash 300.00 + 3.71 - 20.00 = 283.71, if every check was
+// cash 300.00 + 21.20 - 20.00 = 301.20. The Quay 2 lines, 3 items, 12.72; CASH 1 5.30, M/C 1
+// 7.42; its drawer in cash 150.00 + 5.30 = 155.30, if all cash 162.72. The chain 5 lines, 7
+// items, 33.92; CASH 2 9.01; drawer in cash 439.01, if all cash 463.92.
+class Chain {
+ public:
+  Chain() {
+    using K = JournalKind;
+    using E = JournalEntry;
+    harbour.WriteTape("a122226.TAP", {TwoPints()});
+    harbour.WriteTape("a122326.TAP", {MakeTapeLine({.check = 2}), BarBurger(3), CashOut()});
+    harbour.WriteJournal("a122326.TAP",
+                         {{E(K::kTapeOpened).Operator(1).Amount(15000).Text("a122326.TAP")},
+                          {E(K::kCashSaleTender).Operator(3).Check(2).Amount(371).Text("CASH")},
+                          {E(K::kTabPayment)
+                               .Operator(4)
+                               .Check(3)
+                               .Table(12)
+                               .Amount(1007)
+                               .Tendered(1107)
+                               .Tip(100)
+                               .Text("VISA")},
+                          {E(K::kCashOut).Operator(2).Amount(2000).Text("Ice")}});
+    harbour.WriteStatus("a122326.TAP", 4, 4);
+    quay.WriteTape(
+        "a122326.TAP",
+        {MakeTapeLine(
+             {.op = 5, .price = " 5", .tax = " .3", .amount = " 5.3", .description = "Wine"}),
+         MakeTapeLine({.op = 5,
+                       .quantity = 2,
+                       .price = " 7",
+                       .tax = " .42",
+                       .amount = " 7.42",
+                       .check = 2,
+                       .table = 3})});
+    quay.WriteJournal(
+        "a122326.TAP",
+        {{E(K::kTapeOpened).Operator(1).Amount(15000).Text("a122326.TAP")},
+         {E(K::kCashSaleTender).Operator(5).Check(1).Amount(530).Text("CASH")},
+         {E(K::kTabPayment).Operator(5).Check(2).Table(3).Amount(742).Tendered(742).Text("M/C")}});
+    quay.WriteStatus("a122326.TAP", 3, 3);
+    for (const sync_test::StationDir* station : {&harbour, &quay}) {
+      const testing::RunResult r =
+          sync_test::RunSync(*engine, station->dir(), {"push", "--db", url});
+      EXPECT_EQ(r.status, 0) << r.err;
+    }
+  }
+
+  // velpreport --db with the chain's database and `args`, in the Harbour's directory.
+  testing::RunResult Report(const std::vector<std::string>& args) const {
+    std::vector<std::string> all = {"--db", url};
+    all.insert(all.end(), args.begin(), args.end());
+    testing::RunOptions options;
+    options.cwd = harbour.dir();
+    options.env = {"TZ=UTC"};
+    options.unset_env = {"VELP_DRIVE_C", "VELP_DRIVE_G"};
+    return testing::RunProgram(std::string(VELP_BIN_DIR) + "/velpreport", all, options);
+  }
+
+  // The time the database keeps of the site's last push, and that time set by hand.
+  std::string LastPush(const std::string& site) const {
+    return engine->Connect(url)
+        ->Run("SELECT last_push FROM sites WHERE name = $1", {site})
+        .at(0)
+        .Text(0);
+  }
+  void SetLastPush(const std::string& site, const std::string& at) const {
+    engine->Connect(url)->Run("UPDATE sites SET last_push = $2 WHERE name = $1", {site, at});
+  }
+
+  std::unique_ptr<sync_test::Engine> engine = sync_test::MakeEngine("sqlite");
+  const std::string url = engine->NewDatabase();
+  sync_test::StationDir harbour{"THE HARBOUR", "TILL 1"};
+  sync_test::StationDir quay{"THE QUAY", "TILL 1"};
+};
+
+// The page of a chain has, after the open tabs, a row for each site with its figures worked out
+// by hand and the time of its last push, and a last row of the chain's; each of the CSV's site
+// rows is in it, figure for figure, and nothing else is. A page of one of its sites has none.
+TEST(HtmlChainTest, EachSiteHasItsRowWithTheCsvsFiguresAndItsLastPush) {
+  Browser browser;
+  ASSERT_FALSE(browser.path().empty()) << "no chromium: scripts/install-deps.sh installs it";
+  const Chain chain;
+  chain.SetLastPush("THE QUAY", "2026-12-24T01:05:00Z");
+  const std::string harbour_push = chain.LastPush("THE HARBOUR");
+  const testing::RunResult page = chain.Report({"--html", "chain.html"});
+  ASSERT_EQ(page.status, 0) << page.err;
+  EXPECT_EQ(page.out + page.err, "");
+  BrowserResult run;
+  const Dom dom = DumpedPage(browser, chain.harbour.Path("chain.html"), &run);
+  EXPECT_EQ(run.console, std::vector<std::string>{});
+
+  EXPECT_EQ(TableRows(dom, "sites", "thead"),
+            (Rows{{"Site", "Lines", "Quantity", "Sales", "CASH", "M/C", "VISA", "Tenders unknown",
+                   "Drawer in cash", "Drawer if all cash", "Last push"}}));
+  ASSERT_EQ(harbour_push.size(), 20u) << harbour_push;
+  EXPECT_EQ(
+      TableRows(dom, "sites"),
+      (Rows{{"THE HARBOUR", "3", "4", "21.20", "1 3.71", "", "1 10.07", "1 7.42", "283.71",
+             "301.20", harbour_push.substr(0, 10) + " " + harbour_push.substr(11, 5) + " UTC"},
+            {"THE QUAY", "2", "3", "12.72", "1 5.30", "1 7.42", "", "", "155.30", "162.72",
+             "2026-12-24 01:05 UTC"}}));
+  EXPECT_EQ(TableRows(dom, "sites", "tfoot"),
+            (Rows{{"All sites", "5", "7", "33.92", "2 9.01", "1 7.42", "1 10.07", "1 7.42",
+                   "439.01", "463.92", ""}}));
+  std::vector<std::string> times;
+  for (const Dom::Node* time : dom.All(*dom.ById("sites"), "time")) {
+    times.push_back(time->Attribute("datetime"));
+  }
+  EXPECT_EQ(times, (std::vector<std::string>{harbour_push, "2026-12-24T01:05:00Z"}));
+  std::vector<std::string> sections;
+  for (const Dom::Node* section : dom.All(dom.root(), "section")) {
+    sections.push_back(section->Attribute("id"));
+  }
+  const auto at = [&](const char* id) {
+    return std::find(sections.begin(), sections.end(), id) - sections.begin();
+  };
+  EXPECT_EQ(at("sites-section"), at("open-tabs-section") + 1) << ::testing::PrintToString(sections);
+
+  // Every site row of the CSV, in the cell of its site's row and the column of its figure.
+  const testing::RunResult csv = chain.Report({"--csv"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const std::optional<Rows> csv_rows = ReadCsv(csv.out);
+  ASSERT_TRUE(csv_rows.has_value());
+  std::map<std::string, std::map<std::string, std::string>> cells;  // by site, by heading
+  for (std::map<std::string, std::string>& row : CellsByHeading(dom, "sites", "tbody")) {
+    cells[row["Site"]] = row;
+  }
+  std::vector<std::string> sites;
+  for (const std::vector<std::string>& row : *csv_rows) {
+    if (row[0] == "site") sites.push_back(row[1]);
+  }
+  EXPECT_EQ(cells.size(), sites.size()) << "a row per site of the CSV";
+  size_t filled = 0;  // the tenders' cells the CSV's rows fill
+  for (const std::vector<std::string>& row : *csv_rows) {
+    if (!row[0].starts_with("site")) continue;
+    SCOPED_TRACE(row[0] + "," + row[1]);
+    std::string site = row[1], tender;
+    for (const std::string& name : sites) {
+      if (row[1].starts_with(name + " ")) site = name, tender = row[1].substr(name.size() + 1);
+    }
+    ASSERT_TRUE(cells.contains(site));
+    std::map<std::string, std::string>& at_site = cells[site];
+    if (row[0] == "site") {
+      EXPECT_EQ(at_site["Lines"] + " " + at_site["Quantity"] + " " + at_site["Sales"],
+                row[2] + " " + row[3] + " " + row[4]);
+    } else if (row[0] == "site_tender") {
+      EXPECT_EQ(at_site[tender], row[2] + " " + row[4]);
+      ++filled;
+    } else if (row[0] == "site_tender_unknown") {
+      EXPECT_EQ(at_site["Tenders unknown"], row[2] + " " + row[4]);
+      ++filled;
+    } else if (row[0] == "site_drawer") {
+      EXPECT_EQ(at_site["Drawer if all cash"], row[4]);
+    } else if (row[0] == "site_drawer_cash") {
+      EXPECT_EQ(at_site["Drawer in cash"], row[4]);
+    } else {
+      ADD_FAILURE() << "a site row the page does not show";
+    }
+  }
+  size_t shown = 0;
+  for (const auto& [site, row] : cells) {
+    for (const auto& [heading, cell] : row) {
+      const bool tender = heading != "Site" && heading != "Lines" && heading != "Quantity" &&
+                          heading != "Sales" && !heading.starts_with("Drawer") &&
+                          heading != "Last push";
+      shown += tender && !cell.empty() ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(shown, filled) << "a tender's cell the CSV has no row of";
+
+  const testing::RunResult one = chain.Report({"--site", "THE QUAY", "--html", "quay.html"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(testing::ReadFileBytes(chain.harbour.Path("quay.html")).find("sites-section"),
+            std::string::npos)
+      << "a page of one site has no sites";
+}
+
+// tidy finds no error and no warning in the page of an empty day, of a day of one site, of a
+// day whose tenders are unknown, nor in that of a chain.
 TEST_F(HtmlDayTest, TidyFindsNothingWrongInThePages) {
   const std::string tidy = testing::FindOnPath("tidy");
   ASSERT_FALSE(tidy.empty()) << "no tidy: scripts/install-deps.sh installs it";
@@ -561,21 +754,32 @@ TEST_F(HtmlDayTest, TidyFindsNothingWrongInThePages) {
   empty.WriteTape("a122426.TAP", {Opening(" 100", "0900"), Unused(), Unused()});
   ReportSite unjournaled;
   unjournaled.WriteTape("a122226.TAP", {Opening(" 100"), MakeTapeLine({}), Unused()});
+  const Chain chain;
   struct Case {
     const char* name;
-    const ReportSite& site;
-    std::vector<std::string> tapes;
-  } cases[] = {{"an empty day", empty, {"tapes"}},
-               {"a day of one site", site, {"tapes/a122326.TAP"}},
-               {"a day without a journal", unjournaled, {"tapes"}}};
+    std::string dir;  // where the page is written
+    std::function<testing::RunResult()> write;
+  } cases[] = {{"an empty day", empty.dir(),
+                [&] {
+                  return empty.Run({"--html", "day.html", "tapes"});
+                }},
+               {"a day of one site", site.dir(),
+                [&] {
+                  return site.Run({"--html", "day.html", "tapes/a122326.TAP"});
+                }},
+               {"a day without a journal", unjournaled.dir(),
+                [&] {
+                  return unjournaled.Run({"--html", "day.html", "tapes"});
+                }},
+               {"a chain", chain.harbour.dir(), [&] {
+                  return chain.Report({"--html", "day.html"});
+                }}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> args = {"--html", "day.html"};
-    args.insert(args.end(), c.tapes.begin(), c.tapes.end());
-    const testing::RunResult r = c.site.Run(args);
+    const testing::RunResult r = c.write();
     ASSERT_EQ(r.status, 0) << r.err;
     const testing::RunResult checked =
-        testing::RunProgram(tidy, {"-errors", "-q", "day.html"}, c.site.dir());
+        testing::RunProgram(tidy, {"-errors", "-q", "day.html"}, c.dir);
     EXPECT_EQ(checked.status, 0);
     EXPECT_EQ(checked.out + checked.err, "");
   }
