@@ -674,27 +674,32 @@ void OpenTabsSection(std::string& out, const Report& report, const Rows& rows) {
   out += TableHtml(t) + "</section>\n";
 }
 
-// When a site last pushed: the time the database keeps ("2026-12-23T19:45:00Z") as a time
-// element, read as "2026-12-23 19:45 UTC"; a time of another form as it stands.
-Cell PushTime(const std::optional<std::string>& stored) {
-  if (!stored) return {"no push finished yet"};
+// When a site last pushed, for under its name: the time the database keeps
+// ("2026-12-23T19:45:00Z") as a time element, read with the page's dates, "pushed 12-23-26
+// 19:45 UTC", the time kept on one line; a time of another form as it stands.
+std::string PushText(const std::optional<std::string>& stored) {
+  if (!stored) return "no push finished yet";
   const std::string& t = *stored;
   const bool utc = t.size() == 20 && t[4] == '-' && t[7] == '-' && t[10] == 'T' && t[13] == ':' &&
                    t[16] == ':' && t[19] == 'Z';
-  if (!utc) return {Escaped(t)};
-  return {"<time datetime=\"" + Escaped(t) + "\">" + Escaped(t.substr(0, 10)) + " " +
-          Escaped(t.substr(11, 5)) + " UTC</time>"};
+  if (!utc) return "pushed " + Escaped(t);
+  const std::string shown =
+      t.substr(5, 2) + "-" + t.substr(8, 2) + "-" + t.substr(2, 2) + " " + t.substr(11, 5);
+  return "pushed <time class=\"n\" datetime=\"" + Escaped(t) + "\">" + Escaped(shown) +
+         "</time> UTC";
 }
 
 // For a chain, one row per site with its own figures, as the CSV's site rows give them: its
 // sales, its checks by tender (a column for each tender of the chain, the money under the
 // count) and those whose tenders are unknown, what its drawer should hold in cash and if every
-// check was paid in cash, and when it last pushed; the last row the chain's. A report of one
-// site has none.
+// check was paid in cash; under its name, when it last pushed. The last row is the chain's. A
+// report of one site has none.
 void Sites(std::string& out, const Report& report, const Rows& rows) {
   const std::vector<SiteFigures>& sites = report.figures.sites;
   if (sites.empty()) return;
-  out += Section("sites-section", "Sites");
+  out += Section("sites-section", "Sites") +
+         "<p class=\"note\">Each site on its own; the rest of the page is all of them "
+         "together.</p>\n";
   const std::vector<const FigureRow*> site_rows = rows.Of("site");
   const std::vector<const FigureRow*> tender_rows = rows.Of("site_tender");
   const std::vector<const FigureRow*> unknown_rows = rows.Of("site_tender_unknown");
@@ -705,8 +710,8 @@ void Sites(std::string& out, const Report& report, const Rows& rows) {
   for (const FigureRow* r : rows.Of("tender")) tenders.push_back(r->key);
   const bool unknown = !unknown_rows.empty();
   Table t{.id = "sites",
-          .caption = "Each site on its own; the rest of the page is all of them together",
-          .head = Heads({{"Site", Cell::kText},
+          .caption = "",
+          .head = Heads({{"Site, last push", Cell::kText},
                          {"Lines", Cell::kNumber},
                          {"Quantity", Cell::kNumber},
                          {"Sales", Cell::kNumber}}),
@@ -718,7 +723,6 @@ void Sites(std::string& out, const Report& report, const Rows& rows) {
   for (const char* head : {"Drawer in cash", "Drawer if all cash"}) {
     t.head.push_back({head, Cell::kNumber});
   }
-  t.head.push_back({"Last push", Cell::kText});
   // The site rows follow the sites; a site's tender rows are its tenders in order, and it has
   // a row of unknown tenders when its tapes without a journal have checks.
   size_t next_tender = 0, next_unknown = 0;
@@ -726,7 +730,8 @@ void Sites(std::string& out, const Report& report, const Rows& rows) {
        s < sites.size() && s < site_rows.size() && s < drawer_rows.size() && s < cash_rows.size();
        ++s) {
     const SiteFigures& site = sites[s];
-    std::vector<Cell> cells{{Stored(site.name)}};
+    std::vector<Cell> cells{
+        {Stored(site.name) + "<br><span class=\"money\">" + PushText(site.last_push) + "</span>"}};
     for (Cell& c : Counts(*site_rows[s])) cells.push_back(std::move(c));
     std::vector<Cell> by_tender(tenders.size(), Cell{""});
     for (const auto& [name, tally] : site.figures.tenders) {
@@ -743,7 +748,6 @@ void Sites(std::string& out, const Report& report, const Rows& rows) {
     }
     cells.push_back(Number(cash_rows[s]->amount));
     cells.push_back(Number(drawer_rows[s]->amount));
-    cells.push_back(PushTime(site.last_push));
     t.body.push_back({std::move(cells)});
   }
   std::vector<Cell> foot{{"All sites"}};
@@ -754,7 +758,6 @@ void Sites(std::string& out, const Report& report, const Rows& rows) {
   if (unknown) foot.push_back(CountAndMoney(rows.Total("drawer_cash_incomplete"), true));
   foot.push_back(Number(rows.Total("drawer_cash").amount));
   foot.push_back(Number(rows.Total("drawer").amount));
-  foot.push_back({""});
   t.foot = TableRow{std::move(foot)};
   out += TableHtml(t) + "</section>\n";
 }

@@ -660,18 +660,20 @@ TEST(HtmlChainTest, EachSiteHasItsRowWithTheCsvsFiguresAndItsLastPush) {
   EXPECT_EQ(run.console, std::vector<std::string>{});
 
   EXPECT_EQ(TableRows(dom, "sites", "thead"),
-            (Rows{{"Site", "Lines", "Quantity", "Sales", "CASH", "M/C", "VISA", "Tenders unknown",
-                   "Drawer in cash", "Drawer if all cash", "Last push"}}));
+            (Rows{{"Site, last push", "Lines", "Quantity", "Sales", "CASH", "M/C", "VISA",
+                   "Tenders unknown", "Drawer in cash", "Drawer if all cash"}}));
   ASSERT_EQ(harbour_push.size(), 20u) << harbour_push;
-  EXPECT_EQ(
-      TableRows(dom, "sites"),
-      (Rows{{"THE HARBOUR", "3", "4", "21.20", "1 3.71", "", "1 10.07", "1 7.42", "283.71",
-             "301.20", harbour_push.substr(0, 10) + " " + harbour_push.substr(11, 5) + " UTC"},
-            {"THE QUAY", "2", "3", "12.72", "1 5.30", "1 7.42", "", "", "155.30", "162.72",
-             "2026-12-24 01:05 UTC"}}));
+  // "2026-12-24T01:05:00Z" reads "12-24-26 01:05", with the page's other dates.
+  const std::string shown_push = harbour_push.substr(5, 2) + "-" + harbour_push.substr(8, 2) + "-" +
+                                 harbour_push.substr(2, 2) + " " + harbour_push.substr(11, 5);
+  EXPECT_EQ(TableRows(dom, "sites"),
+            (Rows{{"THE HARBOUR pushed " + shown_push + " UTC", "3", "4", "21.20", "1 3.71", "",
+                   "1 10.07", "1 7.42", "283.71", "301.20"},
+                  {"THE QUAY pushed 12-24-26 01:05 UTC", "2", "3", "12.72", "1 5.30", "1 7.42", "",
+                   "", "155.30", "162.72"}}));
   EXPECT_EQ(TableRows(dom, "sites", "tfoot"),
             (Rows{{"All sites", "5", "7", "33.92", "2 9.01", "1 7.42", "1 10.07", "1 7.42",
-                   "439.01", "463.92", ""}}));
+                   "439.01", "463.92"}}));
   std::vector<std::string> times;
   for (const Dom::Node* time : dom.All(*dom.ById("sites"), "time")) {
     times.push_back(time->Attribute("datetime"));
@@ -691,15 +693,19 @@ TEST(HtmlChainTest, EachSiteHasItsRowWithTheCsvsFiguresAndItsLastPush) {
   ASSERT_EQ(csv.status, 0) << csv.err;
   const std::optional<Rows> csv_rows = ReadCsv(csv.out);
   ASSERT_TRUE(csv_rows.has_value());
-  std::map<std::string, std::map<std::string, std::string>> cells;  // by site, by heading
-  for (std::map<std::string, std::string>& row : CellsByHeading(dom, "sites", "tbody")) {
-    cells[row["Site"]] = row;
-  }
   std::vector<std::string> sites;
   for (const std::vector<std::string>& row : *csv_rows) {
     if (row[0] == "site") sites.push_back(row[1]);
   }
-  EXPECT_EQ(cells.size(), sites.size()) << "a row per site of the CSV";
+  // The page's rows by site, in the CSV's order of the sites.
+  const std::vector<std::map<std::string, std::string>> page_rows =
+      CellsByHeading(dom, "sites", "tbody");
+  ASSERT_EQ(page_rows.size(), sites.size()) << "a row per site of the CSV";
+  std::map<std::string, std::map<std::string, std::string>> cells;  // by site, by heading
+  for (size_t i = 0; i < sites.size(); ++i) {
+    EXPECT_TRUE(page_rows[i].at("Site, last push").starts_with(sites[i] + " pushed "));
+    cells[sites[i]] = page_rows[i];
+  }
   size_t filled = 0;  // the tenders' cells the CSV's rows fill
   for (const std::vector<std::string>& row : *csv_rows) {
     if (!row[0].starts_with("site")) continue;
@@ -730,9 +736,9 @@ TEST(HtmlChainTest, EachSiteHasItsRowWithTheCsvsFiguresAndItsLastPush) {
   size_t shown = 0;
   for (const auto& [site, row] : cells) {
     for (const auto& [heading, cell] : row) {
-      const bool tender = heading != "Site" && heading != "Lines" && heading != "Quantity" &&
-                          heading != "Sales" && !heading.starts_with("Drawer") &&
-                          heading != "Last push";
+      const bool tender = heading != "Site, last push" && heading != "Lines" &&
+                          heading != "Quantity" && heading != "Sales" &&
+                          !heading.starts_with("Drawer");
       shown += tender && !cell.empty() ? 1 : 0;
     }
   }
