@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/db/database.h"
 #include "tests/report_site.h"
 #include "tests/support/browser.h"
 #include "tests/support/dom.h"
@@ -633,8 +634,10 @@ class Chain {
         .at(0)
         .Text(0);
   }
-  void SetLastPush(const std::string& site, const std::string& at) const {
-    engine->Connect(url)->Run("UPDATE sites SET last_push = $2 WHERE name = $1", {site, at});
+  // nullopt: as a push killed before it finished leaves a site's first.
+  void SetLastPush(const std::string& site, const std::optional<std::string>& at) const {
+    engine->Connect(url)->Run("UPDATE sites SET last_push = $2 WHERE name = $1",
+                              {site, at ? db::Value(*at) : db::Value()});
   }
 
   std::unique_ptr<sync_test::Engine> engine = sync_test::MakeEngine("sqlite");
@@ -743,6 +746,16 @@ TEST(HtmlChainTest, EachSiteHasItsRowWithTheCsvsFiguresAndItsLastPush) {
     }
   }
   EXPECT_EQ(shown, filled) << "a tender's cell the CSV has no row of";
+
+  // A site whose first push did not finish: its row says so, its figures as the database holds
+  // them.
+  chain.SetLastPush("THE QUAY", std::nullopt);
+  ASSERT_EQ(chain.Report({"--html", "unfinished.html"}).status, 0);
+  const std::string unfinished = testing::ReadFileBytes(chain.harbour.Path("unfinished.html"));
+  EXPECT_NE(unfinished.find("<tr><th scope=\"row\">THE QUAY<br><span class=\"money\">no push "
+                            "finished yet</span></th><td class=\"n\">2</td>"),
+            std::string::npos)
+      << unfinished;
 
   const testing::RunResult one = chain.Report({"--site", "THE QUAY", "--html", "quay.html"});
   ASSERT_EQ(one.status, 0) << one.err;
