@@ -97,6 +97,13 @@ std::vector<pid_t> SessionMembers(pid_t leader) {
   return members;
 }
 
+// The command name of process `pid` ("" once it has gone).
+std::string ProcessName(pid_t pid) {
+  std::string comm = ReadProcFile("/proc/" + std::to_string(pid) + "/comm");
+  while (!comm.empty() && comm.back() == '\n') comm.pop_back();
+  return comm;
+}
+
 // What cell (row, col) of `screen` shows, counted from 1: UTF-8, " " for an empty cell, "" for
 // the right half of a wide one.
 std::string CellText(VTermScreen* screen, int row, int col) {
@@ -384,9 +391,11 @@ char PtySession::ProcessState() const {
 
 void PtySession::Stop() {
   if (pid_ <= 0 || exited_) return;
+  // faketime below another wrapper (strace) is left to end by itself as well, once its child
+  // has gone, so that it removes what it keeps in /dev/shm.
   bool below = false;
   for (const pid_t member : SessionMembers(pid_)) {
-    if (member == pid_) continue;
+    if (member == pid_ || ProcessName(member) == "faketime") continue;
     kill(member, SIGKILL);
     below = true;
   }
@@ -394,6 +403,9 @@ void PtySession::Stop() {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(500);
   while (below && !Reap(false) && RemainingMs(deadline) > 0) poll(nullptr, 0, 2);
   if (exited_) return;
+  for (const pid_t member : SessionMembers(pid_)) {
+    if (member != pid_) kill(member, SIGKILL);
+  }
   kill(pid_, SIGKILL);
   Reap(true);
 }
