@@ -132,6 +132,28 @@ Rows RowsOf(const std::string& csv, const std::set<std::string>& sections) {
   return kept;
 }
 
+// The cells of the row headed `row` in the page's table `id`, their tags taken off.
+std::vector<std::string> PageRow(const std::string& page, const std::string& id,
+                                 const std::string& row) {
+  const size_t table = page.find("<table id=\"" + id + "\">");
+  if (table == std::string::npos) return {"no table " + id};
+  const size_t start = page.find("<th scope=\"row\">" + row + "</th>", table);
+  if (start == std::string::npos || start > page.find("</table>", table)) return {"no row"};
+  const size_t end = page.find("</tr>", start);
+  std::vector<std::string> cells;
+  for (size_t at = page.find("<td", start); at < end; at = page.find("<td", at + 1)) {
+    std::string text;
+    bool in_tag = false;
+    for (size_t k = page.find('>', at) + 1; k < page.find("</td>", at); ++k) {
+      if (page[k] == '<') in_tag = true;
+      if (!in_tag) text += page[k];
+      if (page[k] == '>') in_tag = false;
+    }
+    cells.push_back(text);
+  }
+  return cells;
+}
+
 // The day, priced by hand (6 % tax; Pint 1.50 is 1.59 with its tax, Beer 3.00 is 3.18, Chips
 // 2.15 is 2.279, Water 1.00 untaxed). Operator 3 rings all of it on BAR1:
 //   opening   150.00 on the new tape b122326.TAP
@@ -319,6 +341,7 @@ TEST_F(OwnerDayTest, ADayRungAtTheStationGivesTheOwnersFiguresWorkedOutByHand) {
   const std::string anchor = z_out.substr(
       z_out.find_first_not_of(' ', at), z_out.find("\r\n", at) - z_out.find_first_not_of(' ', at));
 
+  std::system(("rm -rf /tmp/tday-site; cp -r " + site.dir() + " /tmp/tday-site").c_str());
   // The report of the day's tapes.
   const testing::RunResult csv = Run("velpreport", {"--csv", "tapes"});
   ASSERT_EQ(csv.status, 0) << csv.err;
@@ -365,9 +388,66 @@ TEST_F(OwnerDayTest, ADayRungAtTheStationGivesTheOwnersFiguresWorkedOutByHand) {
             }))
       << csv.out;
 
-  // --verify against the Z-out's paper.
+  // --verify against the Z-out's paper: the Z-out's own record is the journal's last.
+  EXPECT_EQ(anchor.substr(0, 3), "37:") << z_out;
   const testing::RunResult verified = Run("velpreport", {"--verify", "--anchor", anchor, kDayTape});
   EXPECT_EQ(verified.status, 0) << anchor << "\n" << verified.out << verified.err;
+
+  // The page holds the same figures where an owner reads them.
+  const testing::RunResult html = Run("velpreport", {"--html", "day.html", "tapes"});
+  ASSERT_EQ(html.status, 0) << html.err;
+  const std::string page = site.ReadFile("day.html");
+  const struct {
+    const char* table;
+    const char* row;
+    std::vector<std::string> cells;
+  } page_rows[] = {
+      {"drawer-cash", "Opening cash", {"2", "150.00"}},
+      {"drawer-cash", "+ Cash tenders (cash sales, tenders named CASH)", {"6", "43.79"}},
+      {"drawer-cash", "− Cash outs", {"1", "20.00"}},
+      {"drawer-cash", "+ Overrings (kept negative)", {"1", "-3.18"}},
+      {"drawer-cash", "= Drawer should hold in cash", {"", "170.61"}},
+      {"drawer", "+ Checks, each as the guest was asked", {"8", "49.25"}},
+      {"drawer", "− Checks left unfinished", {"1", "1.59"}},
+      {"drawer", "= Drawer should hold", {"", "174.48"}},
+      {"unfinished", "b122326.TAP", {"7", "1", "1", "1.59"}},
+      {"tenders", "CASH", {"6", "43.79", ""}},
+      {"tenders", "VISA", {"1", "3.87", ""}},
+  };
+  for (const auto& r : page_rows) {
+    SCOPED_TRACE(std::string(r.table) + ": " + r.row);
+    EXPECT_EQ(PageRow(page, r.table, r.row), r.cells);
+  }
+  const std::pair<std::string, std::string> headline[] = {{"headline-sales", "49.26"},
+                                                          {"headline-checks", "8"},
+                                                          {"headline-drawer-cash", "170.61"},
+                                                          {"headline-tips", "1.50"}};
+  for (const auto& [id, value] : headline) {
+    EXPECT_NE(page.find("id=\"" + id + "\">" + value + "<"), std::string::npos) << id;
+  }
+
+  // velpsync into SQLite, then again: the second push sends nothing and changes no record.
+  const std::string url = "sqlite:" + site.Path("velp.db");
+  const testing::RunResult pushed = Run("velpsync", {"push", "--db", url});
+  ASSERT_EQ(pushed.status, 0) << pushed.out << pushed.err;
+  const std::string stored =
+      "SELECT * FROM tape_records; SELECT * FROM journal_records; SELECT * FROM open_tabs; "
+      "SELECT name, records, digest, complete FROM tapes; "
+      "SELECT name, records, digest, complete, fault FROM journals;";
+  const testing::RunResult before = testing::RunProgram("sqlite3", {site.Path("velp.db"), stored});
+  ASSERT_EQ(before.status, 0) << before.err;
+  const testing::RunResult again = Run("velpsync", {"push", "--db", url});
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+  EXPECT_NE(again.out.find(": 0 records of 0 tapes and 0 records of 0 journals sent"),
+            std::string::npos)
+      << again.out;
+  EXPECT_EQ(testing::RunProgram("sqlite3", {site.Path("velp.db"), stored}).out, before.out);
+
+  // The report of the database is the report of the files, byte for byte.
+  const testing::RunResult from_db = Run("velpreport", {"--db", url, "--csv"});
+  EXPECT_EQ(from_db.status, 0) << from_db.err;
+  EXPECT_EQ(from_db.err, "");
+  EXPECT_EQ(from_db.out, csv.out);
 }
 
 }  // namespace
