@@ -10,6 +10,7 @@
 #include "report/journal_figures.h"
 #include "shared/base/numtext.h"
 #include "shared/records/checkline_record.h"
+#include "shared/records/journal_record.h"
 
 namespace velp::report {
 namespace {
@@ -179,10 +180,13 @@ void FigureBuilder::Add(std::span<const uint8_t> record, long number) {
   Figures& f = figures_;
   const int quantity = Int16At(record, R::kQuantity);
   const double amount = DecimalAt(record, R::kAmount);
+  // Cash that goes into or out of the drawer by hand counts as the station shows it, in cents,
+  // as the journal and the Z-out count it: 0.005 cashed out twice is 0.02 out of the drawer.
+  const double in_cents = static_cast<double>(CentsOf(amount)) / 100;
   switch (KindOf(record, number)) {
-    case LineKind::kOpening: AddTo(f.opening, true, quantity, amount); return;
-    case LineKind::kCashOut: AddTo(f.cash_out, true, quantity, amount); return;
-    case LineKind::kOverring: AddTo(f.overring, true, quantity, amount); return;
+    case LineKind::kOpening: AddTo(f.opening, true, quantity, in_cents); return;
+    case LineKind::kCashOut: AddTo(f.cash_out, true, quantity, in_cents); return;
+    case LineKind::kOverring: AddTo(f.overring, true, quantity, in_cents); return;
     case LineKind::kCancelled: AddTo(f.cancelled, true, quantity, amount); return;
     case LineKind::kSale: break;
   }

@@ -108,7 +108,9 @@ struct SiteFigures;
 struct Figures {
   Tally sales;
   double tax = 0;  // of the sale lines
-  Tally opening;   // these four: every such line, with its quantity and amount as stored
+  // Every such line with its quantity; the first three in cents as the station shows each (the
+  // Z-out's and the journal's way), the cancelled lines' amounts as stored.
+  Tally opening;
   Tally cash_out;
   Tally overring;
   Tally cancelled;

@@ -169,15 +169,17 @@ std::vector<std::string> PageRow(const std::string& page, const std::string& id,
 //             printed, paid by VISA with 10.00 handed over and a tip of 1.50
 //   check 6   table 2: a Beer 3.18, paid with 20.00 (F3) as the window's first tender, CASH
 //   no sale   Enter with nothing rung
-//   cash out  20.00 "Float"; overring 3.18 "rang twice"; price level 2 and back to 1
+//   cash out  20.00 "Float", and .005 "stamp" twice: each shown as 0.01 (20.02 in all); an
+//             overring 3.18 "rang twice"; price level 2 and back to 1
 //   check 7   a Pint 1.59 rung when the station is stopped: left unfinished
 //   check 8   after the start again: a Water 1.00
 // Sales 16.854 + 1.59 + 4.50 + 16.674 + 3.869 + 3.18 + 1.59 + 1.00 = 49.257 (49.26) in 10 lines
 // of quantity 21; checks 16.85 + 1.59 + 4.50 + 16.67 + 3.87 + 3.18 + 1.59 + 1.00 = 49.25 (8),
 // rounding 49.25 - 49.257 = -0.007 (-0.01).
-// Drawer if every check were cash: 150 + (49.25 - 1.59 unfinished) - 20 - 3.18 = 174.48.
+// Drawer if every check were cash: 150 + (49.25 - 1.59 unfinished) - 20.02 - 3.18 = 174.46.
 // Cash tenders: checks 1, 2, 3, 4, 6, 8 = 16.85 + 1.59 + 4.50 + 16.67 + 3.18 + 1.00 = 43.79;
-// drawer in cash 150 + 43.79 - 20 - 3.18 = 170.61 (174.48 less the VISA check's 3.87).
+// drawer in cash 150 + 43.79 - 20.02 - 3.18 = 170.59 (174.46 less the VISA check's 3.87), on
+// the Z-out's paper and in the report alike.
 TEST_F(OwnerDayTest, ADayRungAtTheStationGivesTheOwnersFiguresWorkedOutByHand) {
   auto s = Start();
   ASSERT_TRUE(s->WaitForRowText(25, "Please enter Operator Number")) << s->ScreenText();
@@ -295,6 +297,8 @@ TEST_F(OwnerDayTest, ADayRungAtTheStationGivesTheOwnersFiguresWorkedOutByHand) {
   s->SendEnter();
   ASSERT_TRUE(s->WaitUntil([&] { return site.ReadFile(TestSite::kDrawerSpool).size() > spool; }));
   DrawerAmount(*s, "3", "20", "Float");
+  DrawerAmount(*s, "3", ".005", "stamp");
+  DrawerAmount(*s, "3", ".005", "stamp");
   DrawerAmount(*s, "9", "3.18", "rang twice");
   Utility(*s, "6");
   s->SendText("2");
@@ -336,7 +340,7 @@ TEST_F(OwnerDayTest, ADayRungAtTheStationGivesTheOwnersFiguresWorkedOutByHand) {
   const std::string z_out = site.ReadFile("CHECK.SPL").substr(printed);
   s->SendFunctionKey(2, true);
   EXPECT_EQ(s->WaitExit(), 0);
-  EXPECT_NE(z_out.find("Drawer   -        170.61\r\n"), std::string::npos) << z_out;
+  EXPECT_NE(z_out.find("Drawer   -        170.59\r\n"), std::string::npos) << z_out;
   const size_t at = z_out.find("Journal  -") + 10;
   const std::string anchor = z_out.substr(
       z_out.find_first_not_of(' ', at), z_out.find("\r\n", at) - z_out.find_first_not_of(' ', at));
@@ -352,14 +356,14 @@ TEST_F(OwnerDayTest, ADayRungAtTheStationGivesTheOwnersFiguresWorkedOutByHand) {
                 {"total", "sales", "12", "25", "49.26"},
                 {"total", "tax", "12", "25", "2.40"},
                 {"total", "opening", "2", "0", "150.00"},  // a122326.TAP's opening of 0 too
-                {"total", "cash_out", "1", "1", "20.00"},
+                {"total", "cash_out", "3", "3", "20.02"},
                 {"total", "overring", "1", "1", "-3.18"},
                 {"total", "cancelled", "1", "1", "3.18"},
-                {"total", "drawer", "", "", "174.48"},
+                {"total", "drawer", "", "", "174.46"},
                 {"total", "checks", "8", "", "49.25"},
                 {"total", "rounding", "", "", "-0.01"},
                 {"total", "cash_tenders", "6", "", "43.79"},
-                {"total", "drawer_cash", "", "", "170.61"},
+                {"total", "drawer_cash", "", "", "170.59"},
                 {"total", "tips", "1", "", "1.50"},
                 {"total", "unfinished", "1", "", "1.59"},
                 {"tender", "CASH", "6", "", "43.79"},
@@ -375,7 +379,7 @@ TEST_F(OwnerDayTest, ADayRungAtTheStationGivesTheOwnersFiguresWorkedOutByHand) {
                 {"exception", "coupon", "1", "", "1.00"},
                 {"exception", "price_level", "2", "", "0.00"},
                 {"exception", "overring", "1", "", "3.18"},
-                {"exception", "cash_out", "1", "", "20.00"},
+                {"exception", "cash_out", "3", "", "20.02"},
                 {"exception_operator", "3 void", "1", "", "4.18"},
                 {"exception_operator", "3 cancel", "1", "", "3.18"},
                 {"exception_operator", "3 no_sale", "1", "", "0.00"},
@@ -384,12 +388,12 @@ TEST_F(OwnerDayTest, ADayRungAtTheStationGivesTheOwnersFiguresWorkedOutByHand) {
                 {"exception_operator", "3 coupon", "1", "", "1.00"},
                 {"exception_operator", "3 price_level", "2", "", "0.00"},
                 {"exception_operator", "3 overring", "1", "", "3.18"},
-                {"exception_operator", "3 cash_out", "1", "", "20.00"},
+                {"exception_operator", "3 cash_out", "3", "", "20.02"},
             }))
       << csv.out;
 
   // --verify against the Z-out's paper: the Z-out's own record is the journal's last.
-  EXPECT_EQ(anchor.substr(0, 3), "37:") << z_out;
+  EXPECT_EQ(anchor.substr(0, 3), "41:") << z_out;
   const testing::RunResult verified = Run("velpreport", {"--verify", "--anchor", anchor, kDayTape});
   EXPECT_EQ(verified.status, 0) << anchor << "\n" << verified.out << verified.err;
 
@@ -404,12 +408,12 @@ TEST_F(OwnerDayTest, ADayRungAtTheStationGivesTheOwnersFiguresWorkedOutByHand) {
   } page_rows[] = {
       {"drawer-cash", "Opening cash", {"2", "150.00"}},
       {"drawer-cash", "+ Cash tenders (cash sales, tenders named CASH)", {"6", "43.79"}},
-      {"drawer-cash", "− Cash outs", {"1", "20.00"}},
+      {"drawer-cash", "− Cash outs", {"3", "20.02"}},
       {"drawer-cash", "+ Overrings (kept negative)", {"1", "-3.18"}},
-      {"drawer-cash", "= Drawer should hold in cash", {"", "170.61"}},
+      {"drawer-cash", "= Drawer should hold in cash", {"", "170.59"}},
       {"drawer", "+ Checks, each as the guest was asked", {"8", "49.25"}},
       {"drawer", "− Checks left unfinished", {"1", "1.59"}},
-      {"drawer", "= Drawer should hold", {"", "174.48"}},
+      {"drawer", "= Drawer should hold", {"", "174.46"}},
       {"unfinished", "b122326.TAP", {"7", "1", "1", "1.59"}},
       {"tenders", "CASH", {"6", "43.79", ""}},
       {"tenders", "VISA", {"1", "3.87", ""}},
@@ -420,7 +424,7 @@ TEST_F(OwnerDayTest, ADayRungAtTheStationGivesTheOwnersFiguresWorkedOutByHand) {
   }
   const std::pair<std::string, std::string> headline[] = {{"headline-sales", "49.26"},
                                                           {"headline-checks", "8"},
-                                                          {"headline-drawer-cash", "170.61"},
+                                                          {"headline-drawer-cash", "170.59"},
                                                           {"headline-tips", "1.50"}};
   for (const auto& [id, value] : headline) {
     EXPECT_NE(page.find("id=\"" + id + "\">" + value + "<"), std::string::npos) << id;

@@ -43,6 +43,12 @@ TapeLine Check(TapeLine line, int check) {
   return line;
 }
 
+// `line` with the amount `amount`.
+CheckLineRecord DrawerLine(CheckLineRecord line, const std::string& amount) {
+  line.SetText(CheckLineRecord::kAmount, amount);
+  return line;
+}
+
 std::vector<Case> Cases() {
   std::vector<Case> cases;
   cases.push_back({"every kind of line",
@@ -292,6 +298,39 @@ std::vector<Case> Cases() {
                     {"hour", "19", "4", "4", "10.58"},
                     {"tape", "a122326.TAP", "3", "3", "6.13"},
                     {"tape", "a122426.TAP", "1", "1", "4.46"}}});
+  // Cash put in or taken out by hand counts in the cents the station shows, as its Z-out and
+  // journal count it: an opening of 150.005 is 150.01, three cash outs of 0.005 are 0.03 and an
+  // overring of -0.005 is -0.01. Drawer 150.01 + 4.45 - 0.03 - 0.01 = 154.42, in cash
+  // 150.01 - 0.03 - 0.01 = 149.97 (by the amounts as stored 154.437 and 149.985, a cent off the
+  // Z-out's paper).
+  cases.push_back({"the drawer's cash lines in cents",
+                   {{"a122326.TAP",
+                     {Opening(" 150.005"), MakeTapeLine(kPint452), DrawerLine(CashOut(), " .005"),
+                      DrawerLine(CashOut(), " .005"), DrawerLine(CashOut(), " .005"),
+                      DrawerLine(Overring(), "-.005")}}},
+                   "",
+                   0,
+                   {"tapes"},
+                   {{"total", "sales", "1", "1", "4.45"},
+                    {"total", "tax", "1", "1", "0.25"},
+                    {"total", "opening", "1", "0", "150.01"},
+                    {"total", "cash_out", "3", "3", "0.03"},
+                    {"total", "overring", "1", "1", "-0.01"},
+                    {"total", "cancelled", "0", "0", "0.00"},
+                    {"total", "drawer", "", "", "154.42"},
+                    {"total", "checks", "1", "", "4.45"},
+                    {"total", "rounding", "", "", "0.00"},
+                    {"total", "cash_tenders", "0", "", "0.00"},
+                    {"total", "drawer_cash", "", "", "149.97"},
+                    {"total", "drawer_cash_incomplete", "1", "", "4.45"},
+                    {"total", "tips", "0", "", "0.00"},
+                    {"total", "unfinished", "0", "", "0.00"},
+                    {"tender_unknown", "a122326.TAP", "1", "", "4.45"},
+                    {"operator", "3", "1", "1", "4.45"},
+                    {"class", "B", "1", "1", "4.45"},
+                    {"product", "Pint Lager", "1", "1", "4.45"},
+                    {"hour", "19", "1", "1", "4.45"},
+                    {"tape", "a122326.TAP", "1", "1", "4.45"}}});
   return cases;
 }
 
