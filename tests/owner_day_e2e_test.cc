@@ -392,6 +392,35 @@ TEST_F(OwnerDayTest, ADayRungAtTheStationGivesTheOwnersFiguresWorkedOutByHand) {
             }))
       << csv.out;
 
+  // The payments as the owner reads them in the journal: each names the check the tape gave
+  // the table's lines (5 and 6), and so does the drawer's opening for it.
+  const testing::RunResult listing = Run("velpreport", {"--journal", kDayTape});
+  ASSERT_EQ(listing.status, 0) << listing.err;
+  std::vector<std::string> payments;
+  for (size_t from = 0; from < listing.out.size();) {
+    const size_t end = listing.out.find('\n', from);
+    const std::string line = listing.out.substr(from, end - from);
+    if (line.find("tab_payment") != std::string::npos ||
+        line.find("reason payment") != std::string::npos) {
+      payments.push_back(line.substr(line.find("op  3")));
+    }
+    from = end == std::string::npos ? end : end + 1;
+  }
+  EXPECT_EQ(payments,
+            (std::vector<std::string>{
+                "op  3 tab_payment     check     5 table  1 due 3.87 paid 10.00 tip 1.50 change "
+                "6.13 tender VISA",
+                "op  3 drawer          check     5 table  1 reason payment",
+                "op  3 tab_payment     check     6 table  2 due 3.18 paid 20.00 tip 0.00 change "
+                "16.82 tender CASH",
+                "op  3 drawer          check     6 table  2 reason payment"}))
+      << listing.out;
+  for (const auto& [record, check] : std::vector<std::pair<long, int>>{{10, 5}, {11, 5}, {12, 6}}) {
+    SCOPED_TRACE(record);
+    EXPECT_EQ(RecordAt(site.ReadFile(kDayTape), record).substr(97, 2),
+              (std::string{static_cast<char>(check), '\0'}));
+  }
+
   // --verify against the Z-out's paper: the Z-out's own record is the journal's last.
   EXPECT_EQ(anchor.substr(0, 3), "41:") << z_out;
   const testing::RunResult verified = Run("velpreport", {"--verify", "--anchor", anchor, kDayTape});

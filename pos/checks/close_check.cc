@@ -32,8 +32,9 @@ JournalEntry PaymentRecordOf(const Station& st, const PaymentTender& given) {
 void PayTab(TabView& v, const PaymentTender& given) {
   Station& st = v.st;
   std::vector<JournalEntry> journal = {PaymentRecordOf(st, given)};
+  // The drawer opens for the check paid: its record names that check, as the tender's does.
   if (std::optional<JournalEntry> kick = DrawerKickRecord(st, DrawerReason::kPayment)) {
-    journal.push_back(*kick);
+    journal.push_back(kick->Check(st.tape.check_number()));
   }
   st.tape.PayTab(*v.tab, CurrentTabName(st), st.files.table_file, st.entry.table(), journal);
   v.next_free = 2;
