@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@ namespace velp::pos_test {
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
+using report_test::RowsOf;
 
 constexpr char kDayTape[] = "tapes/b122326.TAP";
 
@@ -120,17 +120,6 @@ class OwnerDayTest : public ::testing::Test {
 
   TestSite site;
 };
-
-// The rows of `csv` in `sections`, in the CSV's order.
-Rows RowsOf(const std::string& csv, const std::set<std::string>& sections) {
-  const std::optional<Rows> rows = report_test::ReadCsv(csv);
-  EXPECT_TRUE(rows.has_value()) << csv;
-  Rows kept;
-  for (const auto& row : rows.value_or(Rows{})) {
-    if (sections.contains(row[0])) kept.push_back(row);
-  }
-  return kept;
-}
 
 // The cells of the row headed `row` in the page's table `id`, their tags taken off.
 std::vector<std::string> PageRow(const std::string& page, const std::string& id,

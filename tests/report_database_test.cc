@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +29,7 @@ using testing::TapeLine;
 using K = JournalKind;
 using E = JournalEntry;
 using Rows = std::vector<std::vector<std::string>>;
+using report_test::RowsOf;
 
 CheckLineRecord Sale(int op, int check, TapeLine line = {}, std::optional<int> table = {}) {
   line.op = op;
@@ -142,17 +142,6 @@ TwoForms ReportBoth(const Engine& e, const StationDir& station, const std::strin
 void Push(const Engine& e, const StationDir& station, const std::string& url) {
   const testing::RunResult r = RunIn(e, "velpsync", station.dir(), {"push", "--db", url});
   EXPECT_EQ(r.status, 0) << r.err;
-}
-
-// The rows of `csv` in the sections `sections`.
-Rows RowsOf(const std::string& csv, const std::set<std::string>& sections) {
-  const std::optional<Rows> rows = report_test::ReadCsv(csv);
-  EXPECT_TRUE(rows.has_value()) << csv;
-  Rows kept;
-  for (const auto& row : rows.value_or(Rows{})) {
-    if (sections.contains(row[0])) kept.push_back(row);
-  }
-  return kept;
 }
 
 // Each of these reports of the Harbour's files and of what a push sent of them is the same,

@@ -1,5 +1,7 @@
 #include "tests/report_site.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 #include "shared/io/site.h"
@@ -169,6 +171,17 @@ std::optional<std::vector<std::vector<std::string>>> ReadCsv(std::string_view te
   }
   if (!row.empty() || !field.empty()) return std::nullopt;
   return rows;
+}
+
+std::vector<std::vector<std::string>> RowsOf(const std::string& csv,
+                                             const std::set<std::string>& sections) {
+  const std::optional<std::vector<std::vector<std::string>>> rows = ReadCsv(csv);
+  EXPECT_TRUE(rows.has_value()) << csv;
+  std::vector<std::vector<std::string>> kept;
+  for (const auto& row : rows.value_or(std::vector<std::vector<std::string>>{})) {
+    if (sections.contains(row[0])) kept.push_back(row);
+  }
+  return kept;
 }
 
 }  // namespace velp::report_test

@@ -5,6 +5,7 @@
 #define VELP_TESTS_REPORT_SITE_H_
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -74,6 +75,11 @@ class ReportSite {
 // breaks those rules (a bare LF, a quote inside an unquoted field, text after a closing quote,
 // a quote never closed, a last row without its CR LF).
 std::optional<std::vector<std::vector<std::string>>> ReadCsv(std::string_view text);
+
+// The rows of the report's CSV `csv` in the sections `sections`, in the CSV's order; a test
+// failure when the text is no CSV.
+std::vector<std::vector<std::string>> RowsOf(const std::string& csv,
+                                             const std::set<std::string>& sections);
 
 }  // namespace velp::report_test
 
